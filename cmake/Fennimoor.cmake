@@ -1,0 +1,36 @@
+# Helpers that turn folders into targets, so adding a source or test file needs no CMake edit.
+
+# fennimoor_library(NAME DIRS dir... DEPS target... [EXCLUDE file...])
+# A static library of every .cpp under the given folders; an empty folder still gives a
+# linkable library, so the layers above can name it before it has code.
+function(fennimoor_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;EXCLUDE" ${ARGN})
+  set(sources "")
+  foreach(dir ${ARG_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(skip ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "/${skip}$")
+  endforeach()
+  if(NOT sources)
+    set(stub ${CMAKE_BINARY_DIR}/generated/${name}_empty.cpp)
+    if(NOT EXISTS ${stub})
+      file(WRITE ${stub} "// ${name} has no sources yet.\n")
+    endif()
+    set(sources ${stub})
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+endfunction()
+
+# fennimoor_glob_tests(VAR dir...): every .cpp under the given test folders.
+function(fennimoor_glob_tests var)
+  set(sources "")
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
