@@ -1,0 +1,5 @@
+// The kernel and C runtime names the program calls (threads, locks, events, clocks, debug output,
+// text comparison), on C++ threads and POSIX. Each area keeps a section of its own below.
+#pragma once
+
+#include "platform/kernel/wintypes.h"
