@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/gdi/GdiObject.h"
+#include "platform/gdi/gdi.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,12 +12,12 @@ namespace gdi {
 
 class Bitmap : public GdiObject {
 public:
-    static constexpr Kind kKind = GdiObject::BitmapKind;
+    static constexpr GdiKind kKind = GdiKind::Bitmap;
     // Longest side accepted; larger requests fail instead of asking for huge blocks.
     static constexpr int kMaxSide = 16384;
 
     // Null when the size is not positive, too large, or memory runs out.
-    static Bitmap* create(int width, int height, bool topDown);
+    static Bitmap* create(int width, int height, bool topDown, bool stock = false);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -28,9 +29,10 @@ public:
     // Whether the bitmap is selected into a device context (one at a time, as on Windows).
     bool selected() const { return m_selected; }
     void setSelected(bool selected) { m_selected = selected; }
+    bool deletable() const override { return !m_selected; }
 
 private:
-    Bitmap(int width, int height, bool topDown, std::unique_ptr<uint32_t[]> bits);
+    Bitmap(int width, int height, bool topDown, bool stock, std::unique_ptr<uint32_t[]> bits);
 
     int m_width;
     int m_height;

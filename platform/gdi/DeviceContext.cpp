@@ -12,7 +12,8 @@ constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 } // namespace
 
-DeviceContext::DeviceContext(bool screen) : GdiObject(kKind), m_screen(screen) {
+DeviceContext::DeviceContext(bool screen)
+    : GdiObject(screen ? GdiKind::DC : GdiKind::MemoryDC), m_screen(screen) {
     m_state.pen = stockPen(BLACK_PEN);
     m_state.brush = stockBrush(WHITE_BRUSH);
     m_state.palette = stockPalette();
@@ -22,11 +23,22 @@ DeviceContext::DeviceContext(bool screen) : GdiObject(kKind), m_screen(screen) {
 }
 
 DeviceContext* DeviceContext::createScreen() {
-    return new DeviceContext(true);
+    auto* dc = new DeviceContext(true);
+    gdiAddObject(dc);
+    return dc;
 }
 
 DeviceContext* DeviceContext::createMemory() {
-    return new DeviceContext(false);
+    auto* dc = new DeviceContext(false);
+    gdiAddObject(dc);
+    return dc;
+}
+
+DeviceContext* DeviceContext::from(HDC hdc) {
+    GdiObject* object = gdiFindObject(hdc);
+    if (!object || (object->kind() != GdiKind::DC && object->kind() != GdiKind::MemoryDC))
+        return nullptr;
+    return static_cast<DeviceContext*>(object);
 }
 
 RECT DeviceContext::toDevice(const RECT& r) const {

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/ClipArea.h"
 #include "platform/gdi/GdiObject.h"
+#include "platform/gdi/gdi.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,8 +19,6 @@ class Pen;
 
 class DeviceContext : public GdiObject {
 public:
-    static constexpr Kind kKind = GdiObject::DeviceContextKind;
-
     // Everything SaveDC keeps.
     struct State {
         Bitmap* bitmap = nullptr;
@@ -40,7 +39,11 @@ public:
     // The screen DC answers queries and draws nowhere; a memory DC starts on a 1x1 bitmap.
     static DeviceContext* createScreen();
     static DeviceContext* createMemory();
-    static DeviceContext* from(HDC hdc) { return GdiObject::from<DeviceContext>(hdc); }
+    // The live DC behind a handle, or null.
+    static DeviceContext* from(HDC hdc);
+    HDC handle() { return reinterpret_cast<HDC>(static_cast<GdiObject*>(this)); }
+    // DCs go through DeleteDC or ReleaseDC, never DeleteObject.
+    bool deletable() const override { return false; }
 
     bool isScreen() const { return m_screen; }
     State& state() { return m_state; }

@@ -3,14 +3,15 @@
 #pragma once
 
 #include "platform/gdi/GdiObject.h"
+#include "platform/gdi/gdi.h"
 
 namespace gdi {
 
 class Pen : public GdiObject {
 public:
-    static constexpr Kind kKind = GdiObject::PenKind;
-    Pen(int style, int width, COLORREF color)
-        : GdiObject(kKind), style(style), width(width < 1 ? 1 : width), color(color) {}
+    static constexpr GdiKind kKind = GdiKind::Pen;
+    Pen(int style, int width, COLORREF color, bool stock = false)
+        : GdiObject(kKind, stock), style(style), width(width < 1 ? 1 : width), color(color) {}
     bool draws() const { return style != PS_NULL; }
 
     int style;
@@ -20,8 +21,9 @@ public:
 
 class Brush : public GdiObject {
 public:
-    static constexpr Kind kKind = GdiObject::BrushKind;
-    Brush(bool hollow, COLORREF color) : GdiObject(kKind), hollow(hollow), color(color) {}
+    static constexpr GdiKind kKind = GdiKind::Brush;
+    Brush(bool hollow, COLORREF color, bool stock = false)
+        : GdiObject(kKind, stock), hollow(hollow), color(color) {}
 
     bool hollow;
     COLORREF color;
@@ -29,8 +31,8 @@ public:
 
 class Palette : public GdiObject {
 public:
-    static constexpr Kind kKind = GdiObject::PaletteKind;
-    Palette() : GdiObject(kKind) {}
+    static constexpr GdiKind kKind = GdiKind::Palette;
+    explicit Palette(bool stock = false) : GdiObject(kKind, stock) {}
 };
 
 } // namespace gdi

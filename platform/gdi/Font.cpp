@@ -72,7 +72,7 @@ uint32_t codePoint1252(unsigned char c) {
 }
 
 Font* Font::create(int height, int width, int weight, bool italic, const char* face,
-                   bool antialiased) {
+                   bool antialiased, bool stock) {
     (void)width; // GDI would squeeze the glyphs; every caller asks for the natural width
     std::lock_guard<std::recursive_mutex> guard(fontLock());
     FT_Library lib = library();
@@ -91,7 +91,7 @@ Font* Font::create(int height, int width, int weight, bool italic, const char* f
     if (!ftFace)
         return nullptr;
 
-    Font* font = new Font();
+    Font* font = new Font(stock);
     font->m_face = ftFace;
     font->m_file = file;
     font->m_weight = weight == FW_DONTCARE ? FW_NORMAL : weight;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/gdi/GdiObject.h"
+#include "platform/gdi/gdi.h"
 
 #include <cstdint>
 #include <mutex>
@@ -20,7 +21,7 @@ uint32_t codePoint1252(unsigned char c);
 
 class Font : public GdiObject {
 public:
-    static constexpr Kind kKind = GdiObject::FontKind;
+    static constexpr GdiKind kKind = GdiKind::Font;
 
     // A rendered glyph: coverage 0..255 (or 0/255 for aliased fonts), placed relative to the pen
     // position on the baseline (left bearing, top above the baseline).
@@ -37,7 +38,7 @@ public:
     // Falls back to the default sans face when the name has no match; null only when no font
     // can be opened at all.
     static Font* create(int height, int width, int weight, bool italic, const char* face,
-                        bool antialiased = true);
+                        bool antialiased = true, bool stock = false);
     ~Font() override;
 
     int ascent() const { return m_ascent; }
@@ -57,7 +58,7 @@ public:
     bool render(unsigned char c, Glyph& glyph, const long* matrix = nullptr);
 
 private:
-    Font() : GdiObject(kKind) {}
+    explicit Font(bool stock) : GdiObject(kKind, stock) {}
 
     FT_FaceRec_* m_face = nullptr;
     std::string m_file;

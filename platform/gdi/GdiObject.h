@@ -1,42 +1,52 @@
-// The common root of every drawing object behind a handle (bitmaps, pens, brushes, fonts,
-// palettes, regions, device contexts), so that SelectObject and DeleteObject can tell them apart.
+// The common header of every drawing object (region, pen, brush, font, bitmap, palette) and the
+// table of live handles, so DeleteObject and GetObjectType serve every kind from one place.
 #pragma once
 
-#include "platform/gdi/gdi.h"
+#include "platform/kernel/wintypes.h"
 
-namespace gdi {
+// Object kinds; the values are the ones GetObjectType answers.
+enum class GdiKind : DWORD {
+    Pen = 1,
+    Brush = 2,
+    DC = 3,
+    Palette = 5,
+    Font = 6,
+    Bitmap = 7,
+    Region = 8,
+    MemoryDC = 10,
+};
 
+// Each kind derives from GdiObject; its destructor frees what the kind holds, so DeleteObject needs
+// no knowledge of the kinds. Stock objects are never deleted (DeleteObject answers TRUE and keeps
+// them).
 class GdiObject {
 public:
-    enum Kind {
-        BitmapKind = 1,
-        PenKind,
-        BrushKind,
-        FontKind,
-        PaletteKind,
-        RegionKind,
-        DeviceContextKind
-    };
-
-    explicit GdiObject(Kind kind) : m_kind(kind) {}
+    explicit GdiObject(GdiKind kind, bool stock = false) : m_kind(kind), m_stock(stock) {}
     virtual ~GdiObject() = default;
     GdiObject(const GdiObject&) = delete;
     GdiObject& operator=(const GdiObject&) = delete;
 
-    Kind kind() const { return m_kind; }
-    // Stock objects live for the whole process: DeleteObject leaves them alone.
+    GdiKind kind() const { return m_kind; }
     bool isStock() const { return m_stock; }
-    void markStock() { m_stock = true; }
-
-    // The object behind a handle when it is of the kind asked for, else null.
-    template <class T> static T* from(const void* handle) {
-        auto* object = static_cast<GdiObject*>(const_cast<void*>(handle));
-        return object && object->kind() == T::kKind ? static_cast<T*>(object) : nullptr;
-    }
+    // Whether DeleteObject may free it now (a bitmap selected into a DC may not; a DC never).
+    virtual bool deletable() const { return true; }
 
 private:
-    Kind m_kind;
-    bool m_stock = false;
+    GdiKind m_kind;
+    bool m_stock;
 };
 
-} // namespace gdi
+// Enters a new object into the table of live handles and returns its handle (the table owns it).
+HGDIOBJ gdiAddObject(GdiObject* object);
+
+// Takes an object out of the table without freeing it (DeleteDC and ReleaseDC free DCs).
+void gdiRemoveObject(GdiObject* object);
+
+// The live object behind a handle, or null for a null, deleted or unknown handle.
+GdiObject* gdiFindObject(HGDIOBJ handle);
+
+// The live object behind a handle when it is of the given kind, else null.
+template <class T> T* gdiFindObject(HGDIOBJ handle, GdiKind kind) {
+    GdiObject* object = gdiFindObject(handle);
+    return object != nullptr && object->kind() == kind ? static_cast<T*>(object) : nullptr;
+}

@@ -11,21 +11,24 @@ namespace gdi {
 
 namespace {
 
+// Stock objects sit in the handle table like any other, so every call finds them.
 template <class T> T* stock(T* object) {
-    if (object)
-        object->markStock();
+    gdiAddObject(object);
     return object;
 }
 
 struct Stock {
-    Brush* brushes[6] = {
-        stock(new Brush(false, RGB(255, 255, 255))), stock(new Brush(false, RGB(192, 192, 192))),
-        stock(new Brush(false, RGB(128, 128, 128))), stock(new Brush(false, RGB(64, 64, 64))),
-        stock(new Brush(false, RGB(0, 0, 0))),       stock(new Brush(true, 0))};
-    Pen* pens[3] = {stock(new Pen(PS_SOLID, 1, RGB(255, 255, 255))),
-                    stock(new Pen(PS_SOLID, 1, RGB(0, 0, 0))), stock(new Pen(PS_NULL, 1, 0))};
-    Palette* palette = stock(new Palette());
-    Bitmap* bitmap = stock(Bitmap::create(1, 1, true));
+    Brush* brushes[6] = {stock(new Brush(false, RGB(255, 255, 255), true)),
+                         stock(new Brush(false, RGB(192, 192, 192), true)),
+                         stock(new Brush(false, RGB(128, 128, 128), true)),
+                         stock(new Brush(false, RGB(64, 64, 64), true)),
+                         stock(new Brush(false, RGB(0, 0, 0), true)),
+                         stock(new Brush(true, 0, true))};
+    Pen* pens[3] = {stock(new Pen(PS_SOLID, 1, RGB(255, 255, 255), true)),
+                    stock(new Pen(PS_SOLID, 1, RGB(0, 0, 0), true)),
+                    stock(new Pen(PS_NULL, 1, 0, true))};
+    Palette* palette = stock(new Palette(true));
+    Bitmap* bitmap = stock(Bitmap::create(1, 1, true, true));
 };
 
 Stock& theStock() {
@@ -54,7 +57,9 @@ Bitmap* defaultBitmap() {
 Font* stockFont() {
     static std::once_flag once;
     static Font* font = nullptr;
-    std::call_once(once, [] { font = stock(Font::create(16, 0, FW_NORMAL, false, "sans-serif")); });
+    std::call_once(once, [] {
+        font = stock(Font::create(16, 0, FW_NORMAL, false, "sans-serif", true, true));
+    });
     return font;
 }
 

@@ -4,12 +4,13 @@
 
 #include "platform/gdi/gdi.h"
 
+class GdiObject;
+
 namespace gdi {
 
 class Bitmap;
 class Brush;
 class Font;
-class GdiObject;
 class Palette;
 class Pen;
 

@@ -6,7 +6,6 @@
 #include <cstring>
 
 using gdi::DeviceContext;
-using gdi::GdiObject;
 
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD) {
@@ -27,7 +26,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
         return nullptr;
     if (bits)
         *bits = bitmap->bits();
-    return reinterpret_cast<HBITMAP>(static_cast<GdiObject*>(bitmap));
+    return static_cast<HBITMAP>(gdiAddObject(bitmap));
 }
 
 BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,

@@ -1,5 +1,6 @@
 // Clipping of device contexts by rectangles; the clip area lives in device coordinates.
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiRegion.h"
 
 #include <algorithm>
 
@@ -66,4 +67,41 @@ int GetClipBox(HDC hdc, LPRECT rect) {
     POINT v = dc->state().viewport;
     *rect = RECT{box.left - v.x, box.top - v.y, box.right - v.x, box.bottom - v.y};
     return area.complexity();
+}
+
+int SelectClipRgn(HDC hdc, HRGN region) {
+    DeviceContext* dc = DeviceContext::from(hdc);
+    if (!dc)
+        return ERROR;
+    DeviceContext::State& state = dc->state();
+    if (!region) {
+        state.clipped = false;
+        state.clip = gdi::ClipArea();
+        return SIMPLEREGION;
+    }
+    GdiRegion* chosen = GdiRegion::fromHandle(region);
+    if (!chosen)
+        return ERROR;
+    // The DC keeps its own copy, in device coordinates, as Windows does.
+    state.clip = gdi::ClipArea();
+    for (const RECT& r : chosen->rects())
+        state.clip.add(r);
+    state.clipped = true;
+    return state.clip.complexity();
+}
+
+int GetClipRgn(HDC hdc, HRGN region) {
+    DeviceContext* dc = DeviceContext::from(hdc);
+    GdiRegion* target = GdiRegion::fromHandle(region);
+    if (!dc || !target)
+        return -1;
+    if (!dc->state().clipped)
+        return 0;
+    target->setRect(0, 0, 0, 0);
+    for (const RECT& r : dc->state().clip.rects()) {
+        GdiRegion piece;
+        piece.setRect(r.left, r.top, r.right, r.bottom);
+        target->combine(*target, piece, RGN_OR);
+    }
+    return 1;
 }

@@ -9,7 +9,6 @@
 #include <cstring>
 
 using gdi::DeviceContext;
-using gdi::GdiObject;
 
 HDC CreateCompatibleDC(HDC) {
     return reinterpret_cast<HDC>(DeviceContext::createMemory());
@@ -21,18 +20,22 @@ BOOL DeleteDC(HDC hdc) {
         return FALSE;
     if (dc->state().bitmap)
         dc->state().bitmap->setSelected(false);
+    for (DeviceContext::State& saved : dc->saved())
+        if (saved.bitmap && saved.bitmap != dc->state().bitmap)
+            saved.bitmap->setSelected(false);
+    gdiRemoveObject(dc);
     delete dc;
     return TRUE;
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     DeviceContext* dc = DeviceContext::from(hdc);
-    auto* selected = static_cast<GdiObject*>(object);
+    GdiObject* selected = gdiFindObject(object);
     if (!dc || !selected)
         return nullptr;
     DeviceContext::State& state = dc->state();
     switch (selected->kind()) {
-    case GdiObject::BitmapKind: {
+    case GdiKind::Bitmap: {
         auto* bitmap = static_cast<gdi::Bitmap*>(selected);
         // Bitmaps go into memory DCs only, and into one DC at a time.
         if (dc->isScreen() || (bitmap->selected() && bitmap != state.bitmap))
@@ -45,17 +48,17 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
         state.bitmap = bitmap;
         return previous;
     }
-    case GdiObject::PenKind: {
+    case GdiKind::Pen: {
         gdi::Pen* previous = state.pen;
         state.pen = static_cast<gdi::Pen*>(selected);
         return previous;
     }
-    case GdiObject::BrushKind: {
+    case GdiKind::Brush: {
         gdi::Brush* previous = state.brush;
         state.brush = static_cast<gdi::Brush*>(selected);
         return previous;
     }
-    case GdiObject::FontKind: {
+    case GdiKind::Font: {
         gdi::Font* previous = state.font ? state.font : gdi::stockFont();
         state.font = static_cast<gdi::Font*>(selected);
         return previous;
@@ -65,25 +68,12 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     }
 }
 
-BOOL DeleteObject(HGDIOBJ object) {
-    auto* target = static_cast<GdiObject*>(object);
-    if (!target || target->kind() == GdiObject::DeviceContextKind)
-        return FALSE;
-    if (target->isStock())
-        return TRUE;
-    // A bitmap still selected into a DC cannot go, as on Windows.
-    if (auto* bitmap = GdiObject::from<gdi::Bitmap>(object); bitmap && bitmap->selected())
-        return FALSE;
-    delete target;
-    return TRUE;
-}
-
 HGDIOBJ GetStockObject(int index) {
     return gdi::stockObject(index);
 }
 
 int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
-    auto* bitmap = GdiObject::from<gdi::Bitmap>(object);
+    auto* bitmap = gdiFindObject<gdi::Bitmap>(object, GdiKind::Bitmap);
     if (!bitmap)
         return 0;
     if (!buffer)
@@ -182,21 +172,21 @@ BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT previous) {
 }
 
 HPEN CreatePen(int style, int width, COLORREF color) {
-    return reinterpret_cast<HPEN>(static_cast<GdiObject*>(new gdi::Pen(style, width, color)));
+    return static_cast<HPEN>(gdiAddObject(new gdi::Pen(style, width, color)));
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
-    return reinterpret_cast<HBRUSH>(static_cast<GdiObject*>(new gdi::Brush(false, color)));
+    return static_cast<HBRUSH>(gdiAddObject(new gdi::Brush(false, color)));
 }
 
 // Palettes matter only on 8-bit displays; on 32-bit surfaces they are accepted and do nothing.
 HPALETTE CreateHalftonePalette(HDC) {
-    return reinterpret_cast<HPALETTE>(static_cast<GdiObject*>(new gdi::Palette()));
+    return static_cast<HPALETTE>(gdiAddObject(new gdi::Palette()));
 }
 
 HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL) {
     DeviceContext* dc = DeviceContext::from(hdc);
-    auto* chosen = GdiObject::from<gdi::Palette>(palette);
+    auto* chosen = gdiFindObject<gdi::Palette>(palette, GdiKind::Palette);
     if (!dc || !chosen)
         return nullptr;
     gdi::Palette* previous = dc->state().palette;

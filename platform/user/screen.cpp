@@ -16,13 +16,14 @@ HWND GetDesktopWindow() {
 }
 
 HDC GetDC(HWND) {
-    return reinterpret_cast<HDC>(static_cast<gdi::GdiObject*>(gdi::DeviceContext::createScreen()));
+    return gdi::DeviceContext::createScreen()->handle();
 }
 
 int ReleaseDC(HWND, HDC hdc) {
     gdi::DeviceContext* dc = gdi::DeviceContext::from(hdc);
     if (!dc || !dc->isScreen())
         return 0;
+    gdiRemoveObject(dc);
     delete dc;
     return 1;
 }

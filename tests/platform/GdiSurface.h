@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/gdi/gdi.h"
+#include "platform/user/user.h"
 
 #include <cstdint>
 #include <string>
