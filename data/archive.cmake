@@ -72,3 +72,5 @@ function(fennimoor_archive_rules)
 endfunction()
 
 cmake_language(DEFER CALL fennimoor_archive_rules)
+
+include(${CMAKE_CURRENT_LIST_DIR}/resources.cmake)
