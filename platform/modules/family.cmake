@@ -48,3 +48,8 @@ function(fennimoor_embed_resources target)
     add_dependencies(${target} ${depends})
   endif()
 endfunction()
+
+# The installed data folder, the third place the archive is searched for (after the program's
+# folder and the working folder); the archive's install rule puts it there.
+target_compile_definitions(fennimoor_platform PRIVATE
+  FENNIMOOR_DATADIR="${CMAKE_INSTALL_PREFIX}/share/fennimoor")
