@@ -177,6 +177,21 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) 
     return static_cast<DWORD>(path.size());
 }
 
+namespace {
+
+DWORD attributesOf(const std::string& path, const struct stat& info) {
+    DWORD attributes = 0;
+    if (S_ISDIR(info.st_mode)) {
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    }
+    if (access(path.c_str(), W_OK) != 0) {
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    }
+    return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+} // namespace
+
 DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
     if (lpFileName == nullptr) {
         return INVALID_FILE_ATTRIBUTES;
@@ -186,12 +201,25 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
     if (stat(path.c_str(), &info) != 0) {
         return INVALID_FILE_ATTRIBUTES;
     }
-    DWORD attributes = 0;
-    if (S_ISDIR(info.st_mode)) {
-        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    return attributesOf(path, info);
+}
+
+BOOL WINAPI GetFileAttributesExA(LPCSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId,
+                                 LPVOID lpFileInformation) {
+    if (lpFileName == nullptr || lpFileInformation == nullptr ||
+        fInfoLevelId != GetFileExInfoStandard) {
+        return FALSE;
     }
-    if (access(path.c_str(), W_OK) != 0) {
-        attributes |= FILE_ATTRIBUTE_READONLY;
+    const std::string path = nativePath(lpFileName);
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        return FALSE;
     }
-    return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    data.dwFileAttributes = attributesOf(path, info);
+    const uint64_t size = S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0;
+    data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    data.nFileSizeLow = static_cast<DWORD>(size);
+    *static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(lpFileInformation) = data;
+    return TRUE;
 }

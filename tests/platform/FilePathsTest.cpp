@@ -139,4 +139,16 @@ TEST_F(FilePathsTest, FileAttributesTellFilesFoldersAndMissingOnes) {
     EXPECT_EQ(GetFileAttributesA(nullptr), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST_F(FilePathsTest, ExtendedAttributesGiveTheFileSize) {
+    { std::ofstream(m_root / "first" / "sized.bin") << std::string(1234, 'z'); }
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    ASSERT_TRUE(GetFileAttributesExA((m_root / "first" / "sized.bin").string().c_str(),
+                                     GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.nFileSizeLow, 1234u);
+    EXPECT_EQ(data.nFileSizeHigh, 0u);
+    EXPECT_EQ(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_FALSE(
+        GetFileAttributesExA((m_root / "absent").string().c_str(), GetFileExInfoStandard, &data));
+}
+
 } // namespace
