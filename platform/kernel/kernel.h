@@ -3,3 +3,8 @@
 #pragma once
 
 #include "platform/kernel/wintypes.h"
+
+// ---- C runtime files ----------------------------------------------------------------------------
+// fopen for the paths the program builds: "\" separators become "/" before the file is opened.
+#include <cstdio>
+FILE* crtFopen(const char* path, const char* mode);
