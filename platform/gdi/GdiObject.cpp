@@ -31,6 +31,11 @@ HGDIOBJ gdiAddObject(GdiObject* object) {
     return object;
 }
 
+void gdiRemoveObject(GdiObject* object) {
+    std::lock_guard<std::mutex> guard(tableLock());
+    liveObjects().erase(object);
+}
+
 GdiObject* gdiFindObject(HGDIOBJ handle) {
     if (handle == nullptr) {
         return nullptr;
@@ -49,6 +54,9 @@ BOOL DeleteObject(HGDIOBJ handle) {
         }
         if (object->isStock()) {
             return TRUE;
+        }
+        if (!object->deletable()) {
+            return FALSE;
         }
         liveObjects().erase(object);
     }

@@ -28,6 +28,8 @@ public:
 
     GdiKind kind() const { return m_kind; }
     bool isStock() const { return m_stock; }
+    // Whether DeleteObject may free it now (a bitmap selected into a DC may not; a DC never).
+    virtual bool deletable() const { return true; }
 
 private:
     GdiKind m_kind;
@@ -36,6 +38,9 @@ private:
 
 // Enters a new object into the table of live handles and returns its handle (the table owns it).
 HGDIOBJ gdiAddObject(GdiObject* object);
+
+// Takes an object out of the table without freeing it (DeleteDC and ReleaseDC free DCs).
+void gdiRemoveObject(GdiObject* object);
 
 // The live object behind a handle, or null for a null, deleted or unknown handle.
 GdiObject* gdiFindObject(HGDIOBJ handle);

@@ -80,6 +80,7 @@ typedef HICON HCURSOR;
 typedef HINSTANCE HMODULE;
 typedef HANDLE HGLOBAL;
 typedef void* HINTERNET;
+typedef INT_PTR (*FARPROC)();
 
 typedef struct tagRECT {
     LONG left;
@@ -138,6 +139,11 @@ typedef const IID& REFIID;
 #define GetRValue(rgb) (LOBYTE(rgb))
 #define GetGValue(rgb) (LOBYTE(((WORD)(rgb)) >> 8))
 #define GetBValue(rgb) (LOBYTE((rgb) >> 16))
+
+// Resources and system cursors are named by number or by string through one pointer type.
+#define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
+#define MAKEINTRESOURCE MAKEINTRESOURCEA
+#define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
 
 #define WINAPI
 #define CALLBACK
