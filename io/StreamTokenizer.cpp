@@ -17,7 +17,7 @@ StreamTokenizer::StreamTokenizer(InputStream* input)
     for (int c = 0; c < 256; ++c) {
         m_characterClasses[c] = c <= 32 ? CLASS_BLANK : CLASS_WORD;
     }
-    m_characterClasses['\r'] = CLASS_LINE_END;
+    m_characterClasses[int('\r')] = CLASS_LINE_END;
 }
 
 StreamTokenizer::~StreamTokenizer() {
@@ -41,8 +41,8 @@ void StreamTokenizer::quoteChar(int c) {
 }
 
 void StreamTokenizer::parseNumbers() {
-    m_characterClasses['-'] = CLASS_NUMBER;
-    m_characterClasses['.'] = CLASS_NUMBER;
+    m_characterClasses[int('-')] = CLASS_NUMBER;
+    m_characterClasses[int('.')] = CLASS_NUMBER;
     for (int c = '0'; c <= '9'; ++c) {
         m_characterClasses[c] = CLASS_NUMBER;
     }
