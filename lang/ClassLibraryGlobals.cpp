@@ -7,8 +7,8 @@ namespace lang {
 StartupGlobal<String> spaceNewline([](void* at) { new (at) String(" \n", true); });
 
 void placeClassLibraryGlobals(StartupTable& table) {
-    table.place(globalEntry<spaceNewline>(StartupRun::WindowUnits, startup::SpaceNewline,
-                                          "\" \\n\" text"));
+    table.place(
+        globalEntry<spaceNewline>(StartupRun::WindowUnits, startup::SpaceNewline, "\" \\n\" text"));
     table.place(globalEntry<stringBufferLock>(StartupRun::WindowUnits, startup::StringBufferLock,
                                               "stringBufferLock"));
 }

@@ -18,9 +18,9 @@ bool StartupTable::place(const StartupEntry& entry) {
     }
     for (const StartupEntry& other : m_entries) {
         if (other.run == entry.run && other.position == entry.position) {
-            OutputDebugStringA(("Start-up entry " + name + " would take the place of " +
-                                other.name + "\n")
-                                   .c_str());
+            OutputDebugStringA(
+                ("Start-up entry " + name + " would take the place of " + other.name + "\n")
+                    .c_str());
             return false;
         }
     }

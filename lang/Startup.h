@@ -14,7 +14,7 @@ namespace lang {
 struct StartupEntry {
     StartupRun run;
     int position;
-    const char* name;  // for diagnostics and tests
+    const char* name; // for diagnostics and tests
     void (*build)();
     void (*destroy)(); // null when the entry leaves nothing to destroy
 };

@@ -54,9 +54,9 @@ enum GameUnits {
     OptionsDialogClass,
     PopUpMenuClass,
     ProfileInputPromptClass,
-    TextKartenruckseite,         // "Kartenruckseite"
-    TextSpielGewonnen,           // "Spiel Gewonnen"
-    TextChallengeModeSavedGame,  // "ChallengeModeSavedGame"
+    TextKartenruckseite,        // "Kartenruckseite"
+    TextSpielGewonnen,          // "Spiel Gewonnen"
+    TextChallengeModeSavedGame, // "ChallengeModeSavedGame"
     WinnerDialogClass,
     KlondikeClass,
     LaBelleLucieClass,

@@ -43,7 +43,8 @@ TEST(Startup, BuildsByRunAndPositionAndDestroysInReverse) {
     ASSERT_TRUE(table.place(entry<kWindow1>(StartupRun::WindowUnits, 1)));
     ASSERT_TRUE(table.place(entry<kSprite1>(StartupRun::SpriteUnits, 1)));
     // An entry that leaves nothing to destroy (a value read once).
-    ASSERT_TRUE(table.place({StartupRun::WindowUnits, 4, kWindow4, &buildNamed<kWindow4>, nullptr}));
+    ASSERT_TRUE(
+        table.place({StartupRun::WindowUnits, 4, kWindow4, &buildNamed<kWindow4>, nullptr}));
     table.buildAll();
     EXPECT_EQ((std::vector<std::string>{"+sprite1", "+sprite2", "+game1", "+window1", "+window3",
                                         "+window4"}),
@@ -87,10 +88,10 @@ TEST(Startup, TheClassLibrarysEntriesTakeWindowUnitsOneAndTwo) {
     lang::StartupTable table;
     lang::placeClassLibraryGlobals(table);
     // Their neighbours in the run cannot take their places.
-    EXPECT_FALSE(table.place(entry<kWindow1>(StartupRun::WindowUnits,
-                                             lang::startup::SpaceNewline)));
-    EXPECT_FALSE(table.place(entry<kWindow3>(StartupRun::WindowUnits,
-                                             lang::startup::StringBufferLock)));
+    EXPECT_FALSE(
+        table.place(entry<kWindow1>(StartupRun::WindowUnits, lang::startup::SpaceNewline)));
+    EXPECT_FALSE(
+        table.place(entry<kWindow3>(StartupRun::WindowUnits, lang::startup::StringBufferLock)));
     ASSERT_TRUE(table.place(entry<kSprite1>(StartupRun::SpriteUnits, 1)));
     ASSERT_TRUE(table.place(entry<kWindow3>(StartupRun::WindowUnits, 3)));
     table.buildAll();

@@ -10,8 +10,8 @@ TEST(Rectangle, ContainsExcludesTheRightAndBottomEdges) {
     struct Case {
         int x, y;
         bool inside;
-    } cases[] = {{10, 20, true},  {14, 23, true},  {15, 20, false}, {10, 24, false},
-                 {9, 20, false},  {10, 19, false}, {12, 22, true}};
+    } cases[] = {{10, 20, true}, {14, 23, true},  {15, 20, false}, {10, 24, false},
+                 {9, 20, false}, {10, 19, false}, {12, 22, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.inside, r.contains(c.x, c.y)) << c.x << "," << c.y;
     }
@@ -36,15 +36,13 @@ TEST(Rectangle, Intersections) {
         SCOPED_TRACE(c.name);
         util::Rectangle r(c.a);
         r.intersect(c.b);
-        EXPECT_TRUE(r.equals(c.expected)) << r.x << "," << r.y << "," << r.width << ","
-                                          << r.height;
+        EXPECT_TRUE(r.equals(c.expected)) << r.x << "," << r.y << "," << r.width << "," << r.height;
     }
 }
 
 TEST(Rectangle, HashCodeWrapsIn32Bits) {
     EXPECT_EQ(((1 * 256 + 2) * 256 + 3) * 256 + 4, util::Rectangle(1, 2, 3, 4).hashCode());
-    EXPECT_EQ(int(0xFF000000u) + (600 + (800 << 8)),
-              util::Rectangle(0x1FF, 0, 800, 600).hashCode())
+    EXPECT_EQ(int(0xFF000000u) + (600 + (800 << 8)), util::Rectangle(0x1FF, 0, 800, 600).hashCode())
         << "x shifted out past 32 bits";
     EXPECT_EQ(-1, util::Rectangle(0, 0, 0, -1).hashCode());
 }
@@ -54,7 +52,8 @@ TEST(Rectangle, EqualityByFieldsOnlyForRectangles) {
     EXPECT_TRUE(a.equals(a));
     EXPECT_TRUE(a.equals(b));
     EXPECT_FALSE(a.equals(c));
-    EXPECT_FALSE(a.equals(static_cast<const lang::Object*>(&b))) << "the inherited test is identity";
+    EXPECT_FALSE(a.equals(static_cast<const lang::Object*>(&b)))
+        << "the inherited test is identity";
     EXPECT_TRUE(a.isInstanceOf("Rectangle"));
     EXPECT_TRUE(a.isInstanceOf("Object"));
     EXPECT_FALSE(a.isInstanceOf("Point"));

@@ -48,7 +48,8 @@ TEST(Region, UnionsIntersectionsAndOffsets) {
         {"intersect of empty stays empty", {{'i', 0, 0, 10, 10}}, {}},
         {"intersect with no width empties", {{'u', 0, 0, 10, 10}, {'i', 0, 0, 0, 10}}, {}},
         {"intersect apart leaves an empty handle", {{'u', 0, 0, 10, 10}, {'i', 50, 50, 5, 5}}, {}},
-        {"clear then union", {{'u', 0, 0, 10, 10}, {'c', 0, 0, 0, 0}, {'u', 1, 1, 1, 1}},
+        {"clear then union",
+         {{'u', 0, 0, 10, 10}, {'c', 0, 0, 0, 0}, {'u', 1, 1, 1, 1}},
          {1, 1, 2, 2}},
     };
     for (const Case& c : cases) {
@@ -84,8 +85,8 @@ TEST(Region, IntersectsNeedsAreaAndARegion) {
         util::Rectangle rect;
         bool expected;
     } cases[] = {
-        {{5, 5, 2, 2}, true},   {{12, 0, 5, 10}, false}, {{8, 8, 14, 1}, true},
-        {{5, 5, 0, 5}, false},  {{5, 5, 5, 0}, false},   {{5, 5, -3, 5}, false},
+        {{5, 5, 2, 2}, true},     {{12, 0, 5, 10}, false}, {{8, 8, 14, 1}, true},
+        {{5, 5, 0, 5}, false},    {{5, 5, 5, 0}, false},   {{5, 5, -3, 5}, false},
         {{10, 0, 10, 10}, false}, {{29, 9, 1, 1}, true},
     };
     for (const Case& c : cases) {

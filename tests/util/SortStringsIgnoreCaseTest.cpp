@@ -51,14 +51,20 @@ TEST(SortStringsIgnoreCase, OrdersWithinTheBounds) {
         int lo, hi;
         std::vector<std::string> expected;
     } cases[] = {
-        {"mixed case", {"delta", "Alpha", "charlie", "BRAVO"}, 0, 3,
+        {"mixed case",
+         {"delta", "Alpha", "charlie", "BRAVO"},
+         0,
+         3,
          {"alpha", "bravo", "charlie", "delta"}},
         {"already sorted", {"a", "b", "c"}, 0, 2, {"a", "b", "c"}},
         {"reversed", {"e", "D", "c", "B", "a"}, 0, 4, {"a", "b", "c", "d", "e"}},
         {"duplicates", {"b", "A", "b", "a", "B"}, 0, 4, {"a", "a", "b", "b", "b"}},
         {"only the middle", {"z", "c", "b", "a", "y"}, 1, 3, {"z", "a", "b", "c", "y"}},
         {"a null element counts as empty", {"b", nullptr, "a"}, 0, 2, {"(null)", "a", "b"}},
-        {"accented letters fold too", {"\xE9t\xE9", "zed", "\xC9T\xC9", "abc"}, 0, 3,
+        {"accented letters fold too",
+         {"\xE9t\xE9", "zed", "\xC9T\xC9", "abc"},
+         0,
+         3,
          {"abc", "zed", "\xE9t\xE9", "\xE9t\xE9"}},
         {"one element", {"only"}, 0, 0, {"only"}},
         {"bounds past the array are cut", {"b", "a"}, -3, 9, {"a", "b"}},
