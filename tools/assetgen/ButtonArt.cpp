@@ -47,7 +47,7 @@ uint32_t grey(uint32_t c) {
     return (v << 16) | (v << 8) | v;
 }
 
-struct ButtonSpec {
+struct ButtonKind {
     const char* name;
     const char* label;
     int w, h;
@@ -126,7 +126,7 @@ Picture ButtonArt::labelled(const std::string& label, int w, int h, ButtonTone t
 
 void ButtonArt::paintAll(Catalog& catalog) {
     // Text buttons: item names say what the button does; several dialogs may share one.
-    static const ButtonSpec specs[] = {
+    static const ButtonKind kinds[] = {
         {"ib_ok", "OK", 110, 36, ButtonTone::Green},
         {"ib_cancel", "Cancel", 110, 36, ButtonTone::Red},
         {"ib_delete", "Delete", 110, 36, ButtonTone::Red},
@@ -158,7 +158,7 @@ void ButtonArt::paintAll(Catalog& catalog) {
         {"ib_back", "Back", 110, 36, ButtonTone::Wood},
         {"ib_close", "Close", 110, 36, ButtonTone::Wood},
     };
-    for (const ButtonSpec& s : specs) {
+    for (const ButtonKind& s : kinds) {
         catalog.add(s.name, labelled(s.label, s.w, s.h, s.tone), kFrames, 1);
     }
     paintIconButtons(catalog);

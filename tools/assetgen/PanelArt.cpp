@@ -9,7 +9,7 @@ namespace assetgen {
 
 namespace {
 
-struct PanelSpec {
+struct PanelKind {
     const char* name;
     int w, h;
     const char* title;
@@ -66,7 +66,7 @@ Picture PanelArt::panel(int w, int h, const std::string& title, uint32_t top, ui
 }
 
 void PanelArt::paintPanels(Catalog& catalog) {
-    static const PanelSpec specs[] = {
+    static const PanelKind kinds[] = {
         {"ipanel_win", 460, 340, "You Win!", kTeal, kTealDark},
         {"ipanel_gameover", 460, 320, "Game Over", kWine, kWineDark},
         {"ipanel_giveup", 380, 210, "Give Up?", kWine, kWineDark},
@@ -82,7 +82,7 @@ void PanelArt::paintPanels(Catalog& catalog) {
         {"ipanel_challengeinfo", 300, 90, "", kWine, kWineDark},
         {"ipanel_popup", 170, 160, "", kTeal, kTealDark},
     };
-    for (const PanelSpec& s : specs) {
+    for (const PanelKind& s : kinds) {
         catalog.add(s.name, panel(s.w, s.h, s.title, s.top, s.bottom));
     }
 }
