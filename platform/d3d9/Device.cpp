@@ -13,7 +13,7 @@
 #include "platform/d3d9/VertexDeclaration.h"
 #include "platform/user/user.h"
 
-#include <cstdio>
+#include "platform/d3d9/Report.h"
 #include <cstring>
 
 namespace d3d9gl {
@@ -205,8 +205,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
     if (Injection::instance().cooperativeLevel() == D3DERR_DEVICELOST)
         return D3DERR_DEVICELOST;
     if (m_defaultResources > 0) {
-        std::fprintf(stderr, "d3d9: Reset refused: %d default-pool resources still live\n",
-                     m_defaultResources.load());
+        report("Reset refused: %d default-pool resources still live", m_defaultResources.load());
         return D3DERR_INVALIDCALL;
     }
     HRESULT injected = Injection::instance().takeResetFailure();

@@ -3,7 +3,7 @@
 
 #include <EGL/eglext.h>
 
-#include <cstdio>
+#include "platform/d3d9/Report.h"
 
 namespace d3d9gl {
 
@@ -11,18 +11,18 @@ std::unique_ptr<GlContext> EglSurfacelessContext::create() {
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) {
-        std::fprintf(stderr, "d3d9: EGL has no platform displays\n");
+        report("EGL has no platform displays");
         return nullptr;
     }
     EGLDisplay display =
         getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0, minor = 0;
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
-        std::fprintf(stderr, "d3d9: no surfaceless EGL display (0x%x)\n", eglGetError());
+        report("no surfaceless EGL display (0x%x)", eglGetError());
         return nullptr;
     }
     if (!eglBindAPI(EGL_OPENGL_API)) {
-        std::fprintf(stderr, "d3d9: EGL offers no desktop OpenGL\n");
+        report("EGL offers no desktop OpenGL");
         return nullptr;
     }
     const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
@@ -34,7 +34,7 @@ std::unique_ptr<GlContext> EglSurfacelessContext::create() {
                                  EGL_NONE};
     EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT) {
-        std::fprintf(stderr, "d3d9: no OpenGL 3.3 core context (0x%x)\n", eglGetError());
+        report("no OpenGL 3.3 core context (0x%x)", eglGetError());
         return nullptr;
     }
     return std::unique_ptr<GlContext>(new EglSurfacelessContext(display, context));

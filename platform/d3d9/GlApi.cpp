@@ -1,7 +1,7 @@
 // Loading of the GL entry points through the context's own loader.
 #include "platform/d3d9/GlApi.h"
 
-#include <cstdio>
+#include "platform/d3d9/Report.h"
 
 namespace d3d9gl {
 
@@ -12,7 +12,7 @@ bool GlApi::load(void* (*procAddress)(void* user, const char* name), void* user)
 #define FENNIMOOR_GL_LOAD(type, name)                                                              \
     name = reinterpret_cast<type>(procAddress(user, "gl" #name));                                  \
     if (!name) {                                                                                   \
-        std::fprintf(stderr, "d3d9: OpenGL entry point gl%s is missing\n", #name);                 \
+        report("OpenGL entry point gl%s is missing", #name);                                       \
         complete = false;                                                                          \
     }
     FENNIMOOR_GL_FUNCTIONS(FENNIMOOR_GL_LOAD)

@@ -3,7 +3,7 @@
 // 0x80 reproduces the texel exactly; without a texture the stage yields the vertex colour.
 #include "platform/d3d9/Pipeline.h"
 
-#include <cstdio>
+#include "platform/d3d9/Report.h"
 
 namespace d3d9gl {
 
@@ -97,7 +97,7 @@ GLuint compile(GLenum type, const char* source) {
     if (!ok) {
         char log[1024] = {};
         gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "d3d9: shader refused: %s\n", log);
+        report("shader refused: %s", log);
         gl.DeleteShader(shader);
         return 0;
     }
@@ -128,7 +128,7 @@ bool Pipeline::ensure() {
     if (!ok) {
         char log[1024] = {};
         gl.GetProgramInfoLog(program, sizeof log, nullptr, log);
-        std::fprintf(stderr, "d3d9: shader program refused: %s\n", log);
+        report("shader program refused: %s", log);
         m_failed = true;
         return false;
     }

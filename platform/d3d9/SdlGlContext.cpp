@@ -6,7 +6,7 @@
 
 #include <SDL.h>
 
-#include <cstdio>
+#include "platform/d3d9/Report.h"
 
 namespace d3d9gl {
 
@@ -17,8 +17,7 @@ std::unique_ptr<GlContext> SdlGlContext::create(void* nativeWindow) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
-        std::fprintf(stderr, "d3d9: no OpenGL 3.3 core context on the window: %s\n",
-                     SDL_GetError());
+        report("no OpenGL 3.3 core context on the window: %s", SDL_GetError());
         return nullptr;
     }
     SDL_GL_SetSwapInterval(0);
