@@ -178,3 +178,8 @@ typedef struct _WIN32_FILE_ATTRIBUTE_DATA {
 // Attributes and size of a file (times are left 0); FALSE when it does not exist.
 BOOL WINAPI GetFileAttributesExA(LPCSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId,
                                  LPVOID lpFileInformation);
+
+// ---- C runtime files ----------------------------------------------------------------------------
+// fopen for the paths the program builds: "\" separators become "/" before the file is opened.
+#include <cstdio>
+FILE* crtFopen(const char* path, const char* mode);

@@ -1,0 +1,42 @@
+// loadText over the resource chain and the code page conversions.
+#include "lang/loadText.h"
+
+#include "lang/ResourceFile.h"
+
+#include <vector>
+
+lang::String loadText(const char* key) {
+    lang::ResourceFile* root = lang::ResourceFile::getRoot();
+    if (root == nullptr) {
+        return lang::String();
+    }
+    lang::ResourceItem* item = root->getItem(key, true);
+    if (item == nullptr) {
+        return lang::String();
+    }
+    const char* data = item->getData();
+    int length = data != nullptr ? item->getSize() : 0;
+    // The stored terminator is not part of the text; an item may lack it.
+    if (length > 0 && data[length - 1] == '\0') {
+        --length;
+    }
+    bool ascii = true;
+    for (int i = 0; i < length && ascii; ++i) {
+        ascii = static_cast<unsigned char>(data[i]) < 0x80;
+    }
+    lang::String text;
+    if (length > 0 && ascii) {
+        text = lang::String(data, 0, length);
+    } else if (length > 0) {
+        const int units = MultiByteToWideChar(CP_UTF8, 0, data, length, nullptr, 0);
+        std::vector<WCHAR> wide(units + 1);
+        MultiByteToWideChar(CP_UTF8, 0, data, length, wide.data(), units);
+        // Every UTF-16 unit gives at most one byte in the 8-bit code page.
+        std::vector<char> narrow(units + 1);
+        const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), units, narrow.data(),
+                                              units + 1, ".", nullptr);
+        text = lang::String(narrow.data(), 0, bytes > 0 ? bytes : 0);
+    }
+    item->release();
+    return text;
+}

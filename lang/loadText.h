@@ -1,0 +1,10 @@
+// loadText: a user-visible text of the resource chain, by key ("IDS_GAMETITLE"), in the program's
+// 8-bit code page.
+#pragma once
+
+#include "lang/String.h"
+
+// The item's text: stored as UTF-8 with a terminating zero byte, converted to Windows-1252 with
+// "." for what that code page cannot show. A missing or empty item gives the empty text; an item
+// without its zero byte gives its whole bytes, never more.
+lang::String loadText(const char* key);
