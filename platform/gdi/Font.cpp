@@ -51,6 +51,10 @@ std::string matchFile(const char* family, int weight, bool italic, int* index) {
     return file;
 }
 
+// FreeType's own hinter snaps stems to whole pixels in both directions before the grey (or black
+// and white) rendering, close to GDI's grey-scale text; advances are whole pixels.
+constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_NORMAL | FT_LOAD_FORCE_AUTOHINT;
+
 int roundDiv(long long a, long long b) {
     return static_cast<int>((2 * a + b) / (2 * b));
 }
@@ -145,8 +149,7 @@ int Font::advance(unsigned char c) {
     std::lock_guard<std::recursive_mutex> guard(fontLock());
     if (m_advances[c] < 0) {
         FT_UInt index = FT_Get_Char_Index(m_face, codePoint1252(c));
-        int loadFlags = m_antialiased ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO;
-        m_advances[c] = FT_Load_Glyph(m_face, index, loadFlags) == 0
+        m_advances[c] = FT_Load_Glyph(m_face, index, kLoadFlags) == 0
                             ? static_cast<int>((m_face->glyph->advance.x + 32) >> 6)
                             : 0;
     }
@@ -171,8 +174,10 @@ bool Font::render(unsigned char c, Glyph& glyph, const long* matrix) {
         FT_Set_Transform(m_face, &transform, nullptr);
     }
     FT_UInt index = FT_Get_Char_Index(m_face, codePoint1252(c));
-    int loadFlags = FT_LOAD_RENDER | (m_antialiased ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
-    FT_Error error = FT_Load_Glyph(m_face, index, loadFlags);
+    FT_Error error = FT_Load_Glyph(m_face, index, kLoadFlags);
+    if (error == 0)
+        error = FT_Render_Glyph(m_face->glyph,
+                                m_antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO);
     if (matrix)
         FT_Set_Transform(m_face, nullptr, nullptr);
     if (error != 0)
