@@ -22,7 +22,8 @@ constexpr int kMaxMainData = 1792;
 constexpr int kPadding = 16; // zero bytes after the main data, so bit peeks never leave the buffer
 constexpr int kWindowRow = 34;
 
-// Synthesis window: 16 taps x 34 (lines 0-15, the middle line 16, the mirrored lines 17-31, pad).
+// Synthesis window: 16 taps x 34 (lines 0-15, then the mirrored lines 31-17 at 17-31, the middle
+// line 16 at 32, pad).
 float gWindow[544];
 // Cosine factors of the 32-point DCT: 16, 8, 4, 2 and 1 entries.
 float gDctCos[31];
@@ -31,7 +32,7 @@ float gPow43[8207];
 float gAliasCs[8];
 float gAliasCa[8];
 float gImdctWindow[4][36];
-float gCos18[18][18]; // DCT-IV kernel behind the 36-point IMDCT
+float gCos18[18][20]; // DCT-IV kernel behind the 36-point IMDCT, [input][output], padded
 float gCos12[12][6];  // 12-point IMDCT, short blocks
 float gIsRatio[7][2]; // MPEG-1 intensity factors, left and right
 float gLsfIs[2][32][2];
@@ -121,6 +122,15 @@ struct BitReader {
         return e & 0xFF;
     }
 };
+
+// Four floats as one vector of the compiler's vector extension (SSE on x86-64).
+typedef float Vec4 __attribute__((vector_size(16)));
+
+inline Vec4 load4(const float* p) {
+    Vec4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 
 float gainAt(int i) {
     return gGainPow[std::min(std::max(i, -256), 121) + 256];
@@ -248,8 +258,8 @@ void readScalefactorsMpeg1(sndMpegDecoder* d, BitReader& br, int gr, int ch) {
         for (int group = 0; group < 4; ++group) {
             bool reuse = gr == 1 && d->scfsi[ch][group];
             for (int band = kGroups[group]; band < kGroups[group + 1]; ++band) {
-                sf.l[band] = reuse ? d->scalefactors[0][ch].l[band]
-                                   : br.read(group < 2 ? slen1 : slen2);
+                sf.l[band] =
+                    reuse ? d->scalefactors[0][ch].l[band] : br.read(group < 2 ? slen1 : slen2);
             }
         }
         sf.l[21] = 0;
@@ -392,7 +402,8 @@ bool readSpectrum(BitReader& br, int end, sndMpegGranule& g, int* values) {
     // spectrum never grows past 576 lines.
     while (i + 4 <= 576 && br.pos < end) {
         int start = br.pos;
-        int quad = g.count1table_select ? int(15 - br.read(4)) : br.decode(gQuadRoot, gQuadRootBits);
+        int quad =
+            g.count1table_select ? int(15 - br.read(4)) : br.decode(gQuadRoot, gQuadRootBits);
         int q[4] = {(quad >> 3) & 1, (quad >> 2) & 1, (quad >> 1) & 1, quad & 1};
         for (int k = 0; k < 4; ++k) {
             if (q[k] && br.read(1)) {
@@ -642,14 +653,18 @@ void hybrid(sndMpegDecoder* d, int ch, const sndMpegGranule& g) {
         if (sb >= limit) {
             std::fill(out, out + 36, 0.0f);
         } else if (type != 2) {
-            float c[18];
-            for (int m = 0; m < 18; ++m) {
-                float acc = 0.0f;
-                for (int k = 0; k < 18; ++k) {
-                    acc += in[k] * gCos18[m][k];
+            Vec4 sums[5] = {};
+            for (int k = 0; k < 18; ++k) {
+                float v = in[k];
+                if (v == 0.0f) {
+                    continue;
                 }
-                c[m] = acc;
+                for (int q = 0; q < 5; ++q) {
+                    sums[q] += v * load4(gCos18[k] + 4 * q);
+                }
             }
+            float c[20];
+            std::memcpy(c, sums, sizeof c);
             const float* w = gImdctWindow[type];
             for (int i = 0; i < 9; ++i) {
                 out[i] = c[9 + i] * w[i];
@@ -695,7 +710,11 @@ inline int16_t toPcm(float v) {
     if (v > 32767.0f) {
         return 32767;
     }
-    return static_cast<int16_t>(std::lrintf(v));
+    // Round to nearest (ties to even) by adding 1.5 x 2^23: the integer lands in the mantissa.
+    float shifted = v + 12582912.0f;
+    int32_t bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    return static_cast<int16_t>(bits - 0x4B400000);
 }
 
 // Polyphase synthesis of one granule: 18 slots of 32 samples per channel, interleaved.
@@ -716,24 +735,26 @@ void synthesise(sndMpegDecoder* d, int16_t* pcm) {
             for (int m = 0; m <= 16; ++m) {
                 b[m] = X[16 - m];
             }
-            float lo[17] = {};
-            float hi[16] = {};
+            Vec4 lo[4] = {};
+            Vec4 hi[4] = {};
+            float middle = 0.0f;
             for (int k = 0; k < 16; ++k) {
                 const float* src = d->synthesis[ch][k & 1] + ((offset + k) & 15) * 18;
                 const float* w = gWindow + k * kWindowRow;
-                for (int j = 0; j < 17; ++j) {
-                    lo[j] += w[j] * src[j];
+                for (int q = 0; q < 4; ++q) {
+                    Vec4 v = load4(src + 4 * q);
+                    lo[q] += load4(w + 4 * q) * v;
+                    hi[q] += load4(w + 16 + 4 * q) * v;
                 }
-                for (int m = 1; m < 16; ++m) {
-                    hi[m] += w[16 + m] * src[m];
-                }
+                middle += w[32] * src[16];
             }
             int16_t* out = pcm + (slot * 32) * channels + ch;
-            for (int j = 0; j <= 16; ++j) {
-                out[j * channels] = toPcm(lo[j]);
+            for (int j = 0; j < 16; ++j) {
+                out[j * channels] = toPcm(lo[j / 4][j % 4]);
             }
+            out[16 * channels] = toPcm(middle);
             for (int m = 1; m < 16; ++m) {
-                out[(32 - m) * channels] = toPcm(hi[m]);
+                out[(32 - m) * channels] = toPcm(hi[m / 4][m % 4]);
             }
         }
     }
@@ -762,10 +783,10 @@ void sndMpegInitTables() {
         for (int j = 0; j < 16; ++j) {
             row[j] = float(sign * D[32 * k + j] * 32767.0);
         }
-        row[16] = (k & 1) ? float(-D[32 * k + 16] * 32767.0) : 0.0f;
         for (int m = 1; m < 16; ++m) {
             row[16 + m] = float(-D[32 * k + 32 - m] * 32767.0);
         }
+        row[32] = (k & 1) ? float(-D[32 * k + 16] * 32767.0) : 0.0f;
     }
     for (int i = 0, pos = 0; i < 5; ++i) {
         int count = 16 >> i;
@@ -797,9 +818,9 @@ void sndMpegInitTables() {
                                             : normal);
         gImdctWindow[2][i] = i < 12 ? float(std::sin(kPi / 12 * (i + 0.5))) : 0.0f;
     }
-    for (int m = 0; m < 18; ++m) {
-        for (int k = 0; k < 18; ++k) {
-            gCos18[m][k] = float(std::cos(kPi / 18 * (m + 0.5) * (k + 0.5)));
+    for (int k = 0; k < 18; ++k) {
+        for (int m = 0; m < 20; ++m) {
+            gCos18[k][m] = m < 18 ? float(std::cos(kPi / 18 * (m + 0.5) * (k + 0.5))) : 0.0f;
         }
     }
     for (int i = 0; i < 12; ++i) {
@@ -883,9 +904,9 @@ bool sndMpegDecodeHeader(sndMpegDecoder* d, const uint8_t* bytes, int* sampleRat
         return false;
     }
     int padding = (h >> 9) & 1;
-    int size = sndMpegBitrates[lsf][bitrateIndex] * 144000 /
-                   (sndMpegSampleRates[samplingIndex] << lsf) +
-               padding - 4;
+    int size =
+        sndMpegBitrates[lsf][bitrateIndex] * 144000 / (sndMpegSampleRates[samplingIndex] << lsf) +
+        padding - 4;
     if (size < 16) {
         return false;
     }

@@ -1,5 +1,5 @@
-// The engine's own MPEG audio layer III decoder (MPEG-1, MPEG-2 LSF and MPEG 2.5) in single-precision
-// float with 16-bit output: one frame in, one block of interleaved PCM out.
+// The engine's own MPEG audio layer III decoder (MPEG-1, MPEG-2 LSF and MPEG 2.5) in
+// single-precision float with 16-bit output: one frame in, one block of interleaved PCM out.
 #pragma once
 
 #include <cstdint>
@@ -54,7 +54,7 @@ struct sndMpegDecoder {
     int bitstreamIndex;
     const uint8_t* readPointer;
     int readBit;
-    int mainDataBytes; // main data bytes of the current buffer, after its reservoir room
+    int mainDataBytes;  // main data bytes of the current buffer, after its reservoir room
     int reservoirBytes; // bytes of earlier main data held in front of it (0 after a reset)
 
     float hybridBlock[2][2][576]; // overlap of the previous granule, per channel and half

@@ -94,8 +94,8 @@ Decoded decodeOurs(const std::vector<uint8_t>& data) {
     return decodeOurs(data, nullptr, nullptr);
 }
 
-Decoded decodeOurs(const std::vector<uint8_t>& data,
-                   void (*onFrame)(const sndMpegDecoder&, void*), void* context) {
+Decoded decodeOurs(const std::vector<uint8_t>& data, void (*onFrame)(const sndMpegDecoder&, void*),
+                   void* context) {
     sndMpegInitTables();
     Decoded result;
     auto decoder = std::make_unique<sndMpegDecoder>();

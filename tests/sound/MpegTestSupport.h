@@ -34,8 +34,8 @@ std::vector<uint8_t> readFile(const std::string& path);
 // Splits the data into frames as a reader would and decodes each with a fresh decoder.
 Decoded decodeOurs(const std::vector<uint8_t>& data);
 // Calls back after each decoded frame with the decoder's state, for coverage counts.
-Decoded decodeOurs(const std::vector<uint8_t>& data,
-                   void (*onFrame)(const sndMpegDecoder&, void*), void* context);
+Decoded decodeOurs(const std::vector<uint8_t>& data, void (*onFrame)(const sndMpegDecoder&, void*),
+                   void* context);
 Decoded decodeReference(const std::string& path);
 
 // Aligns by cross-correlation (within one frame either way) and measures the difference of the
