@@ -1,0 +1,2 @@
+# The packer's own classes, tested directly.
+target_link_libraries(${name} PRIVATE fennimoor_packer_lib)
