@@ -16,8 +16,9 @@ TEST(Direct3DGlobalsTest, ImageLockAndLostDeviceFlagTakeWindowUnitsThreeAndSeven
     EXPECT_FALSE(table.place(
         {lang::StartupRun::WindowUnits, lang::startup::LostDeviceFlag, "y", [] {}, nullptr}));
     table.buildAll();
-    EXPECT_EQ((std::vector<std::string>{"\" \\n\" text", "stringBufferLock", "imageLock",
-                                        "lostDeviceFlag"}),
+    // The class library's last game unit comes first, then the window units in order.
+    EXPECT_EQ((std::vector<std::string>{"default font name \"Arial\"", "\" \\n\" text",
+                                        "stringBufferLock", "imageLock", "lostDeviceFlag"}),
               std::vector<std::string>(table.buildOrder().begin(), table.buildOrder().end()));
     EXPECT_FALSE(window::lostDeviceFlag->lost);
     EXPECT_STREQ(window::lostDeviceFlag->getClassName(), "LostDeviceFlag");
