@@ -121,7 +121,7 @@ void String::assign(const char* text, int length) {
     if (m_text != nullptr && m_capacity >= length + 1) {
         std::memmove(m_text, text, length);
     } else {
-        ObjectLock hold(&stringBufferLock);
+        ObjectLock hold(&stringBufferLock.get());
         int capacity = roundCapacity(length + 1);
         char* buffer = new char[capacity];
         std::memcpy(buffer, text, length);
@@ -163,7 +163,7 @@ String& String::operator=(int value) {
 }
 
 void String::ensureCapacity(int m) {
-    ObjectLock hold(&stringBufferLock);
+    ObjectLock hold(&stringBufferLock.get());
     int capacity = roundCapacity(std::max(m, m_length + 1));
     char* buffer = new char[capacity];
     std::memcpy(buffer, getBytes(), m_length + 1);

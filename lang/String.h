@@ -3,12 +3,17 @@
 #pragma once
 
 #include "lang/Object.h"
+#include "lang/StartupGlobal.h"
 
 namespace lang {
 
 // Held (with a reference) around every reallocation of a String buffer. Its definition stands
 // in a file of its own so that the start-up order of globals can place it.
-extern Object stringBufferLock;
+extern StartupGlobal<Object> stringBufferLock;
+
+class String;
+// A String that borrows the constant text " \n" (window units entry 1 of the start-up order).
+extern StartupGlobal<String> spaceNewline;
 
 class String : public Object {
 public:

@@ -2,6 +2,7 @@
 // WaitForSingleObject is a join with a time-out. The running thread holds its own reference, so
 // closing the handle early lets it finish undisturbed.
 #include "platform/kernel/KernelObject.h"
+#include "platform/kernel/kernel_testing.h"
 
 #include <atomic>
 #include <thread>
@@ -9,6 +10,7 @@
 namespace {
 
 std::atomic<DWORD> nextThreadId{1};
+std::atomic<int> threadStartRefusals{0};
 thread_local DWORD currentThreadId = 0;
 
 class ThreadObject : public kernel_detail::KernelObject {
@@ -45,6 +47,10 @@ HANDLE startThread(Routine routine, void* parameter, DWORD flags, DWORD* threadI
         OutputDebugStringA("kernel: threads start only at once, with a routine\n");
         return nullptr;
     }
+    if (threadStartRefusals.load() > 0) {
+        OutputDebugStringA("kernel: a thread could not be created\n");
+        return nullptr;
+    }
     ThreadObject* thread = new ThreadObject(nextThreadId.fetch_add(1));
     thread->addRef(); // the running thread's own reference
     try {
@@ -67,6 +73,14 @@ HANDLE startThread(Routine routine, void* parameter, DWORD flags, DWORD* threadI
 }
 
 } // namespace
+
+kernel_testing::ThreadStartRefusal::ThreadStartRefusal() {
+    ++threadStartRefusals;
+}
+
+kernel_testing::ThreadStartRefusal::~ThreadStartRefusal() {
+    --threadStartRefusals;
+}
 
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter,
                     DWORD creationFlags, LPDWORD threadId) {

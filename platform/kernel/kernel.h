@@ -158,3 +158,8 @@ DWORD WINAPI SearchPathA(LPCSTR lpPath, LPCSTR lpFileName, LPCSTR lpExtension, D
 DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 
 DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName);
+
+// ---- C runtime files ----------------------------------------------------------------------------
+// fopen for the paths the program builds: "\" separators become "/" before the file is opened.
+#include <cstdio>
+FILE* crtFopen(const char* path, const char* mode);

@@ -36,4 +36,14 @@ public:
     void clear();
 };
 
+// While alive, CreateThread and _beginthreadex refuse to start a thread (null handle), as when the
+// system has no room for another one; callers' failure paths are tested this way.
+class ThreadStartRefusal {
+public:
+    ThreadStartRefusal();
+    ~ThreadStartRefusal();
+    ThreadStartRefusal(const ThreadStartRefusal&) = delete;
+    ThreadStartRefusal& operator=(const ThreadStartRefusal&) = delete;
+};
+
 } // namespace kernel_testing

@@ -152,3 +152,15 @@ typedef const IID& REFIID;
 #define WINAPI
 #define CALLBACK
 #define APIENTRY
+
+// The reference-counted interface base shared by the component-style families (Direct3D,
+// DirectSound). Only the three documented operations; objects answer their own interface.
+struct IUnknown {
+    virtual HRESULT QueryInterface(REFIID riid, void** object) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+
+protected:
+    virtual ~IUnknown() = default;
+};
+typedef IUnknown* LPUNKNOWN;

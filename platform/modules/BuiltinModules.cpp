@@ -3,6 +3,9 @@
 // drop a registration). Runs once, before the first module look-up.
 #include "platform/modules/modules.h"
 
+void registerD3d9Module();
+
 void registerBuiltinModules() {
-    // No family registers a module yet; "d3d9.dll" and "dsound.dll" add their lines here.
+    registerD3d9Module();
+    // "dsound.dll" adds its line here.
 }

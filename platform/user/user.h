@@ -4,6 +4,45 @@
 
 #include "platform/kernel/wintypes.h"
 
+// ---- Window records, posted messages, message boxes ------------------------------------------
+// The calls the drawing surfaces make on a window; the window layer adds creation and the loop.
+
+typedef struct tagMSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+} MSG, *LPMSG;
+
+#define WM_USER 0x0400
+
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+
+#define MB_OK 0x00000000L
+#define MB_OKCANCEL 0x00000001L
+#define MB_YESNOCANCEL 0x00000003L
+#define MB_YESNO 0x00000004L
+#define MB_ICONERROR 0x00000010L
+#define MB_ICONWARNING 0x00000030L
+#define MB_ICONINFORMATION 0x00000040L
+
+#define IDOK 1
+#define IDCANCEL 2
+#define IDYES 6
+#define IDNO 7
+
+BOOL GetClientRect(HWND window, LPRECT rect);
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PeekMessageA(LPMSG message, HWND window, UINT first, UINT last, UINT remove);
+HWND GetForegroundWindow();
+BOOL SetForegroundWindow(HWND window);
+BOOL IsWindow(HWND window);
+HWND GetParent(HWND window);
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
 // ---- Screen device context and desktop queries ------------------------------------------------
 // GetDC hands out a screen DC (32 bits per pixel, 1 plane) for queries and as the "compatible"
 // DC of memory DCs; ReleaseDC gives it back.

@@ -1,2 +1,3 @@
-# The packer's own classes, tested directly.
+# The packer's and the picture generator's own classes, tested directly.
 target_link_libraries(${name} PRIVATE fennimoor_packer_lib)
+target_link_libraries(${name} PRIVATE assetgen_core)

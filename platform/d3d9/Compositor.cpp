@@ -1,0 +1,116 @@
+// Composition of presented images into their top-level windows.
+#include "platform/d3d9/Compositor.h"
+
+#include "platform/d3d9/GlRuntime.h"
+#include "platform/d3d9/d3d9_testing.h"
+#include "platform/user/WindowTable.h"
+
+namespace d3d9gl {
+
+Compositor& Compositor::instance() {
+    static Compositor* compositor = new Compositor();
+    return *compositor;
+}
+
+void Compositor::present(HWND window, RenderTarget& image, bool windowed) {
+    if (!image.ensure())
+        return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    Shown& shown = m_shown[window];
+    if (!shown.image || shown.image->width() != image.width() ||
+        shown.image->height() != image.height())
+        shown.image = std::make_shared<RenderTarget>(image.width(), image.height());
+    shown.scaled = !windowed;
+    if (!shown.image->ensure())
+        return;
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, image.framebuffer());
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, shown.image->framebuffer());
+    gl.BlitFramebuffer(0, 0, image.width(), image.height(), 0, 0, image.width(), image.height(),
+                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    HWND top = winuser::WindowTable::instance().topLevelOf(window);
+    compose(top ? top : window);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Compositor::compose(HWND topLevel) {
+    GlContext* context = GlRuntime::instance().context();
+    int width = 0, height = 0;
+    bool drawable = context && context->bindWindowDrawable(topLevel, &width, &height);
+    if (!drawable) {
+        winuser::WindowRecord record;
+        if (winuser::WindowTable::instance().find(topLevel, &record)) {
+            width = record.bounds.right - record.bounds.left;
+            height = record.bounds.bottom - record.bounds.top;
+        } else if (m_shown.count(topLevel)) {
+            width = m_shown[topLevel].image->width();
+            height = m_shown[topLevel].image->height();
+        }
+        RenderTargetPtr& composition = m_compositions[topLevel];
+        if (!composition || composition->width() != width || composition->height() != height)
+            composition = std::make_shared<RenderTarget>(width, height);
+        if (!composition->ensure())
+            return;
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, composition->framebuffer());
+    } else {
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    }
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.ClearColor(0, 0, 0, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    drawWindow(topLevel, 0, 0, width, height);
+    if (drawable) {
+        context->swapWindow(topLevel);
+        context->makeCurrent();
+    }
+}
+
+// Draws a window's image at (x, y) of the composition (top-down pixels), then its children.
+void Compositor::drawWindow(HWND window, int x, int y, int targetWidth, int targetHeight) {
+    winuser::WindowRecord record;
+    bool known = winuser::WindowTable::instance().find(window, &record);
+    auto shown = m_shown.find(window);
+    if (shown != m_shown.end() && shown->second.image->framebuffer()) {
+        const RenderTarget& image = *shown->second.image;
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, image.framebuffer());
+        if (shown->second.scaled)
+            gl.BlitFramebuffer(0, 0, image.width(), image.height(), 0, 0, targetWidth, targetHeight,
+                               GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        else
+            gl.BlitFramebuffer(0, 0, image.width(), image.height(), x,
+                               targetHeight - y - image.height(), x + image.width(),
+                               targetHeight - y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    if (!known)
+        return;
+    for (HWND child : record.children) {
+        winuser::WindowRecord placed;
+        if (!winuser::WindowTable::instance().find(child, &placed) || !placed.visible)
+            continue;
+        drawWindow(child, x + placed.bounds.left, y + placed.bounds.top, targetWidth, targetHeight);
+    }
+}
+
+bool Compositor::readComposition(HWND topLevel, std::vector<DWORD>* pixels, int* width,
+                                 int* height) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_compositions.find(topLevel);
+    if (it == m_compositions.end() || !GlRuntime::instance().onOwnerThread())
+        return false;
+    RenderTarget& composition = *it->second;
+    composition.read(RECT{0, 0, composition.width(), composition.height()}, pixels);
+    *width = composition.width();
+    *height = composition.height();
+    return true;
+}
+
+} // namespace d3d9gl
+
+namespace d3d9testing {
+
+bool readWindowImage(HWND topLevel, std::vector<DWORD>* pixels, int* width, int* height) {
+    return d3d9gl::Compositor::instance().readComposition(topLevel, pixels, width, height);
+}
+
+} // namespace d3d9testing

@@ -1,0 +1,37 @@
+// Puts presented images on screen: each window keeps the last image presented to it, and a
+// top-level window is composed from its own image and those of its visible children, bottom to
+// top. Without a window drawable (headless) the composition is kept as an image of its own.
+#pragma once
+
+#include "platform/d3d9/RenderTarget.h"
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace d3d9gl {
+
+class Compositor {
+public:
+    static Compositor& instance();
+
+    // Owning thread. A full-screen image (windowed false) is scaled over the whole window.
+    void present(HWND window, RenderTarget& image, bool windowed);
+    bool readComposition(HWND topLevel, std::vector<DWORD>* pixels, int* width, int* height);
+
+private:
+    struct Shown {
+        RenderTargetPtr image;
+        bool scaled = false;
+    };
+
+    Compositor() = default;
+    void compose(HWND topLevel);
+    void drawWindow(HWND window, int x, int y, int targetWidth, int targetHeight);
+
+    std::mutex m_lock;
+    std::map<HWND, Shown> m_shown;
+    std::map<HWND, RenderTargetPtr> m_compositions;
+};
+
+} // namespace d3d9gl

@@ -1,0 +1,31 @@
+// The seam between the Direct3D stand-in and whoever owns the GL context: headless EGL for tests,
+// or an SDL window's context when windows are shown.
+#pragma once
+
+#include "platform/kernel/wintypes.h"
+
+#include <functional>
+#include <memory>
+
+namespace d3d9gl {
+
+class GlContext {
+public:
+    virtual ~GlContext() = default;
+
+    virtual void* procAddress(const char* name) = 0;
+    // Makes the context current on the calling thread.
+    virtual bool makeCurrent() = 0;
+    // Makes framebuffer 0 the drawable showing the top-level window and gives its size in pixels;
+    // false when this context shows no window (the compositor then keeps an image of its own).
+    virtual bool bindWindowDrawable(HWND topLevel, int* width, int* height) = 0;
+    virtual void swapWindow(HWND topLevel) = 0;
+};
+
+// Makes the one context of the process, given the window of the first device. Installed by the
+// window layer when windows are shown; by default a window with a native window gets that
+// window's context and anything else a headless one.
+using GlContextFactory = std::function<std::unique_ptr<GlContext>(HWND window)>;
+void setGlContextFactory(GlContextFactory factory);
+
+} // namespace d3d9gl

@@ -1,0 +1,104 @@
+// Textures with CPU copies, uploaded lazily so that only the owning thread touches GL.
+#include "platform/d3d9/Texture.h"
+
+#include "platform/d3d9/Device.h"
+#include "platform/d3d9/GlRuntime.h"
+#include "platform/d3d9/Surface.h"
+
+namespace d3d9gl {
+
+Texture::Texture(Device* device, UINT width, UINT height, DWORD usage, D3DFORMAT format,
+                 D3DPOOL pool)
+    : m_device(device), m_width(width), m_height(height), m_usage(usage), m_format(format),
+      m_pool(pool), m_pixels(static_cast<size_t>(width) * height, 0) {
+    m_device->AddRef();
+    if (m_pool == D3DPOOL_DEFAULT)
+        m_device->defaultResourceMade();
+}
+
+Texture::~Texture() {
+    m_device->unbind(this);
+    GlRuntime::instance().release(GlName::Texture, m_name);
+    if (m_pool == D3DPOOL_DEFAULT)
+        m_device->defaultResourceGone();
+    m_device->Release();
+}
+
+HRESULT Texture::GetDevice(IDirect3DDevice9** device) {
+    if (!device)
+        return D3DERR_INVALIDCALL;
+    m_device->AddRef();
+    *device = m_device;
+    return D3D_OK;
+}
+
+HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
+    if (level != 0 || !desc)
+        return D3DERR_INVALIDCALL;
+    desc->Format = m_format;
+    desc->Type = D3DRTYPE_SURFACE;
+    desc->Usage = m_usage;
+    desc->Pool = m_pool;
+    desc->MultiSampleType = D3DMULTISAMPLE_NONE;
+    desc->MultiSampleQuality = 0;
+    desc->Width = m_width;
+    desc->Height = m_height;
+    return D3D_OK;
+}
+
+HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) {
+    if (level != 0 || !surface)
+        return D3DERR_INVALIDCALL;
+    *surface = Surface::ofTexture(this);
+    return D3D_OK;
+}
+
+HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
+    if (level != 0 || !locked)
+        return D3DERR_INVALIDCALL;
+    std::lock_guard<std::mutex> guard(m_lock);
+    RECT area = rect ? *rect : RECT{0, 0, LONG(m_width), LONG(m_height)};
+    if (m_locked || area.left < 0 || area.top < 0 || area.left > area.right ||
+        area.top > area.bottom || area.right > LONG(m_width) || area.bottom > LONG(m_height))
+        return D3DERR_INVALIDCALL;
+    m_locked = true;
+    locked->Pitch = static_cast<INT>(m_width * 4);
+    locked->pBits = m_pixels.data() + static_cast<size_t>(area.top) * m_width + area.left;
+    return D3D_OK;
+}
+
+HRESULT Texture::UnlockRect(UINT level) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (level != 0 || !m_locked)
+        return D3DERR_INVALIDCALL;
+    m_locked = false;
+    m_dirty = true;
+    return D3D_OK;
+}
+
+bool Texture::bind() {
+    if (!GlRuntime::instance().onOwnerThread())
+        return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_name) {
+        gl.GenTextures(1, &m_name);
+        gl.BindTexture(GL_TEXTURE_2D, m_name);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_width, m_height, 0, GL_BGRA,
+                      GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+        m_dirty = true;
+    }
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, m_name);
+    if (m_dirty) {
+        // Row 0 of the copy is texture row 0, so v = 0 samples the top of the picture.
+        gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_width, m_height, GL_BGRA,
+                         GL_UNSIGNED_INT_8_8_8_8_REV, m_pixels.data());
+        m_dirty = false;
+    }
+    return true;
+}
+
+} // namespace d3d9gl

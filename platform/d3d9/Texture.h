@@ -1,0 +1,47 @@
+// A one-level A8R8G8B8 (or X8R8G8B8) texture: the pixels live in a CPU copy that locks hand out,
+// and reach GL when the texture is next drawn, on the owning thread. Released from any thread.
+#pragma once
+
+#include "platform/d3d9/ComObject.h"
+#include "platform/d3d9/GlApi.h"
+
+#include <mutex>
+#include <vector>
+
+namespace d3d9gl {
+
+class Device;
+
+class Texture : public ComObject<IDirect3DTexture9> {
+public:
+    Texture(Device* device, UINT width, UINT height, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    DWORD GetLevelCount() override { return 1; }
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+    HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;
+    HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect(UINT level) override;
+
+    // Uploads what changed and binds the texture to unit 0 (owning thread); false when GL has none.
+    bool bind();
+    bool opaque() const { return m_format == D3DFMT_X8R8G8B8; }
+
+private:
+    ~Texture() override;
+
+    Device* m_device;
+    UINT m_width;
+    UINT m_height;
+    DWORD m_usage;
+    D3DFORMAT m_format;
+    D3DPOOL m_pool;
+    std::mutex m_lock;
+    std::vector<DWORD> m_pixels;
+    bool m_locked = false;
+    bool m_dirty = true;
+    GLuint m_name = 0;
+};
+
+} // namespace d3d9gl

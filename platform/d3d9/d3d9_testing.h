@@ -1,0 +1,43 @@
+// What tests inject into the Direct3D stand-in: capabilities, texture memory, device loss and
+// failing calls (OpenGL never loses a device, so the restore paths are driven from here), and
+// what they read back: the composed image of a window and the GL deletions still waiting.
+#pragma once
+
+#include "platform/d3d9/d3d9.h"
+
+#include <functional>
+#include <vector>
+
+namespace d3d9testing {
+
+// Back to a device that never fails: clears everything below.
+void resetInjections();
+
+// Direct3DCreate9 answers null.
+void setCreateFails(bool fails);
+// Changes the capabilities GetDeviceCaps reports (both the object's and the device's).
+void adjustCaps(std::function<void(D3DCAPS9&)> adjust);
+// The next `answers` GetDeviceCaps calls of the object answer D3DERR_NOTAVAILABLE (-1: all).
+void setCapsUnavailable(int answers);
+// CheckDeviceFormat and CreateDevice refuse this depth-stencil format (D3DFMT_UNKNOWN: none).
+void refuseDepthFormat(D3DFORMAT format);
+UINT defaultAvailableTextureMem();
+void setAvailableTextureMem(UINT bytes);
+
+// What TestCooperativeLevel answers from now on: D3D_OK, D3DERR_DEVICELOST,
+// D3DERR_DEVICENOTRESET or D3DERR_DRIVERINTERNALERROR. While lost, Present answers
+// D3DERR_DEVICELOST and drawing does nothing; a successful Reset answers D3D_OK again.
+void setCooperativeLevel(HRESULT level);
+HRESULT cooperativeLevel();
+// The next `count` Reset calls fail with `code` (the device stays not reset).
+void failResets(int count, HRESULT code);
+// The next CreateAdditionalSwapChain fails with `code`.
+void failNextSwapChain(HRESULT code);
+
+// The last composed image of a top-level window on a context that shows no windows:
+// 0xAARRGGBB words, rows top-down. False when nothing was presented to it.
+bool readWindowImage(HWND topLevel, std::vector<DWORD>* pixels, int* width, int* height);
+// GL names released on another thread and not yet deleted by the owning thread.
+size_t pendingGlReleases();
+
+} // namespace d3d9testing

@@ -1,0 +1,398 @@
+// Every strip is drawn frame by frame from a time parameter t in [0, 1].
+#include "tools/assetgen/AnimationArt.h"
+
+#include "tools/assetgen/CardArt.h"
+#include "tools/assetgen/Draw.h"
+#include "tools/assetgen/MiniLayout.h"
+#include "tools/assetgen/Strip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace assetgen {
+
+namespace {
+
+// A four-pointed twinkle of radius r.
+void twinkle(cairo_t* cr, double x, double y, double r, double alpha, uint32_t colour) {
+    if (r <= 0.2 || alpha <= 0) {
+        return;
+    }
+    cairo_move_to(cr, x, y - r);
+    cairo_curve_to(cr, x + r * 0.12, y - r * 0.12, x + r * 0.12, y - r * 0.12, x + r, y);
+    cairo_curve_to(cr, x + r * 0.12, y + r * 0.12, x + r * 0.12, y + r * 0.12, x, y + r);
+    cairo_curve_to(cr, x - r * 0.12, y + r * 0.12, x - r * 0.12, y + r * 0.12, x - r, y);
+    cairo_curve_to(cr, x - r * 0.12, y - r * 0.12, x - r * 0.12, y - r * 0.12, x, y - r);
+    cairo_close_path(cr);
+    Draw::rgb(cr, colour, alpha);
+    cairo_fill(cr);
+    cairo_arc(cr, x, y, r * 0.22, 0, 2 * M_PI);
+    Draw::rgb(cr, 0xFFFFFF, alpha);
+    cairo_fill(cr);
+}
+
+void sparkleBurst(cairo_t* cr, double w, double h, int frame, int frames, int seed) {
+    double t = frame / static_cast<double>(frames - 1);
+    for (int i = 0; i < 14; ++i) {
+        double a = Draw::hashNoise(i, 1, seed) * 2 * M_PI;
+        double d = (0.25 + 0.75 * Draw::hashNoise(i, 2, seed)) * t;
+        double x = w / 2 + std::cos(a) * d * w * 0.48, y = h / 2 + std::sin(a) * d * h * 0.48;
+        double phase = std::sin(M_PI * std::min(1.0, t * 1.3 + Draw::hashNoise(i, 3, seed) * 0.2));
+        double r = (3 + 7 * Draw::hashNoise(i, 4, seed)) * phase * std::min(w, h) / 100;
+        twinkle(cr, x, y, r, std::max(0.0, 1.0 - t * 0.8),
+                i % 3 == 0   ? 0xFFF3A0
+                : i % 3 == 1 ? 0xFFD23F
+                             : 0xFFFFFF);
+    }
+}
+
+void shimmerSweep(cairo_t* cr, double w, double h, double t) {
+    double x = -w * 0.4 + t * w * 1.8;
+    cairo_pattern_t* p = cairo_pattern_create_linear(x - 24, 0, x + 24, h * 0.4);
+    cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, 0);
+    cairo_pattern_add_color_stop_rgba(p, 0.5, 1, 1, 0.9, 0.75);
+    cairo_pattern_add_color_stop_rgba(p, 1, 1, 1, 1, 0);
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+}
+
+// A card carrying one big letter, for the fanned titles.
+void letterCard(cairo_t* cr, const char* letter, uint32_t ink) {
+    Draw::roundedRect(cr, 2, 3, 70, 100, 6);
+    Draw::rgb(cr, 0x000000, 0.3);
+    cairo_fill(cr);
+    CardArt::paintFace(cr);
+    Draw::outlinedText(cr, Face::SerifBold, 58, letter, 35, 72, 1, ink, 0x2A1600, 1.5);
+}
+
+} // namespace
+
+const char* AnimationArt::ruleKey(int type) {
+    static const char* keys[kRuleTypes] = {"IDS_BEATTHECLOCK",
+                                           "IDS_NOSHUFFLES",
+                                           "IDS_NOUNDOS",
+                                           "IDS_TWOINAROW",
+                                           "IDS_THREEINAROW",
+                                           "IDS_NOHINTS",
+                                           "IDS_DEALACESANDTWOSFIRST",
+                                           "IDS_DOUBLEDECKER",
+                                           "IDS_FLIPONEDISCARD",
+                                           "IDS_REVERSEORDER",
+                                           "IDS_LIMITEDDECKTURNS",
+                                           "IDS_KINGSTOEMPTYTABLEAUS",
+                                           "IDS_LIMITEDSHUFFLES",
+                                           "IDS_ACESNOTREMOVED",
+                                           "IDS_LIMITEDRESERVEPILES",
+                                           "IDS_FACEDOWN",
+                                           "IDS_UPSIDEDOWN",
+                                           "IDS_LIMITEDFREECELLS",
+                                           "IDS_SEVENINAROW",
+                                           "IDS_NOWRAPPING",
+                                           "IDS_LIMITEDRESERVEPILECOUNT",
+                                           "IDS_TWOSUITS",
+                                           "IDS_ONESUIT",
+                                           "IDS_THREEDECKS"};
+    return keys[type];
+}
+
+void AnimationArt::paintSparkles(Catalog& catalog) {
+    catalog.add("icardsparkle_foundationcomplete",
+                Strip::build(8, 8, 100, 130,
+                             [](cairo_t* cr, int f) { sparkleBurst(cr, 100, 130, f, 8, 7); }),
+                8, 1);
+    catalog.add(
+        "icardsparkle2_foundationcomplete",
+        Strip::build(8, 8, 80, 104, [](cairo_t* cr, int f) { sparkleBurst(cr, 80, 104, f, 8, 8); }),
+        8, 1);
+    catalog.add(
+        "isparkle_menu",
+        Strip::build(8, 8, 48, 48, [](cairo_t* cr, int f) { sparkleBurst(cr, 48, 48, f, 8, 9); }),
+        8, 1);
+}
+
+void AnimationArt::paintShimmers(Catalog& catalog) {
+    catalog.add("ishimmer_challenges",
+                Strip::build(12, 12, 160, 50,
+                             [](cairo_t* cr, int f) {
+                                 Draw::roundedRect(cr, 5, 5, 150, 38, 13);
+                                 shimmerSweep(cr, 160, 50, f / 11.0);
+                             }),
+                12, 1);
+    catalog.add("ishimmer_reshuffle",
+                Strip::build(12, 12, 54, 54,
+                             [](cairo_t* cr, int f) {
+                                 cairo_arc(cr, 27, 27, 22, 0, 2 * M_PI);
+                                 shimmerSweep(cr, 54, 54, f / 11.0);
+                             }),
+                12, 1);
+    catalog.add("iChallengeShimmer",
+                Strip::build(12, 12, 100, 120,
+                             [](cairo_t* cr, int f) {
+                                 cairo_arc(cr, 50, 72, 40, 0, 2 * M_PI);
+                                 shimmerSweep(cr, 100, 120, f / 11.0);
+                             }),
+                12, 1);
+    catalog.add("iChallengePop",
+                Strip::build(8, 8, 140, 140,
+                             [](cairo_t* cr, int f) {
+                                 double t = f / 7.0;
+                                 cairo_arc(cr, 70, 70, 20 + 48 * t, 0, 2 * M_PI);
+                                 Draw::rgb(cr, 0xFFE27A, 1.0 - t);
+                                 cairo_set_line_width(cr, 8 * (1.0 - t) + 1);
+                                 cairo_stroke(cr);
+                                 for (int i = 0; i < 8; ++i) {
+                                     double a = i * M_PI / 4;
+                                     twinkle(cr, 70 + std::cos(a) * (26 + 40 * t),
+                                             70 + std::sin(a) * (26 + 40 * t),
+                                             7 * std::sin(M_PI * std::min(1.0, t + 0.1)),
+                                             1.0 - t * 0.7, 0xFFF3A0);
+                                 }
+                             }),
+                8, 1);
+}
+
+void AnimationArt::paintTitles(Catalog& catalog) {
+    struct Fan {
+        const char* name;
+        const char* letters[3];
+        uint32_t ink;
+    };
+    static const Fan fans[] = {{"iyoutitletext1", {"Y", "O", "U"}, 0x1E4FA8},
+                               {"iwintitletext2", {"W", "I", "N"}, 0xC8102E}};
+    for (const Fan& fan : fans) {
+        catalog.add(fan.name,
+                    Strip::build(10, 5, 280, 160,
+                                 [&](cairo_t* cr, int f) {
+                                     double t = f / 9.0;
+                                     double ease = 1 - (1 - t) * (1 - t);
+                                     for (int i = 0; i < 3; ++i) {
+                                         cairo_save(cr);
+                                         cairo_translate(cr, 140 + (i - 1) * 78 * ease, 150);
+                                         cairo_rotate(cr, (i - 1) * 0.22 * ease);
+                                         cairo_translate(cr, -35, -130);
+                                         letterCard(cr, fan.letters[i], fan.ink);
+                                         cairo_restore(cr);
+                                     }
+                                 }),
+                    5, 2);
+    }
+    catalog.add("igameovertitle",
+                Strip::build(10, 2, 440, 100,
+                             [](cairo_t* cr, int f) {
+                                 const char* word = "GAME OVER";
+                                 double x = 30;
+                                 for (int i = 0; word[i]; ++i) {
+                                     std::string ch(1, word[i]);
+                                     double w = Draw::textWidth(cr, Face::SerifBold, 50, ch);
+                                     double t = std::clamp(f / 9.0 * 1.6 - i * 0.07, 0.0, 1.0);
+                                     // letters fall in one after another and bounce once
+                                     double y = t < 0.7
+                                                    ? -40 + (t / 0.7) * (t / 0.7) * 120
+                                                    : 80 - std::sin((t - 0.7) / 0.3 * M_PI) * 10;
+                                     if (t > 0) {
+                                         Draw::outlinedText(cr, Face::SerifBold, 50, ch, x, y, 0,
+                                                            0xE53935, 0x2A0000, 2);
+                                     }
+                                     x += w + 2;
+                                 }
+                             }),
+                2, 5);
+}
+
+void AnimationArt::paintSpins(Catalog& catalog) {
+    static const char* suitNames[4] = {"Club", "Spade", "Heart", "Diamond"};
+    static const char* sizeNames[3] = {"Small", "Medium", "Large"};
+    static const int sizes[3] = {24, 40, 64};
+    for (int suit = 0; suit < 4; ++suit) {
+        for (int s = 0; s < 3; ++s) {
+            int px = sizes[s];
+            std::string name = std::string("i") + suitNames[suit] + "Spin" + sizeNames[s];
+            catalog.add(name,
+                        Strip::build(8, 8, px, px,
+                                     [&](cairo_t* cr, int f) {
+                                         double sx = std::cos(f * M_PI / 8);
+                                         cairo_translate(cr, px / 2.0, px / 2.0);
+                                         cairo_scale(cr, std::max(0.08, std::fabs(sx)), 1);
+                                         uint32_t ink = Draw::suitColour(suit);
+                                         if (sx < 0) { // the back of a suit coin is gold
+                                             ink = 0xE0A820;
+                                         }
+                                         Draw::fillSuit(cr, suit, 0, 0, px * 0.85, ink);
+                                     }),
+                        8, 1);
+        }
+    }
+    catalog.add("ilogospin",
+                Strip::build(12, 12, 96, 96,
+                             [](cairo_t* cr, int f) {
+                                 double sx = std::cos(f * 2 * M_PI / 12);
+                                 cairo_translate(cr, 48, 48);
+                                 cairo_scale(cr, std::max(0.06, std::fabs(sx)), 1);
+                                 cairo_arc(cr, 0, 0, 42, 0, 2 * M_PI);
+                                 cairo_pattern_t* p =
+                                     cairo_pattern_create_radial(-12, -14, 4, 0, 0, 42);
+                                 cairo_pattern_add_color_stop_rgb(p, 0, 1, 0.96, 0.7);
+                                 cairo_pattern_add_color_stop_rgb(p, 1, 0.78, 0.5, 0.06);
+                                 cairo_set_source(cr, p);
+                                 cairo_fill_preserve(cr);
+                                 cairo_pattern_destroy(p);
+                                 Draw::rgb(cr, 0x6A4000);
+                                 cairo_set_line_width(cr, 2.5);
+                                 cairo_stroke(cr);
+                                 if (sx > 0) {
+                                     Draw::outlinedText(cr, Face::SerifBold, 50, "F", 0, 18, 1,
+                                                        0xFFF4C0, 0x6A4000, 1.5);
+                                 } else {
+                                     Draw::fillSuit(cr, Spades, 0, 0, 44, 0x6A4000);
+                                 }
+                             }),
+                12, 1);
+}
+
+void AnimationArt::paintSmall(Catalog& catalog) {
+    catalog.add("ishootfirework",
+                Strip::build(4, 4, 14, 44,
+                             [](cairo_t* cr, int f) {
+                                 // body
+                                 Draw::roundedRect(cr, 4, 4, 6, 22, 2);
+                                 Draw::rgb(cr, 0xD32F2F);
+                                 cairo_fill(cr);
+                                 cairo_move_to(cr, 7, 0);
+                                 cairo_line_to(cr, 11, 6);
+                                 cairo_line_to(cr, 3, 6);
+                                 cairo_close_path(cr);
+                                 Draw::rgb(cr, 0xFFD23F);
+                                 cairo_fill(cr);
+                                 // flickering flame
+                                 double len = 10 + (f % 2) * 5 + (f == 2 ? 3 : 0);
+                                 cairo_move_to(cr, 4, 26);
+                                 cairo_curve_to(cr, 4, 26 + len * 0.6, 7, 26 + len, 7, 26 + len);
+                                 cairo_curve_to(cr, 7, 26 + len, 10, 26 + len * 0.6, 10, 26);
+                                 cairo_close_path(cr);
+                                 cairo_pattern_t* p =
+                                     cairo_pattern_create_linear(0, 26, 0, 26 + len);
+                                 cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 0.8, 1);
+                                 cairo_pattern_add_color_stop_rgba(p, 1, 1, 0.4, 0, 0.2);
+                                 cairo_set_source(cr, p);
+                                 cairo_fill(cr);
+                                 cairo_pattern_destroy(p);
+                             }),
+                4, 1);
+    catalog.add(
+        "idifficulty",
+        Strip::build(4, 1, 130, 28,
+                     [](cairo_t* cr, int f) {
+                         for (int i = 0; i < 4; ++i) {
+                             double cx = 16 + i * 32;
+                             cairo_move_to(cr, cx, 2);
+                             for (int k = 1; k < 10; ++k) {
+                                 double r = k % 2 ? 5.5 : 12.5, a = k * M_PI / 5 - M_PI / 2;
+                                 cairo_line_to(cr, cx + r * std::cos(a), 14.5 + r * std::sin(a));
+                             }
+                             cairo_close_path(cr);
+                             Draw::rgb(cr, i <= f ? 0xFFD23F : 0x3A3A3A, i <= f ? 1.0 : 0.6);
+                             cairo_fill_preserve(cr);
+                             Draw::rgb(cr, 0x5A3A00);
+                             cairo_set_line_width(cr, 1.2);
+                             cairo_stroke(cr);
+                         }
+                     }),
+        1, 4);
+    // a ring around the chosen challenge logo button
+    Picture ring(80, 80);
+    cairo_t* cr = ring.context();
+    cairo_arc(cr, 40, 40, 36, 0, 2 * M_PI);
+    Draw::rgb(cr, 0xFFE27A);
+    cairo_set_line_width(cr, 4);
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+    Picture glow = Draw::glowOf(ring, 0xFFE27A, 3);
+    catalog.add("ihighlightgamelogo", std::move(glow));
+}
+
+void AnimationArt::paintGamePictures(Catalog& catalog, const TextTable& texts) {
+    static const char* gameKeys[MiniLayout::kGames] = {
+        "IDS_KLONDIKE_GAMENAME", "IDS_LABELLELUCIE_GAMENAME", "IDS_NESTOR_GAMENAME",
+        "IDS_PYRAMID_GAMENAME",  "IDS_TRIPEAKS_GAMENAME",     "IDS_ADDICTION_GAMENAME",
+        "IDS_CANFIELD_GAMENAME", "IDS_FREECELL_GAMENAME",     "IDS_FORTY_GAMENAME",
+        "IDS_SPIDER_GAMENAME"};
+    catalog.add("ipreviewcardlayouts",
+                Strip::build(MiniLayout::kGames, 5, 200, 150,
+                             [](cairo_t* cr, int g) {
+                                 Draw::roundedRect(cr, 2, 2, 196, 146, 10);
+                                 Draw::rgb(cr, 0x226B3C);
+                                 cairo_fill_preserve(cr);
+                                 Draw::rgb(cr, 0xE2B850);
+                                 cairo_set_line_width(cr, 2.5);
+                                 cairo_stroke(cr);
+                                 cairo_translate(cr, 8, 8);
+                                 MiniLayout::paint(cr, g, 184, 134, false);
+                             }),
+                5, 2);
+    catalog.add("ilogos_gamenames",
+                Strip::build(MiniLayout::kGames, 2, 300, 48,
+                             [&](cairo_t* cr, int g) {
+                                 std::string name =
+                                     texts.get(gameKeys[g], MiniLayout::displayName(g));
+                                 Draw::outlinedText(cr, Face::SerifBold, 32, name, 150, 36, 1,
+                                                    0xFFE9A0, 0x2A1600, 2.5);
+                             }),
+                2, 5);
+    catalog.add("ichallenge_logos",
+                Strip::build(
+                    MiniLayout::kGames, 5, 120, 96,
+                    [&](cairo_t* cr, int g) {
+                        Draw::roundedRect(cr, 3, 3, 114, 90, 12);
+                        Draw::verticalGradient(cr, 3, 93, 0x7B3FB8, 0x3A1463);
+                        cairo_fill_preserve(cr);
+                        Draw::rgb(cr, 0xE2B850);
+                        cairo_set_line_width(cr, 2);
+                        cairo_stroke(cr);
+                        cairo_save(cr);
+                        cairo_translate(cr, 12, 8);
+                        MiniLayout::paint(cr, g, 96, 60, false);
+                        cairo_restore(cr);
+                        std::string name = texts.get(gameKeys[g], MiniLayout::displayName(g));
+                        double size = std::min(
+                            14.0, 14.0 * 104 /
+                                      std::max(1.0, Draw::textWidth(cr, Face::SansBold, 14, name)));
+                        Draw::rgb(cr, 0xFFFFFF);
+                        Draw::text(cr, Face::SansBold, size, name, 60, 86, 1);
+                    }),
+                5, 2);
+    for (int done = 0; done < 2; ++done) {
+        catalog.add(done ? "ichallengenames_done" : "ichallengenames",
+                    Strip::build(kRuleTypes, 4, 220, 26,
+                                 [&](cairo_t* cr, int t) {
+                                     std::string text = texts.get(ruleKey(t), ruleKey(t));
+                                     double size = 15;
+                                     double w = Draw::textWidth(cr, Face::SansBold, size, text);
+                                     if (w > 190) {
+                                         size *= 190 / w;
+                                     }
+                                     if (done) {
+                                         Draw::outlinedText(cr, Face::SansBold, size, text, 28, 19,
+                                                            0, 0xFFD23F, 0x3A2400, 1.2);
+                                         Draw::fillSuit(cr, Diamonds, 13, 13, 14, 0xFFD23F);
+                                     } else {
+                                         Draw::outlinedText(cr, Face::SansBold, size, text, 28, 19,
+                                                            0, 0xFFFFFF, 0x10203A, 1.2);
+                                         Draw::fillSuit(cr, Spades, 13, 13, 13, 0xC8D4E8);
+                                     }
+                                 }),
+                    4, kRuleTypes / 4);
+    }
+}
+
+void AnimationArt::paintAll(Catalog& catalog, const TextTable& texts) {
+    paintSparkles(catalog);
+    paintShimmers(catalog);
+    paintTitles(catalog);
+    paintSpins(catalog);
+    paintSmall(catalog);
+    paintGamePictures(catalog, texts);
+}
+
+} // namespace assetgen

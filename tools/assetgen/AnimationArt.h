@@ -1,0 +1,28 @@
+// Animation strips of the menus and dialogs: sparkles, shimmers, the medal pop, the win and
+// game-over titles, spinning suits and logo, the firework rocket, difficulty stars, layout
+// previews, game-name banners and the challenge rule labels.
+#pragma once
+
+#include "tools/assetgen/Catalog.h"
+#include "tools/assetgen/TextTable.h"
+
+namespace assetgen {
+
+class AnimationArt {
+public:
+    static constexpr int kRuleTypes = 24;
+
+    static void paintAll(Catalog& catalog, const TextTable& texts);
+    // The text key naming rule type t (0..23).
+    static const char* ruleKey(int type);
+
+private:
+    static void paintSparkles(Catalog& catalog);
+    static void paintShimmers(Catalog& catalog);
+    static void paintTitles(Catalog& catalog);
+    static void paintSpins(Catalog& catalog);
+    static void paintSmall(Catalog& catalog);
+    static void paintGamePictures(Catalog& catalog, const TextTable& texts);
+};
+
+} // namespace assetgen

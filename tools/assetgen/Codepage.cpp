@@ -1,0 +1,17 @@
+// Windows-1252: Latin-1 with typographic characters in 0x80..0x9F.
+#include "tools/assetgen/Codepage.h"
+
+namespace assetgen {
+
+uint32_t Codepage::toUnicode(int code) {
+    static const uint16_t high[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    if (code >= 0x80 && code < 0xA0) {
+        return high[code - 0x80];
+    }
+    return static_cast<uint32_t>(code & 0xFF);
+}
+
+} // namespace assetgen

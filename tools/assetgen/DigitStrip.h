@@ -1,0 +1,26 @@
+// Digit strips for the number sprites: 15 equal cells (colon, minus, symbol, comma, full stop,
+// digits 0 to 9) or 10 cells of digits only.
+#pragma once
+
+#include "tools/assetgen/Catalog.h"
+#include "tools/assetgen/FontLibrary.h"
+
+#include <cstdint>
+
+namespace assetgen {
+
+struct DigitStyle {
+    const char* name;
+    Face face;
+    double size;
+    const char* symbol; // cell 2: currency, plus or suffix sign; null for a digits-only strip
+    uint32_t top, bottom, outline; // fill gradient and outline colour
+};
+
+class DigitStrip {
+public:
+    static void paintAll(Catalog& catalog);
+    static Picture paint(const DigitStyle& style, int* cells);
+};
+
+} // namespace assetgen

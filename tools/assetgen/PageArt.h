@@ -1,0 +1,29 @@
+// Instruction pages: a parchment sheet with a title, an optional miniature of the game's table
+// and word-wrapped rule text. Each page comes from a text file in data/pages.
+#pragma once
+
+#include "tools/assetgen/Catalog.h"
+
+#include <string>
+#include <vector>
+
+namespace assetgen {
+
+struct PageText {
+    std::string name; // item name
+    std::string title;
+    int picture = -1; // game whose table is shown, or -1
+    std::vector<std::string> paragraphs;
+};
+
+class PageArt {
+public:
+    static constexpr int kWidth = 600;
+    static constexpr int kHeight = 420;
+
+    static bool readPage(const std::string& path, PageText* out, std::string* error);
+    static Picture paint(const PageText& page);
+    static bool paintAll(Catalog& catalog, const std::string& pageFolder);
+};
+
+} // namespace assetgen
