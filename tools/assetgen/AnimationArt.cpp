@@ -212,7 +212,7 @@ void AnimationArt::paintSpins(Catalog& catalog) {
             catalog.add(name,
                         Strip::build(8, 8, px, px,
                                      [&](cairo_t* cr, int f) {
-                                         double sx = std::cos(f * M_PI / 8);
+                                         double sx = std::cos(f * M_PI / 4); // one full turn
                                          cairo_translate(cr, px / 2.0, px / 2.0);
                                          cairo_scale(cr, std::max(0.08, std::fabs(sx)), 1);
                                          uint32_t ink = Draw::suitColour(suit);

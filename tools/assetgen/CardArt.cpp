@@ -265,12 +265,20 @@ void CardArt::paintAll(Catalog& catalog) {
     paintHighlight(catalog, "icardselecthighlight", 1.0, 0xFFC930);
     paintHighlight(catalog, "imoveablecardhighlight", 0.8, 0x35E0FF);
     paintHighlight(catalog, "imoveablecardhighlightpurple", 0.8, 0xC15CFF);
+    // the options dialog shows each back design as a picture of its own
+    for (int d = 0; d < kBackDesigns; ++d) {
+        Picture back(kWidth, kHeight);
+        cairo_t* cr = back.context();
+        paintBack(cr, d);
+        cairo_destroy(cr);
+        catalog.add("icardbacks" + std::to_string(d + 1), std::move(back));
+    }
     paintSamples(catalog);
 }
 
 void CardArt::paintSamples(Catalog& catalog) {
     // A hand of cards on felt at both sizes, and the court cards enlarged, as the table shows them.
-    Picture sample(1000, 330);
+    Picture sample(1000, 210);
     cairo_t* cr = sample.context();
     Draw::rgb(cr, 0x1F6B3A);
     cairo_paint(cr);
@@ -294,18 +302,10 @@ void CardArt::paintSamples(Catalog& catalog) {
             cairo_restore(cr);
         }
     }
-    for (int i = 0; i < 6; ++i) {
-        cairo_save(cr);
-        cairo_translate(cr, 10 + i * 160, 200);
-        cairo_scale(cr, 1.2, 1.2);
-        cairo_translate(cr, 0, -0);
-        cairo_rectangle(cr, 0, 0, 70, 100);
-        cairo_restore(cr);
-    }
     cairo_destroy(cr);
     catalog.addPreview("cards on felt", std::move(sample));
 
-    Picture courts(13 * 3 * 70 / 3 * 2, 2 * 100 * 2);
+    Picture courts(910, 400);
     cr = courts.context();
     Draw::rgb(cr, 0x1F6B3A);
     cairo_paint(cr);

@@ -44,6 +44,15 @@ void Catalog::addWords(const std::string& name, int width, int height,
     }
 }
 
+const Picture* Catalog::find(const std::string& name) const {
+    for (const CatalogEntry& entry : m_entries) {
+        if (entry.name == name) {
+            return entry.picture.get();
+        }
+    }
+    return nullptr;
+}
+
 void Catalog::addPreview(const std::string& name, Picture&& picture) {
     CatalogEntry entry;
     entry.name = "sample: " + name;

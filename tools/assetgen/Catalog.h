@@ -34,6 +34,8 @@ public:
     void addResourceText(const std::string& fileName, const std::string& text);
 
     const std::vector<CatalogEntry>& entries() const { return m_entries; }
+    // The picture of an item made earlier in this run, or null.
+    const Picture* find(const std::string& name) const;
     bool failed() const { return m_failed; }
 
 private:

@@ -21,7 +21,8 @@ struct Placed {
 
 double scaleFor(const CatalogEntry& e) {
     const Picture& p = *e.picture;
-    if (e.name.find("card") != std::string::npos || p.width() <= 420) {
+    if (e.name.find("card") != std::string::npos || e.name.rfind("sample:", 0) == 0 ||
+        p.width() <= 420) {
         return std::min(1.0, 1000.0 / p.width());
     }
     return std::min({1.0, 400.0 / p.width(), 300.0 / p.height()});
@@ -33,11 +34,14 @@ bool ContactSheet::write(const Catalog& catalog, const std::string& path) {
     const int sheetWidth = 2100, pad = 10, label = 26;
     std::vector<Placed> placed;
     int x = pad, y = pad + 40, rowHeight = 0;
+    Picture probe(1, 1);
+    cairo_t* measure = probe.context();
     for (const CatalogEntry& e : catalog.entries()) {
         double s = scaleFor(e);
         int w = std::max(60, static_cast<int>(e.picture->width() * s));
         int h = static_cast<int>(e.picture->height() * s);
-        int boxW = std::max(w, 150);
+        std::string caption = e.name + "  0000x000 [00x0]";
+        int boxW = std::max(w, static_cast<int>(Draw::textWidth(measure, Face::Sans, 11, caption)));
         if (x + boxW > sheetWidth - pad) {
             x = pad;
             y += rowHeight + label + pad;
@@ -47,6 +51,7 @@ bool ContactSheet::write(const Catalog& catalog, const std::string& path) {
         x += boxW + pad;
         rowHeight = std::max(rowHeight, h);
     }
+    cairo_destroy(measure);
     int sheetHeight = y + rowHeight + label + pad;
     Picture sheet(sheetWidth, sheetHeight);
     cairo_t* cr = sheet.context();

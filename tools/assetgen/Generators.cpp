@@ -12,6 +12,7 @@
 #include "tools/assetgen/IconArt.h"
 #include "tools/assetgen/PageArt.h"
 #include "tools/assetgen/PanelArt.h"
+#include "tools/assetgen/PreviewArt.h"
 #include "tools/assetgen/Scenery.h"
 
 namespace assetgen {
@@ -30,6 +31,7 @@ bool Generators::runAll(Catalog& catalog, const std::string& dataFolder, const T
     EffectArt::paintAll(catalog);
     AnimationArt::paintAll(catalog, texts);
     IconArt::paintAll(catalog);
+    PreviewArt::paintAll(catalog, dataFolder);
     return ok;
 }
 

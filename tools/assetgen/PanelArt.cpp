@@ -257,6 +257,7 @@ void PanelArt::paintSigns(Catalog& catalog) {
     };
     static const Sign signs[] = {
         {"iautoplay", "AUTOPLAY", 150, 36, 18, 0x3DBB55, 0x1A6A2A},
+        {"iinstructionstitle", "How to Play", 300, 56, 30, 0xE0A030, 0x8A5210},
         {"ipausesign", "PAUSED", 260, 70, 36, 0x2F5FB0, 0x13285A},
         {"isavingsign", "SAVING...", 260, 70, 34, 0x8A5A20, 0x3E260A},
     };

@@ -1,0 +1,1038 @@
+// The engine's MPEG audio layer III decoder: header, side information, bit reservoir, scalefactors,
+// Huffman decoding, requantisation, stereo processing, hybrid filter bank and polyphase synthesis.
+#include "sound/mpeg_decoder.h"
+
+#include "sound/mpeg_tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+const int sndMpegBitrates[2][16] = {
+    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},
+    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}};
+const int sndMpegSampleRates[9] = {44100, 48000, 32000, 22050, 24000, 16000, 11025, 12000, 8000};
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kReservoirRoom = 512;
+constexpr int kMaxMainData = 1792;
+constexpr int kPadding = 16; // zero bytes after the main data, so bit peeks never leave the buffer
+constexpr int kWindowRow = 34;
+
+// Synthesis window: 16 taps x 34 (lines 0-15, then the mirrored lines 31-17 at 17-31, the middle
+// line 16 at 32, pad).
+float gWindow[544];
+// Cosine factors of the 32-point DCT: 16, 8, 4, 2 and 1 entries.
+float gDctCos[31];
+float gGainPow[378];
+float gPow43[8207];
+float gAliasCs[8];
+float gAliasCa[8];
+float gImdctWindow[4][36];
+float gCos18[18][20]; // DCT-IV kernel behind the 36-point IMDCT, [input][output], padded
+float gCos12[12][6];  // 12-point IMDCT, short blocks
+float gIsRatio[7][2]; // MPEG-1 intensity factors, left and right
+float gLsfIs[2][32][2];
+
+// Huffman lookup: entries either leaves (x, y and the bits this level consumes) or links to a
+// subtable (bit 31, width in bits 24-28, offset in bits 0-23).
+std::vector<uint32_t> gHuffman;
+int gHuffmanRoot[16];
+int gHuffmanRootBits[16];
+int gQuadRoot;
+int gQuadRootBits;
+bool gTablesReady = false;
+
+struct Code {
+    uint32_t code;
+    int length;
+    int value;
+};
+
+int buildLevel(const std::vector<Code>& codes, int prefixLength, int bits) {
+    int offset = static_cast<int>(gHuffman.size());
+    gHuffman.resize(gHuffman.size() + (size_t(1) << bits), 0);
+    std::vector<std::vector<Code>> groups(size_t(1) << bits);
+    for (const Code& c : codes) {
+        int rest = c.length - prefixLength;
+        uint32_t tail = c.code & ((1u << rest) - 1);
+        if (rest <= bits) {
+            uint32_t first = tail << (bits - rest);
+            for (uint32_t k = 0; k < (1u << (bits - rest)); ++k) {
+                gHuffman[offset + first + k] = uint32_t(c.value) | (uint32_t(rest) << 8);
+            }
+        } else {
+            groups[tail >> (rest - bits)].push_back(c);
+        }
+    }
+    for (size_t key = 0; key < groups.size(); ++key) {
+        if (groups[key].empty()) {
+            continue;
+        }
+        int deepest = 0;
+        for (const Code& c : groups[key]) {
+            deepest = std::max(deepest, c.length - prefixLength - bits);
+        }
+        int subBits = std::min(deepest, 8);
+        int sub = buildLevel(groups[key], prefixLength + bits, subBits);
+        gHuffman[offset + key] = 0x80000000u | (uint32_t(subBits) << 24) | uint32_t(sub);
+    }
+    return offset;
+}
+
+int buildTable(const std::vector<Code>& codes, int* rootBits) {
+    int longest = 0;
+    for (const Code& c : codes) {
+        longest = std::max(longest, c.length);
+    }
+    *rootBits = std::min(longest, 8);
+    return buildLevel(codes, 0, *rootBits);
+}
+
+// Reads the big-endian bit stream; callers keep at least 4 readable bytes past any position used.
+struct BitReader {
+    const uint8_t* data;
+    int pos;
+
+    uint32_t peek32() const {
+        const uint8_t* p = data + (pos >> 3);
+        uint32_t v = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+        return v << (pos & 7);
+    }
+    uint32_t read(int n) {
+        if (n == 0) {
+            return 0;
+        }
+        uint32_t v = peek32() >> (32 - n);
+        pos += n;
+        return v;
+    }
+    int decode(int root, int rootBits) {
+        int bits = rootBits;
+        uint32_t e = gHuffman[root + (peek32() >> (32 - bits))];
+        while (e & 0x80000000u) {
+            pos += bits;
+            bits = (e >> 24) & 31;
+            e = gHuffman[(e & 0xFFFFFF) + (peek32() >> (32 - bits))];
+        }
+        pos += (e >> 8) & 31;
+        return e & 0xFF;
+    }
+};
+
+// Four floats as one vector of the compiler's vector extension (SSE on x86-64).
+typedef float Vec4 __attribute__((vector_size(16)));
+
+inline Vec4 load4(const float* p) {
+    Vec4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+float gainAt(int i) {
+    return gGainPow[std::min(std::max(i, -256), 121) + 256];
+}
+
+// 32-point DCT-II by recursive halving: even outputs from the folded sum, odd outputs from the
+// scaled difference.
+template <int N> struct Dct {
+    static void run(const float* x, float* out, const float* cosines) {
+        constexpr int H = N / 2;
+        float g[H], h[H], G[H], Hh[H];
+        for (int k = 0; k < H; ++k) {
+            g[k] = x[k] + x[N - 1 - k];
+            h[k] = (x[k] - x[N - 1 - k]) * cosines[k];
+        }
+        Dct<H>::run(g, G, cosines + H);
+        Dct<H>::run(h, Hh, cosines + H);
+        for (int m = 0; m < H - 1; ++m) {
+            out[2 * m] = G[m];
+            out[2 * m + 1] = Hh[m] + Hh[m + 1];
+        }
+        out[N - 2] = G[H - 1];
+        out[N - 1] = Hh[H - 1];
+    }
+};
+template <> struct Dct<1> {
+    static void run(const float* x, float* out, const float*) { out[0] = x[0]; }
+};
+
+bool failFrame(sndMpegDecoder* d, int* outputBytes) {
+    // A frame that cannot be read leaves no reservoir behind: later frames then give silence
+    // instead of decoding from misplaced bits.
+    d->frameSize = 0;
+    d->reservoirBytes = 0;
+    d->mainDataBytes = 0;
+    if (outputBytes) {
+        *outputBytes = 0;
+    }
+    return false;
+}
+
+bool readSideInfo(sndMpegDecoder* d, BitReader& br, int* mainDataBegin) {
+    int granules = d->lsf ? 1 : 2;
+    if (d->lsf) {
+        *mainDataBegin = br.read(8);
+        br.read(d->channels == 1 ? 1 : 2);
+    } else {
+        *mainDataBegin = br.read(9);
+        br.read(d->channels == 1 ? 5 : 3);
+        for (int ch = 0; ch < d->channels; ++ch) {
+            for (int band = 0; band < 4; ++band) {
+                d->scfsi[ch][band] = br.read(1);
+            }
+        }
+    }
+    const int16_t* longBands = sndMpegLongBands[d->samplingIndex];
+    const int16_t* shortBands = sndMpegShortBands[d->samplingIndex];
+    for (int gr = 0; gr < granules; ++gr) {
+        for (int ch = 0; ch < d->channels; ++ch) {
+            sndMpegGranule& g = d->granule[gr][ch];
+            g.part2_3_length = br.read(12);
+            g.big_values = br.read(9);
+            if (g.big_values > 288) {
+                return false;
+            }
+            g.global_gain = br.read(8);
+            g.scalefac_compress = br.read(d->lsf ? 9 : 4);
+            g.window_switching = br.read(1);
+            if (g.window_switching) {
+                g.block_type = br.read(2);
+                g.mixed_block = br.read(1);
+                g.table_select[0] = br.read(5);
+                g.table_select[1] = br.read(5);
+                g.table_select[2] = 0;
+                for (int w = 0; w < 3; ++w) {
+                    g.subblock_gain[w] = br.read(3);
+                }
+                if (g.block_type == 0) {
+                    return false;
+                }
+                // The first region ends at the eighth long band or the third short band.
+                g.region1_start = g.block_type == 2 ? shortBands[3] * 3 : longBands[8];
+                g.region2_start = 576;
+            } else {
+                g.block_type = 0;
+                g.mixed_block = 0;
+                for (int r = 0; r < 3; ++r) {
+                    g.table_select[r] = br.read(5);
+                }
+                g.subblock_gain[0] = g.subblock_gain[1] = g.subblock_gain[2] = 0;
+                int region0 = br.read(4);
+                int region1 = br.read(3);
+                g.region1_start = longBands[std::min(region0 + 1, 22)];
+                g.region2_start = longBands[std::min(region0 + region1 + 2, 22)];
+            }
+            g.preflag = d->lsf ? 0 : br.read(1);
+            g.scalefac_scale = br.read(1);
+            g.count1table_select = br.read(1);
+        }
+    }
+    return true;
+}
+
+void readScalefactorsMpeg1(sndMpegDecoder* d, BitReader& br, int gr, int ch) {
+    const sndMpegGranule& g = d->granule[gr][ch];
+    sndMpegScalefactors& sf = d->scalefactors[gr][ch];
+    int slen1 = sndMpegSlen[0][g.scalefac_compress];
+    int slen2 = sndMpegSlen[1][g.scalefac_compress];
+    if (g.window_switching && g.block_type == 2) {
+        int first = 0;
+        if (g.mixed_block) {
+            for (int band = 0; band < 8; ++band) {
+                sf.l[band] = br.read(slen1);
+            }
+            first = 3;
+        }
+        for (int band = first; band < 12; ++band) {
+            for (int w = 0; w < 3; ++w) {
+                sf.s[band][w] = br.read(band < 6 ? slen1 : slen2);
+            }
+        }
+        sf.s[12][0] = sf.s[12][1] = sf.s[12][2] = 0;
+    } else {
+        static const int kGroups[5] = {0, 6, 11, 16, 21};
+        for (int group = 0; group < 4; ++group) {
+            bool reuse = gr == 1 && d->scfsi[ch][group];
+            for (int band = kGroups[group]; band < kGroups[group + 1]; ++band) {
+                sf.l[band] =
+                    reuse ? d->scalefactors[0][ch].l[band] : br.read(group < 2 ? slen1 : slen2);
+            }
+        }
+        sf.l[21] = 0;
+    }
+    // Intensity position 7 is not intensity in MPEG-1.
+    std::memset(sf.lLimit, 7, sizeof sf.lLimit);
+    std::memset(sf.sLimit, 7, sizeof sf.sLimit);
+}
+
+void readScalefactorsLsf(sndMpegDecoder* d, BitReader& br, int ch) {
+    sndMpegGranule& g = d->granule[0][ch];
+    sndMpegScalefactors& sf = d->scalefactors[0][ch];
+    int slen[4] = {0, 0, 0, 0};
+    int table;
+    int compress = g.scalefac_compress;
+    if (ch == 1 && (d->modeExtension & 1)) {
+        compress >>= 1;
+        if (compress < 180) {
+            slen[0] = compress / 36;
+            slen[1] = (compress % 36) / 6;
+            slen[2] = compress % 6;
+            table = 3;
+        } else if (compress < 244) {
+            compress -= 180;
+            slen[0] = (compress % 64) >> 4;
+            slen[1] = (compress % 16) >> 2;
+            slen[2] = compress % 4;
+            table = 4;
+        } else {
+            compress -= 244;
+            slen[0] = compress / 3;
+            slen[1] = compress % 3;
+            table = 5;
+        }
+        g.preflag = 0;
+    } else if (compress < 400) {
+        slen[0] = (compress >> 4) / 5;
+        slen[1] = (compress >> 4) % 5;
+        slen[2] = (compress % 16) >> 2;
+        slen[3] = compress % 4;
+        table = 0;
+        g.preflag = 0;
+    } else if (compress < 500) {
+        compress -= 400;
+        slen[0] = (compress >> 2) / 5;
+        slen[1] = (compress >> 2) % 5;
+        slen[2] = compress % 4;
+        table = 1;
+        g.preflag = 0;
+    } else {
+        compress -= 500;
+        slen[0] = compress / 3;
+        slen[1] = compress % 3;
+        table = 2;
+        g.preflag = 1;
+    }
+    int kind = (g.window_switching && g.block_type == 2) ? (g.mixed_block ? 2 : 1) : 0;
+    uint8_t values[39] = {};
+    uint8_t limits[39] = {};
+    int count = 0;
+    for (int part = 0; part < 4; ++part) {
+        for (int i = 0; i < sndMpegLsfBandCounts[table][kind][part]; ++i) {
+            values[count] = static_cast<uint8_t>(br.read(slen[part]));
+            limits[count] = static_cast<uint8_t>((1 << slen[part]) - 1);
+            ++count;
+        }
+    }
+    std::memset(&sf, 0, sizeof sf);
+    if (kind == 0) {
+        for (int band = 0; band < 21; ++band) {
+            sf.l[band] = values[band];
+            sf.lLimit[band] = limits[band];
+        }
+    } else {
+        int k = 0;
+        int firstShort = 0;
+        if (kind == 2) {
+            for (; k < 6; ++k) {
+                sf.l[k] = values[k];
+                sf.lLimit[k] = limits[k];
+            }
+            firstShort = 3;
+        }
+        for (int band = firstShort; band < 12; ++band) {
+            for (int w = 0; w < 3; ++w, ++k) {
+                sf.s[band][w] = values[k];
+                sf.sLimit[band][w] = limits[k];
+            }
+        }
+    }
+}
+
+// Huffman decoding of one granule and channel into quantised values; false when the data runs
+// past part2_3_length or uses an undefined table.
+bool readSpectrum(BitReader& br, int end, sndMpegGranule& g, int* values) {
+    int bigEnd = g.big_values * 2;
+    int bounds[3] = {std::min(g.region1_start, bigEnd), std::min(g.region2_start, bigEnd), bigEnd};
+    int i = 0;
+    for (int region = 0; region < 3; ++region) {
+        int limit = std::max(bounds[region], i);
+        int table = g.table_select[region];
+        if (table == 0) {
+            for (; i < limit; ++i) {
+                values[i] = 0;
+            }
+            continue;
+        }
+        if (table == 4 || table == 14) {
+            return false;
+        }
+        // Selects 16-31 share the tables kept in the unused slots 0 and 4.
+        int slot = table < 16 ? table : (table < 24 ? 0 : 4);
+        int root = gHuffmanRoot[slot];
+        int rootBits = gHuffmanRootBits[slot];
+        int linbits = sndMpegLinbits[table];
+        while (i < limit) {
+            int pair = br.decode(root, rootBits);
+            int x = pair >> 4;
+            int y = pair & 15;
+            if (x == 15 && linbits) {
+                x += br.read(linbits);
+            }
+            if (x && br.read(1)) {
+                x = -x;
+            }
+            if (y == 15 && linbits) {
+                y += br.read(linbits);
+            }
+            if (y && br.read(1)) {
+                y = -y;
+            }
+            values[i++] = x;
+            values[i++] = y;
+            if (br.pos > end) {
+                return false;
+            }
+        }
+    }
+    // Quadruples until the granule's bits are used up; one that overruns them is dropped, and the
+    // spectrum never grows past 576 lines.
+    while (i + 4 <= 576 && br.pos < end) {
+        int start = br.pos;
+        int quad =
+            g.count1table_select ? int(15 - br.read(4)) : br.decode(gQuadRoot, gQuadRootBits);
+        int q[4] = {(quad >> 3) & 1, (quad >> 2) & 1, (quad >> 1) & 1, quad & 1};
+        for (int k = 0; k < 4; ++k) {
+            if (q[k] && br.read(1)) {
+                q[k] = -1;
+            }
+        }
+        if (br.pos > end) {
+            br.pos = start;
+            break;
+        }
+        for (int k = 0; k < 4; ++k) {
+            values[i++] = q[k];
+        }
+    }
+    int nonzero = i;
+    while (nonzero > 0 && values[nonzero - 1] == 0) {
+        --nonzero;
+    }
+    for (; i < 576; ++i) {
+        values[i] = 0;
+    }
+    g.nonzero = nonzero;
+    return true;
+}
+
+inline float requantise(int q, float scale) {
+    return q >= 0 ? gPow43[q] * scale : -gPow43[-q] * scale;
+}
+
+void dequantise(const sndMpegDecoder* d, const sndMpegGranule& g, const sndMpegScalefactors& sf,
+                const int* values, float* xr) {
+    const int16_t* longBands = sndMpegLongBands[d->samplingIndex];
+    const int16_t* shortBands = sndMpegShortBands[d->samplingIndex];
+    int n = g.nonzero;
+    int shift = 1 + g.scalefac_scale;
+    int i = 0;
+    bool isShort = g.window_switching && g.block_type == 2;
+    int longEnd = isShort ? (g.mixed_block ? 36 : 0) : 576;
+    for (int band = 0; band < 22 && i < std::min(n, longEnd); ++band) {
+        int factor = sf.l[band] + (g.preflag ? sndMpegPretab[band] : 0);
+        float scale = gainAt(-g.global_gain + (factor << shift));
+        int stop = std::min<int>(std::min<int>(longBands[band + 1], longEnd), n);
+        for (; i < stop; ++i) {
+            xr[i] = requantise(values[i], scale);
+        }
+    }
+    if (isShort) {
+        i = longEnd;
+        for (int band = g.mixed_block ? 3 : 0; band < 13 && i < n; ++band) {
+            int width = shortBands[band + 1] - shortBands[band];
+            for (int w = 0; w < 3 && i < n; ++w) {
+                float scale =
+                    gainAt(-g.global_gain + 8 * g.subblock_gain[w] + (sf.s[band][w] << shift));
+                int stop = std::min(i + width, n);
+                for (; i < stop; ++i) {
+                    xr[i] = requantise(values[i], scale);
+                }
+            }
+        }
+    }
+    for (i = std::min(i, n); i < 576; ++i) {
+        xr[i] = 0.0f;
+    }
+}
+
+void midSide(float* left, float* right, int from, int to) {
+    const float r = float(1.0 / std::sqrt(2.0));
+    for (int i = from; i < to; ++i) {
+        float m = left[i];
+        float s = right[i];
+        left[i] = (m + s) * r;
+        right[i] = (m - s) * r;
+    }
+}
+
+// One band of the intensity region: is_pos equal to its limit is not intensity-coded.
+void intensityBand(const sndMpegDecoder* d, float* left, float* right, int from, int to, int pos,
+                   int limit, bool ms, int intensityScale) {
+    if (pos == limit || (!d->lsf && pos >= 7)) {
+        if (ms) {
+            midSide(left, right, from, to);
+        }
+        return;
+    }
+    float kl, kr;
+    if (d->lsf) {
+        kl = gLsfIs[intensityScale][pos][0];
+        kr = gLsfIs[intensityScale][pos][1];
+    } else {
+        kl = gIsRatio[pos][0];
+        kr = gIsRatio[pos][1];
+    }
+    for (int i = from; i < to; ++i) {
+        float v = left[i];
+        left[i] = v * kl;
+        right[i] = v * kr;
+    }
+}
+
+void stereo(sndMpegDecoder* d, int gr) {
+    sndMpegGranule& g0 = d->granule[gr][0];
+    sndMpegGranule& g1 = d->granule[gr][1];
+    float* left = d->spectrum[0];
+    float* right = d->spectrum[1];
+    bool ms = d->modeExtension & 2;
+    bool intensity = d->modeExtension & 1;
+    int n = std::max(g0.nonzero, g1.nonzero);
+    if (!intensity) {
+        if (ms) {
+            midSide(left, right, 0, n);
+        }
+        g0.nonzero = g1.nonzero = n;
+        return;
+    }
+    const sndMpegScalefactors& sf = d->scalefactors[gr][1];
+    const int16_t* longBands = sndMpegLongBands[d->samplingIndex];
+    const int16_t* shortBands = sndMpegShortBands[d->samplingIndex];
+    int scaleBit = g1.scalefac_compress & 1;
+    int rightEnd = g1.nonzero;
+    n = std::max(n, g0.nonzero);
+    if (!(g1.window_switching && g1.block_type == 2)) {
+        int band = 0;
+        while (band < 22 && longBands[band] < rightEnd) {
+            ++band;
+        }
+        if (ms) {
+            midSide(left, right, 0, longBands[band]);
+        }
+        for (; band < 22; ++band) {
+            int src = band < 21 ? band : 20;
+            intensityBand(d, left, right, longBands[band], longBands[band + 1], sf.l[src],
+                          sf.lLimit[src], ms, scaleBit);
+        }
+        g0.nonzero = g1.nonzero = 576;
+        return;
+    }
+    // Short blocks: each window has its own intensity start.
+    int firstShort = g1.mixed_block ? 3 : 0;
+    int start = g1.mixed_block ? 36 : 0;
+    int bandStart[14];
+    for (int band = firstShort, pos = start; band <= 13; ++band) {
+        bandStart[band] = pos;
+        if (band < 13) {
+            pos += 3 * (shortBands[band + 1] - shortBands[band]);
+        }
+    }
+    bool shortPartZero = true;
+    for (int w = 0; w < 3; ++w) {
+        int last = firstShort - 1;
+        for (int band = firstShort; band < 13; ++band) {
+            int width = shortBands[band + 1] - shortBands[band];
+            int from = std::min(bandStart[band] + w * width, 576);
+            int to = std::min(from + width, 576);
+            for (int i = from; i < to; ++i) {
+                if (right[i] != 0.0f) {
+                    last = band;
+                    break;
+                }
+            }
+        }
+        if (last >= firstShort) {
+            shortPartZero = false;
+        }
+        for (int band = firstShort; band < 13; ++band) {
+            int width = shortBands[band + 1] - shortBands[band];
+            int from = std::min(bandStart[band] + w * width, 576);
+            int to = std::min(from + width, 576);
+            if (band <= last) {
+                if (ms) {
+                    midSide(left, right, from, to);
+                }
+                continue;
+            }
+            int src = band < 12 ? band : 11;
+            intensityBand(d, left, right, from, to, sf.s[src][w], sf.sLimit[src][w], ms, scaleBit);
+        }
+    }
+    if (g1.mixed_block) {
+        int band = 0;
+        if (!shortPartZero) {
+            band = 22;
+        } else {
+            while (band < 22 && longBands[band] < std::min(rightEnd, 36)) {
+                ++band;
+            }
+        }
+        int isFrom = band < 22 ? longBands[band] : 36;
+        if (ms) {
+            midSide(left, right, 0, std::min(isFrom, 36));
+        }
+        for (; band < 22 && longBands[band] < 36; ++band) {
+            intensityBand(d, left, right, longBands[band], std::min<int>(longBands[band + 1], 36),
+                          sf.l[band], sf.lLimit[band], ms, scaleBit);
+        }
+    }
+    g0.nonzero = g1.nonzero = 576;
+}
+
+// Antialias butterflies, IMDCT with overlap-add and frequency inversion for one channel.
+void hybrid(sndMpegDecoder* d, int ch, const sndMpegGranule& g) {
+    float x[576];
+    std::memcpy(x, d->spectrum[ch], sizeof x);
+    bool isShort = g.window_switching && g.block_type == 2;
+    int n = g.nonzero;
+    if (isShort) {
+        const int16_t* shortBands = sndMpegShortBands[d->samplingIndex];
+        int firstShort = g.mixed_block ? 3 : 0;
+        int i = g.mixed_block ? 36 : 0;
+        float ordered[576];
+        std::memcpy(ordered, x, sizeof ordered);
+        for (int band = firstShort; band < 13; ++band) {
+            int width = shortBands[band + 1] - shortBands[band];
+            for (int w = 0; w < 3; ++w) {
+                for (int j = 0; j < width && i < 576; ++j, ++i) {
+                    int f = shortBands[band] + j;
+                    int target = (f / 6) * 18 + w * 6 + f % 6;
+                    if (target < 576) {
+                        ordered[target] = x[i];
+                    }
+                }
+            }
+        }
+        std::memcpy(x, ordered, sizeof x);
+        n = 576;
+    }
+    int limit = std::min(32, (n + 17) / 18 + 1);
+    int aliasBounds = isShort ? (g.mixed_block ? 2 : 0) : limit;
+    for (int sb = 1; sb < aliasBounds; ++sb) {
+        float* lo = x + 18 * sb - 1;
+        float* hi = x + 18 * sb;
+        for (int k = 0; k < 8; ++k) {
+            float a = lo[-k];
+            float b = hi[k];
+            lo[-k] = a * gAliasCs[k] - b * gAliasCa[k];
+            hi[k] = b * gAliasCs[k] + a * gAliasCa[k];
+        }
+    }
+    float* previous = d->hybridBlock[ch][d->hybridIndex[ch]];
+    float* next = d->hybridBlock[ch][d->hybridIndex[ch] ^ 1];
+    for (int sb = 0; sb < 32; ++sb) {
+        float out[36];
+        const float* in = x + 18 * sb;
+        int type = (g.window_switching && g.mixed_block && sb < 2) ? 0 : g.block_type;
+        if (!g.window_switching) {
+            type = 0;
+        }
+        if (sb >= limit) {
+            std::fill(out, out + 36, 0.0f);
+        } else if (type != 2) {
+            Vec4 sums[5] = {};
+            for (int k = 0; k < 18; ++k) {
+                float v = in[k];
+                if (v == 0.0f) {
+                    continue;
+                }
+                for (int q = 0; q < 5; ++q) {
+                    sums[q] += v * load4(gCos18[k] + 4 * q);
+                }
+            }
+            float c[20];
+            std::memcpy(c, sums, sizeof c);
+            const float* w = gImdctWindow[type];
+            for (int i = 0; i < 9; ++i) {
+                out[i] = c[9 + i] * w[i];
+            }
+            for (int i = 9; i < 27; ++i) {
+                out[i] = -c[26 - i] * w[i];
+            }
+            for (int i = 27; i < 36; ++i) {
+                out[i] = -c[i - 27] * w[i];
+            }
+        } else {
+            std::fill(out, out + 36, 0.0f);
+            const float* w = gImdctWindow[2];
+            for (int win = 0; win < 3; ++win) {
+                const float* X = in + win * 6;
+                for (int i = 0; i < 12; ++i) {
+                    float acc = 0.0f;
+                    for (int k = 0; k < 6; ++k) {
+                        acc += X[k] * gCos12[i][k];
+                    }
+                    out[6 + 6 * win + i] += acc * w[i];
+                }
+            }
+        }
+        float* prev = previous + 18 * sb;
+        float* keep = next + 18 * sb;
+        for (int i = 0; i < 18; ++i) {
+            float v = out[i] + prev[i];
+            if ((sb & 1) && (i & 1)) {
+                v = -v;
+            }
+            d->hybridOut[ch][i][sb] = v;
+            keep[i] = out[18 + i];
+        }
+    }
+    d->hybridIndex[ch] ^= 1;
+}
+
+inline int16_t toPcm(float v) {
+    if (!(v > -32768.0f)) {
+        return -32768;
+    }
+    if (v > 32767.0f) {
+        return 32767;
+    }
+    // Round to nearest (ties to even) by adding 1.5 x 2^23: the integer lands in the mantissa.
+    float shifted = v + 12582912.0f;
+    int32_t bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    return static_cast<int16_t>(bits - 0x4B400000);
+}
+
+// Polyphase synthesis of one granule: 18 slots of 32 samples per channel, interleaved.
+void synthesise(sndMpegDecoder* d, int16_t* pcm) {
+    int channels = d->channels;
+    for (int slot = 0; slot < 18; ++slot) {
+        d->synthesisOffset = (d->synthesisOffset + 15) & 15;
+        int offset = d->synthesisOffset;
+        for (int ch = 0; ch < channels; ++ch) {
+            float X[32];
+            Dct<32>::run(d->hybridOut[ch][slot], X, gDctCos);
+            float* a = d->synthesis[ch][0] + offset * 18;
+            float* b = d->synthesis[ch][1] + offset * 18;
+            for (int m = 0; m < 16; ++m) {
+                a[m] = X[16 + m];
+            }
+            a[16] = 0.0f;
+            for (int m = 0; m <= 16; ++m) {
+                b[m] = X[16 - m];
+            }
+            Vec4 lo[4] = {};
+            Vec4 hi[4] = {};
+            float middle = 0.0f;
+            for (int k = 0; k < 16; ++k) {
+                const float* src = d->synthesis[ch][k & 1] + ((offset + k) & 15) * 18;
+                const float* w = gWindow + k * kWindowRow;
+                for (int q = 0; q < 4; ++q) {
+                    Vec4 v = load4(src + 4 * q);
+                    lo[q] += load4(w + 4 * q) * v;
+                    hi[q] += load4(w + 16 + 4 * q) * v;
+                }
+                middle += w[32] * src[16];
+            }
+            int16_t* out = pcm + (slot * 32) * channels + ch;
+            for (int j = 0; j < 16; ++j) {
+                out[j * channels] = toPcm(lo[j / 4][j % 4]);
+            }
+            out[16 * channels] = toPcm(middle);
+            for (int m = 1; m < 16; ++m) {
+                out[(32 - m) * channels] = toPcm(hi[m / 4][m % 4]);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void sndMpegInitTables() {
+    if (gTablesReady) {
+        return;
+    }
+    // Synthesis window: the full 512-point window from its 257 stored coefficients (the second
+    // half mirrors the first with the sign flipped, except at multiples of 64), scaled to 16 bits.
+    double D[512];
+    for (int i = 0; i <= 256; ++i) {
+        D[i] = sndMpegWindowCoefficients[i] / 65536.0;
+    }
+    for (int i = 257; i < 512; ++i) {
+        int j = 512 - i;
+        D[i] = (j % 64 == 0 ? 1.0 : -1.0) * sndMpegWindowCoefficients[j] / 65536.0;
+    }
+    std::fill(gWindow, gWindow + 544, 0.0f);
+    for (int k = 0; k < 16; ++k) {
+        float* row = gWindow + k * kWindowRow;
+        double sign = (k & 1) ? -1.0 : 1.0;
+        for (int j = 0; j < 16; ++j) {
+            row[j] = float(sign * D[32 * k + j] * 32767.0);
+        }
+        for (int m = 1; m < 16; ++m) {
+            row[16 + m] = float(-D[32 * k + 32 - m] * 32767.0);
+        }
+        row[32] = (k & 1) ? float(-D[32 * k + 16] * 32767.0) : 0.0f;
+    }
+    for (int i = 0, pos = 0; i < 5; ++i) {
+        int count = 16 >> i;
+        for (int k = 0; k < count; ++k) {
+            gDctCos[pos++] = float(1.0 / (2.0 * std::cos(kPi * (2 * k + 1) / (64 >> i))));
+        }
+    }
+    for (int i = -256; i < 122; ++i) {
+        gGainPow[i + 256] = float(std::pow(2.0, -(i + 210) / 4.0));
+    }
+    for (int i = 0; i < 8207; ++i) {
+        gPow43[i] = float(std::pow(double(i), 4.0 / 3.0));
+    }
+    for (int i = 0; i < 8; ++i) {
+        double c = sndMpegAliasCoefficients[i];
+        gAliasCs[i] = float(1.0 / std::sqrt(1.0 + c * c));
+        gAliasCa[i] = float(c / std::sqrt(1.0 + c * c));
+    }
+    for (int i = 0; i < 36; ++i) {
+        double normal = std::sin(kPi / 36 * (i + 0.5));
+        gImdctWindow[0][i] = float(normal);
+        gImdctWindow[1][i] = float(i < 18   ? normal
+                                   : i < 24 ? 1.0
+                                   : i < 30 ? std::sin(kPi / 12 * (i - 18 + 0.5))
+                                            : 0.0);
+        gImdctWindow[3][i] = float(i < 6    ? 0.0
+                                   : i < 12 ? std::sin(kPi / 12 * (i - 6 + 0.5))
+                                   : i < 18 ? 1.0
+                                            : normal);
+        gImdctWindow[2][i] = i < 12 ? float(std::sin(kPi / 12 * (i + 0.5))) : 0.0f;
+    }
+    for (int k = 0; k < 18; ++k) {
+        for (int m = 0; m < 20; ++m) {
+            gCos18[k][m] = m < 18 ? float(std::cos(kPi / 18 * (m + 0.5) * (k + 0.5))) : 0.0f;
+        }
+    }
+    for (int i = 0; i < 12; ++i) {
+        for (int k = 0; k < 6; ++k) {
+            gCos12[i][k] = float(std::cos(kPi / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
+        }
+    }
+    for (int pos = 0; pos < 7; ++pos) {
+        double angle = pos * kPi / 12;
+        double s = std::sin(angle);
+        double c = std::cos(angle);
+        gIsRatio[pos][0] = float(s / (s + c));
+        gIsRatio[pos][1] = float(c / (s + c));
+    }
+    for (int scale = 0; scale < 2; ++scale) {
+        double base = scale ? std::pow(2.0, -0.5) : std::pow(2.0, -0.25);
+        for (int pos = 0; pos < 32; ++pos) {
+            double f = std::pow(base, (pos + 1) / 2);
+            gLsfIs[scale][pos][0] = float(pos & 1 ? f : 1.0);
+            gLsfIs[scale][pos][1] = float(pos & 1 ? 1.0 : f);
+        }
+    }
+    gHuffman.clear();
+    gHuffman.reserve(16384);
+    for (int t = 0; t < 16; ++t) {
+        // Slots 0 and 4 hold tables 16 and 24, which serve selects 16-31.
+        int source = t == 0 ? 16 : t == 4 ? 24 : t;
+        const sndMpegHuffmanCodes& h = sndMpegPairCodes(source);
+        if (h.size == 0) {
+            gHuffmanRoot[t] = 0;
+            gHuffmanRootBits[t] = 0;
+            continue;
+        }
+        std::vector<Code> codes;
+        for (int x = 0; x < h.size; ++x) {
+            for (int y = 0; y < h.size; ++y) {
+                int k = x * h.size + y;
+                codes.push_back({h.codes[k], h.lengths[k], (x << 4) | y});
+            }
+        }
+        gHuffmanRoot[t] = buildTable(codes, &gHuffmanRootBits[t]);
+    }
+    std::vector<Code> quads;
+    for (int k = 0; k < 16; ++k) {
+        quads.push_back({sndMpegQuadCodesA[k], sndMpegQuadLengthsA[k], k});
+    }
+    gQuadRoot = buildTable(quads, &gQuadRootBits);
+    gTablesReady = true;
+}
+
+bool sndMpegDecodeHeader(sndMpegDecoder* d, const uint8_t* bytes, int* sampleRate, int* channels,
+                         int* frameSize) {
+    d->frameSize = 0;
+    uint32_t h = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) |
+                 (uint32_t(bytes[2]) << 8) | bytes[3];
+    if ((h & 0xFFE00000u) != 0xFFE00000u) {
+        return false;
+    }
+    int lsf, mpeg25;
+    if (h & (1u << 20)) {
+        lsf = (h & (1u << 19)) ? 0 : 1;
+        mpeg25 = 0;
+    } else {
+        lsf = 1;
+        mpeg25 = 1;
+    }
+    int layer = 4 - int((h >> 17) & 3);
+    if (layer != 3) {
+        return false;
+    }
+    if (d->expectedLayer == 0) {
+        d->expectedLayer = 3;
+    }
+    int frequencyBits = (h >> 10) & 3;
+    if (layer != d->expectedLayer || frequencyBits == 3) {
+        return false;
+    }
+    int samplingIndex = frequencyBits + (mpeg25 ? 6 : 3 * lsf);
+    int bitrateIndex = (h >> 12) & 15;
+    if (bitrateIndex == 0) {
+        return false;
+    }
+    int padding = (h >> 9) & 1;
+    int size =
+        sndMpegBitrates[lsf][bitrateIndex] * 144000 / (sndMpegSampleRates[samplingIndex] << lsf) +
+        padding - 4;
+    if (size < 16) {
+        return false;
+    }
+    d->header = h;
+    d->lsf = lsf;
+    d->mpeg25 = mpeg25;
+    d->layer = layer;
+    d->crc = (h & (1u << 16)) ? 0 : 1;
+    d->bitrateIndex = bitrateIndex;
+    d->samplingIndex = samplingIndex;
+    d->padding = padding;
+    d->mode = (h >> 6) & 3;
+    d->modeExtension = (h >> 4) & 3;
+    d->channels = d->mode == 3 ? 1 : 2;
+    d->frameSize = size;
+    if (sampleRate) {
+        *sampleRate = sndMpegSampleRates[samplingIndex];
+    }
+    if (channels) {
+        *channels = d->channels;
+    }
+    if (frameSize) {
+        *frameSize = size;
+    }
+    return true;
+}
+
+int sndMpegDecodeFrame(sndMpegDecoder* d, const uint8_t* frame, int16_t* output, int* outputBytes) {
+    if (outputBytes) {
+        *outputBytes = 0;
+    }
+    if (d->frameSize == 0 && !sndMpegDecodeHeader(d, frame, nullptr, nullptr, nullptr)) {
+        return 0;
+    }
+    int size = d->frameSize;
+    const uint8_t* data = frame + 4;
+    int crcBytes = d->crc ? 2 : 0;
+    int sideBytes = d->lsf ? (d->channels == 1 ? 9 : 17) : (d->channels == 1 ? 17 : 32);
+    int mainBytes = size - crcBytes - sideBytes;
+    if (mainBytes < 0 || mainBytes > kMaxMainData) {
+        failFrame(d, outputBytes);
+        return 0;
+    }
+    uint8_t side[32 + 4] = {};
+    std::memcpy(side, data + crcBytes, sideBytes);
+    BitReader sideReader{side, 0};
+    int mainDataBegin = 0;
+    if (!readSideInfo(d, sideReader, &mainDataBegin)) {
+        failFrame(d, outputBytes);
+        return 0;
+    }
+
+    // Bit reservoir: up to 512 bytes of earlier main data go in front of this frame's.
+    const uint8_t* old = d->bitstream[d->bitstreamIndex];
+    uint8_t* buffer = d->bitstream[d->bitstreamIndex ^ 1];
+    int history = std::min(kReservoirRoom, d->reservoirBytes + d->mainDataBytes);
+    std::memcpy(buffer + kReservoirRoom - history,
+                old + kReservoirRoom + d->mainDataBytes - history, history);
+    std::memcpy(buffer + kReservoirRoom, data + crcBytes + sideBytes, mainBytes);
+    std::memset(buffer + kReservoirRoom + mainBytes, 0, kPadding);
+    d->bitstreamIndex ^= 1;
+    d->reservoirBytes = history;
+    d->mainDataBytes = mainBytes;
+    d->readPointer = buffer + kReservoirRoom - mainDataBegin;
+    d->readBit = 0;
+
+    int granules = d->lsf ? 1 : 2;
+    int channels = d->channels;
+    int granuleSamples = 576 * channels;
+    // A frame whose reservoir is missing (the first after a reset or a damaged frame) is silent.
+    bool ok = mainDataBegin <= history;
+    int dataEnd = (kReservoirRoom + mainBytes) * 8;
+    BitReader br{buffer, (kReservoirRoom - mainDataBegin) * 8};
+    for (int gr = 0; gr < granules; ++gr) {
+        int16_t* pcm = output + gr * granuleSamples;
+        for (int ch = 0; ch < channels && ok; ++ch) {
+            sndMpegGranule& g = d->granule[gr][ch];
+            int start = br.pos;
+            int end = start + g.part2_3_length;
+            if (end > dataEnd) {
+                ok = false;
+                break;
+            }
+            if (d->lsf) {
+                readScalefactorsLsf(d, br, ch);
+            } else {
+                readScalefactorsMpeg1(d, br, gr, ch);
+            }
+            int values[576];
+            if (br.pos > end || !readSpectrum(br, end, g, values)) {
+                ok = false;
+                break;
+            }
+            dequantise(d, g, d->scalefactors[gr][ch], values, d->spectrum[ch]);
+            br.pos = end;
+        }
+        if (!ok) {
+            // The rest of the frame is not decoded; it plays as silence.
+            std::fill(pcm, output + granules * granuleSamples, int16_t(0));
+            break;
+        }
+        if (channels == 2 && d->mode == 1) {
+            stereo(d, gr);
+        }
+        for (int ch = 0; ch < channels; ++ch) {
+            hybrid(d, ch, d->granule[gr][ch]);
+        }
+        synthesise(d, pcm);
+    }
+    d->readBit = br.pos & 7;
+    d->previousFrameSize = size;
+    d->frameSize = 0;
+    if (outputBytes) {
+        *outputBytes = granules * channels * 1152;
+    }
+    return 1;
+}
+
+void sndMpegResetDecoder(sndMpegDecoder* d) {
+    std::memset(d->bitstream, 0, sizeof d->bitstream);
+    std::memset(d->hybridBlock, 0, sizeof d->hybridBlock);
+    d->hybridIndex[0] = d->hybridIndex[1] = 0;
+    std::memset(d->synthesis, 0, sizeof d->synthesis);
+    std::memset(d->spectrum, 0, sizeof d->spectrum);
+    std::memset(d->hybridOut, 0, sizeof d->hybridOut);
+    d->reservoirBytes = 0;
+    d->mainDataBytes = 0;
+    d->previousFrameSize = -1;
+}
