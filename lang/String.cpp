@@ -280,11 +280,13 @@ int String::compareToIgnoreCase(const String& other) const {
 
 bool String::startsWith(const char* prefix) const {
     int n = textLength(prefix);
+    prefix = prefix != nullptr ? prefix : "";
     return n <= m_length && std::memcmp(getBytes(), prefix, n) == 0;
 }
 
 bool String::endsWith(const char* suffix) const {
     int n = textLength(suffix);
+    suffix = suffix != nullptr ? suffix : "";
     return n <= m_length && std::memcmp(getBytes() + m_length - n, suffix, n) == 0;
 }
 

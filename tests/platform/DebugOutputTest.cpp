@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -27,6 +29,26 @@ TEST(DebugOutputTest, NothingIsKeptOnceTheCaptureEnds) {
     OutputDebugStringA("outside, silent unless FENNIMOOR_DEBUG is set\n");
     kernel_testing::DebugCapture later;
     EXPECT_EQ(later.text(), "");
+}
+
+// The environment is read once per process, so each case runs in a fresh copy of this program.
+TEST(DebugOutputTest, StderrOnlyWhenTheEnvironmentAsks) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("FENNIMOOR_DEBUG", "1", 1);
+            OutputDebugStringA("Entering Frame::RestoreDevice\n");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "Entering Frame::RestoreDevice");
+    EXPECT_EXIT(
+        {
+            unsetenv("FENNIMOOR_DEBUG");
+            OutputDebugStringA("must stay silent");
+            std::fputs("<end>", stderr);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "^<end>$");
 }
 
 } // namespace
