@@ -47,6 +47,15 @@ bool PageArt::readPage(const std::string& path, PageText* out, std::string* erro
             out->title = rest;
         } else if (key == "picture") {
             out->picture = std::atoi(rest.c_str());
+        } else if (key == "box") {
+            std::istringstream box(rest);
+            out->hasBox =
+                static_cast<bool>(box >> out->boxX >> out->boxY >> out->boxW >> out->boxH);
+            std::getline(box >> std::ws, out->boxCaption);
+            if (!out->hasBox) {
+                *error = path + ": box needs x, y, width and height";
+                return false;
+            }
         } else if (key == "text") {
             inText = true;
         } else {
@@ -57,15 +66,16 @@ bool PageArt::readPage(const std::string& path, PageText* out, std::string* erro
     if (!paragraph.empty()) {
         out->paragraphs.push_back(paragraph);
     }
-    if (out->name.empty() || out->paragraphs.empty()) {
+    if (out->name.empty() || out->paragraphs.empty()) { // the title may be left to the game
         *error = path + ": a page needs a name and some text";
         return false;
     }
     return true;
 }
 
-Picture PageArt::paint(const PageText& page) {
+bool PageArt::paint(const PageText& page, Picture* out) {
     Picture pic(kWidth, kHeight);
+    bool fits = true;
     cairo_t* cr = pic.context();
     Draw::roundedRect(cr, 2, 2, kWidth - 4, kHeight - 4, 14);
     cairo_pattern_t* p = cairo_pattern_create_radial(kWidth / 2.0, kHeight / 2.0, 50, kWidth / 2.0,
@@ -83,6 +93,7 @@ Picture PageArt::paint(const PageText& page) {
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
 
+    // a page without a title leaves the band free for the title the game writes there
     Draw::rgb(cr, 0x5A3410);
     Draw::text(cr, Face::SerifBold, 28, page.title, kWidth / 2.0, 50, 1);
     cairo_move_to(cr, 60, 62);
@@ -134,11 +145,28 @@ Picture PageArt::paint(const PageText& page) {
         }
         y += lineGap * 0.45;
     }
+    if (page.hasBox) {
+        Draw::roundedRect(cr, page.boxX, page.boxY, page.boxW, page.boxH, 8);
+        Draw::rgb(cr, 0x3A2408);
+        cairo_fill_preserve(cr);
+        Draw::rgb(cr, 0xC9A227);
+        cairo_set_line_width(cr, 2.5);
+        cairo_stroke(cr);
+        Draw::rgb(cr, 0x5A3410);
+        Draw::text(cr, Face::SerifBold, 20, page.boxCaption, page.boxX + page.boxW + 12,
+                   page.boxY + page.boxH / 2.0 + 7);
+        if (y > page.boxY - 8) {
+            fprintf(stderr, "assetgen: the text of page %s runs into its box\n", page.name.c_str());
+            fits = false;
+        }
+    }
     cairo_destroy(cr);
     if (y > kHeight - 10) {
         fprintf(stderr, "assetgen: the text of page %s runs off the page\n", page.name.c_str());
+        fits = false;
     }
-    return pic;
+    *out = std::move(pic);
+    return fits;
 }
 
 bool PageArt::paintAll(Catalog& catalog, const std::string& pageFolder) {
@@ -152,7 +180,9 @@ bool PageArt::paintAll(Catalog& catalog, const std::string& pageFolder) {
             ok = false;
             continue;
         }
-        catalog.add(page.name, paint(page));
+        Picture picture(1, 1);
+        ok = paint(page, &picture) && ok;
+        catalog.add(page.name, std::move(picture));
     }
     return ok;
 }

@@ -14,6 +14,10 @@ struct PageText {
     std::string title;
     int picture = -1; // game whose table is shown, or -1
     std::vector<std::string> paragraphs;
+    // An empty framed box that a number sprite fills in the game, with a caption after it.
+    bool hasBox = false;
+    int boxX = 0, boxY = 0, boxW = 0, boxH = 0;
+    std::string boxCaption;
 };
 
 class PageArt {
@@ -22,7 +26,8 @@ public:
     static constexpr int kHeight = 420;
 
     static bool readPage(const std::string& path, PageText* out, std::string* error);
-    static Picture paint(const PageText& page);
+    // Draws the page; false when its text does not fit (runs off the page or into its box).
+    static bool paint(const PageText& page, Picture* out);
     static bool paintAll(Catalog& catalog, const std::string& pageFolder);
 };
 
