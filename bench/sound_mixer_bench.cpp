@@ -2,8 +2,9 @@
 // output, each voice resampled (fractional steps) and panned, as the game's effects are.
 //
 // Instruction count of the same work, mixing only:
-//   valgrind --tool=callgrind --toggle-collect='sndMixBlock(int, int)' \
+//   valgrind --tool=callgrind --toggle-collect='sndMixBlock(int, int)'
 //       build/bin/sound_mixer_bench --benchmark_filter=MixOnceForCallgrind
+//   (one command line)
 // Baseline (431 blocks of 512 frames x 32 voices = 7,061,504 voice-frames): 203.6 M Ir,
 // 28.8 Ir per voice-frame, of which the voice walk is 27.4 and clear plus clip-copy 1.3.
 #include "tests/sound/SoundEngineFixture.h"
