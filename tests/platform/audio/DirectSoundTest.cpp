@@ -1,5 +1,6 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_testing.h"
+#include "platform/kernel/kernel.h"
 #include "platform/modules/modules.h"
 
 #include <gtest/gtest.h>
@@ -567,4 +568,23 @@ TEST(DirectSoundOutputTest, ToneReachesTheDiskDriverAtItsLevelAndLength) {
     // The first samples are those written, in order.
     EXPECT_EQ(static_cast<int16_t>(std::lround(12000.0 * std::sin(2 * M_PI * 440.0 / 22050))),
               written[first]);
+}
+
+// The DirectX version probe opens the graphics library in the system folder: the libraries that
+// stand in are found there (as empty files), others are not.
+TEST(DirectSoundModuleTest, SystemFolderHoldsTheBuiltInLibraries) {
+    char path[MAX_PATH + 16];
+    const UINT length = GetSystemDirectoryA(path, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    const std::string folder(path, length);
+    FILE* file = crtFopen((folder + "\\d3d9.dll").c_str(), "rb");
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ(EOF, std::fgetc(file));
+    std::fclose(file);
+    file = crtFopen((folder + "\\DSOUND.DLL").c_str(), "rb");
+    ASSERT_NE(nullptr, file);
+    std::fclose(file);
+    EXPECT_EQ(nullptr, crtFopen((folder + "\\ddraw.dll").c_str(), "rb"));
+    EXPECT_EQ(nullptr, crtFopen((folder + "\\d3d9.dll").c_str(), "wb"));
+    EXPECT_EQ(nullptr, crtFopen((folder + "\\sub\\d3d9.dll").c_str(), "rb"));
 }
