@@ -4,6 +4,7 @@
 // the device has hardware voices.
 #include "sound/output_drivers.h"
 #include "sound/output_winmm.h"
+#include "sound/rorozu_dsp.h"
 #include "sound/sound_software.h"
 
 #include "platform/audio/audio.h"
@@ -912,22 +913,48 @@ bool dsFreeVoice(sndChannel* channel) {
     return true;
 }
 
-// Only with a listener (hardware voices): every hardware 3D channel's buffer gets its channel's
-// 3D attributes again, and deferred settings are committed.
+// Only with a listener (hardware voices): the listener takes the engine's first listener (its
+// right vector turned into front and top vectors) and the Doppler, distance and rolloff scales,
+// every hardware 3D channel's buffer gets its channel's 3D attributes again, and deferred settings
+// are committed.
 void dsUpdate() {
     Guard guard;
-    if (listener == nullptr || sndState->channels == nullptr) {
+    if (listener == nullptr) {
         return;
     }
-    const sndChannelRange& range = sndState->hardware3D;
-    for (int i = range.first; i >= 0 && i <= range.last && i < sndState->totalChannels; ++i) {
-        sndChannel* channel = &sndState->channels[i];
-        auto* voice = static_cast<Voice*>(channel->driverVoice);
-        if (voice != nullptr && voice->buffer3D != nullptr) {
-            dsSet3DAttributes(channel);
+    const DWORD apply = (sndState->initFlags & 0x800) ? DS3D_DEFERRED : DS3D_IMMEDIATE;
+    const sndListener& engine = snd3D.listeners[0];
+    DS3DLISTENER parameters;
+    std::memset(&parameters, 0, sizeof parameters);
+    parameters.dwSize = sizeof parameters;
+    parameters.vPosition = {engine.position[0], engine.position[1], engine.position[2]};
+    parameters.vVelocity = {engine.velocity[0], engine.velocity[1], engine.velocity[2]};
+    const D3DVECTOR right = {engine.right[0], engine.right[1], engine.right[2]};
+    const D3DVECTOR top = {0.0f, 1.0f, 0.0f};
+    // front = right x top, so that right = top x front as the device reckons.
+    parameters.vOrientFront = {right.y * top.z - right.z * top.y, right.z * top.x - right.x * top.z,
+                               right.x * top.y - right.y * top.x};
+    parameters.vOrientTop = top;
+    auto within = [](float value, float low, float high) {
+        return value < low ? low : (value > high ? high : value);
+    };
+    parameters.flDistanceFactor = snd3D.distanceFactor > 0.0f ? snd3D.distanceFactor : 1.0f;
+    parameters.flRolloffFactor =
+        within(snd3D.rolloffScale, DS3D_MINROLLOFFFACTOR, DS3D_MAXROLLOFFFACTOR);
+    parameters.flDopplerFactor =
+        within(snd3D.dopplerScale, DS3D_MINDOPPLERFACTOR, DS3D_MAXDOPPLERFACTOR);
+    listener->SetAllParameters(&parameters, apply);
+    if (sndState->channels != nullptr) {
+        const sndChannelRange& range = sndState->hardware3D;
+        for (int i = range.first; i >= 0 && i <= range.last && i < sndState->totalChannels; ++i) {
+            sndChannel* channel = &sndState->channels[i];
+            auto* voice = static_cast<Voice*>(channel->driverVoice);
+            if (voice != nullptr && voice->buffer3D != nullptr) {
+                dsSet3DAttributes(channel);
+            }
         }
     }
-    if (sndState->initFlags & 0x800) {
+    if (apply == DS3D_DEFERRED) {
         listener->CommitDeferredSettings();
     }
 }

@@ -3,6 +3,7 @@
 // mix buffer's buffer, and the engine mixing through it on SDL's dummy driver.
 #include "sound/output_drivers.h"
 #include "sound/output_winmm.h"
+#include "sound/rorozu_dsp.h"
 #include "sound/rorozu_sample.h"
 #include "sound/sound_software.h"
 
@@ -292,7 +293,33 @@ TEST_F(DsoundDriverTest, HardwareSamplesGetThreeDBuffers) {
     EXPECT_TRUE(channel.ops.set3DAttributes(&channel));
     EXPECT_TRUE(channel.ops.start(nullptr, &channel, &sample));
     EXPECT_TRUE(channel.ops.setFrequency(&channel, 1000000)); // clamped to the device's range
+    // The update hands the engine's listener to the device's.
+    const snd3DSettings saved = snd3D;
+    snd3D.listeners[0].position[0] = 1.0f;
+    snd3D.listeners[0].position[1] = 2.0f;
+    snd3D.listeners[0].position[2] = 3.0f;
+    snd3D.rolloffScale = 2.0f;
     dsUpdate();
+    snd3D = saved;
+    auto* device = static_cast<IDirectSound*>(dsGetObject());
+    DSBUFFERDESC desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
+    IDirectSoundBuffer* primary = nullptr;
+    ASSERT_EQ(DS_OK, device->CreateSoundBuffer(&desc, &primary, nullptr));
+    IDirectSound3DListener* deviceListener = nullptr;
+    ASSERT_EQ(DS_OK, primary->QueryInterface(IID_IDirectSound3DListener,
+                                             reinterpret_cast<void**>(&deviceListener)));
+    DS3DLISTENER seen{};
+    seen.dwSize = sizeof seen;
+    deviceListener->GetAllParameters(&seen);
+    EXPECT_EQ(2.0f, seen.vPosition.y);
+    EXPECT_EQ(3.0f, seen.vPosition.z);
+    EXPECT_EQ(2.0f, seen.flRolloffFactor);
+    EXPECT_EQ(1.0f, seen.vOrientFront.z);
+    EXPECT_EQ(1.0f, seen.vOrientTop.y);
+    deviceListener->Release();
+    primary->Release();
     channel.ops.stop(&channel);
     dsFreeVoice(&channel);
     sample.ops.freeBuffer(&sample);
