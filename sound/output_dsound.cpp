@@ -653,6 +653,10 @@ bool dsSetCurrentSample(sndChannel* channel, sndSample* sample) {
         sndSetError(SND_ERR_INVALID_PARAM);
         return false;
     }
+    // A buffer new to the channel has not had its pan set yet.
+    if (voice->buffer != own->buffer) {
+        voice->lastPan = -2;
+    }
     if (sample->mode & SND_STOP_PREVIOUS) {
         voice->buffer = own->buffer;
         voice->ownsBuffer = false;
@@ -792,11 +796,9 @@ bool dsSetPan(sndChannel* channel, int pan) {
             pan = 0;
         if (pan > 255)
             pan = 255;
-        if (voice != nullptr && pan != voice->lastPan) {
-            if (voice->buffer != nullptr) {
-                voice->buffer->SetPan(pan >= 128 ? -dsVolumeTable[2 * (255 - pan)]
-                                                 : dsVolumeTable[2 * pan]);
-            }
+        if (voice != nullptr && voice->buffer != nullptr && pan != voice->lastPan) {
+            voice->buffer->SetPan(pan >= 128 ? -dsVolumeTable[2 * (255 - pan)]
+                                             : dsVolumeTable[2 * pan]);
             voice->lastPan = pan;
         }
     }

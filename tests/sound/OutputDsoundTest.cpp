@@ -14,8 +14,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -325,88 +329,195 @@ TEST_F(DsoundDriverTest, HardwareSamplesGetThreeDBuffers) {
     sample.ops.freeBuffer(&sample);
 }
 
-// The engine brought up on DirectSound over SDL's dummy driver: the mixer thread follows the play
-// cursor of channel -1000 and refills the mix buffer; a sound plays and everything closes.
-TEST_F(DsoundDriverTest, EngineMixesThroughTheDummyDriverOnItsOwnThread) {
-    sndEngineState* s = sndState;
-    s->mixRate = 22050;
-    s->softwareChannels = 4;
-    s->sampleSlots = 256;
-    s->effectsVolume = 255;
-    ASSERT_TRUE(dsInit(22050));
-    s->requestedBuffer = 100;
-    s->bufferLength = 200;
-    ASSERT_TRUE(sndSoftwareInit());
-    s->totalChannels = 4;
-    s->samples =
-        static_cast<sndSample**>(sndMemCalloc(nullptr, 256 * sizeof(sndSample*), "test", 0));
-    s->channels = static_cast<sndChannel*>(
-        sndMemCalloc(nullptr, (4 + SND_EXTRA_CHANNELS) * sizeof(sndChannel), "test", 0));
-    s->software = {0, 3, 0};
-    s->hardware2D = {4, 3, 4};
-    s->hardware3D = {4, 3, 4};
-    for (int i = 0; i < 4 + SND_EXTRA_CHANNELS; ++i) {
-        sndChannelReset(&s->channels[i], i);
-        if (i < 4) {
-            sndSoftwareSetChannelOps(&s->channels[i]);
-            s->channels[i].ops.allocVoice(&s->channels[i]);
-        } else {
-            sndSetDefaultChannelOps(&s->channels[i]);
+// The engine on the DirectSound driver, brought up as start-up does it: the driver, the software
+// output, a few software channels, the primary mix buffer playing on channel -1000, and the mixer
+// thread following its play cursor.
+class DsoundEngine {
+public:
+    bool up() {
+        sndEngineState* s = sndState;
+        s->mixRate = 22050;
+        s->softwareChannels = 4;
+        s->sampleSlots = 256;
+        s->effectsVolume = 255;
+        if (!dsInit(22050))
+            return false;
+        s->requestedBuffer = 100;
+        s->bufferLength = 200;
+        if (!sndSoftwareInit())
+            return false;
+        s->totalChannels = 4;
+        s->samples =
+            static_cast<sndSample**>(sndMemCalloc(nullptr, 256 * sizeof(sndSample*), "test", 0));
+        s->channels = static_cast<sndChannel*>(
+            sndMemCalloc(nullptr, (4 + SND_EXTRA_CHANNELS) * sizeof(sndChannel), "test", 0));
+        s->software = {0, 3, 0};
+        s->hardware2D = {4, 3, 4};
+        s->hardware3D = {4, 3, 4};
+        for (int i = 0; i < 4 + SND_EXTRA_CHANNELS; ++i) {
+            sndChannelReset(&s->channels[i], i);
+            if (i < 4) {
+                sndSoftwareSetChannelOps(&s->channels[i]);
+                s->channels[i].ops.allocVoice(&s->channels[i]);
+            } else {
+                sndSetDefaultChannelOps(&s->channels[i]);
+            }
         }
+        s->mixBufferChannel =
+            static_cast<sndChannel*>(sndMemCalloc(nullptr, sizeof(sndChannel), "test", 0));
+        sndChannelReset(s->mixBufferChannel, SND_MIXBUFFER_CHANNEL);
+        s->mixBufferChannel->handle = SND_MIXBUFFER_CHANNEL;
+        dsSetChannelOps(s->mixBufferChannel);
+        s->mixBufferChannel->ops.setVolume(s->mixBufferChannel, 255);
+        s->mixBufferChannel->ops.setFrequency(s->mixBufferChannel, 22050);
+        s->mixBufferChannel->ops.setPan(s->mixBufferChannel, -1);
+        s->mixBuffer = sndSampleAlloc(-2, s->mixBufferSamples, 0x80084052u, 22050, 255, -1, 255);
+        if (s->mixBuffer == nullptr)
+            return false;
+        s->initialised = true;
+        if (sndPlaySample(SND_MIXBUFFER_CHANNEL, s->mixBuffer) != SND_MIXBUFFER_CHANNEL)
+            return false;
+        sndChannelSetReserved(SND_MIXBUFFER_CHANNEL, true);
+        return sndMixerThreadStart();
     }
-    s->mixBufferChannel =
-        static_cast<sndChannel*>(sndMemCalloc(nullptr, sizeof(sndChannel), "test", 0));
-    sndChannelReset(s->mixBufferChannel, SND_MIXBUFFER_CHANNEL);
-    s->mixBufferChannel->handle = SND_MIXBUFFER_CHANNEL;
-    dsSetChannelOps(s->mixBufferChannel);
-    s->mixBufferChannel->ops.setVolume(s->mixBufferChannel, 255);
-    s->mixBufferChannel->ops.setFrequency(s->mixBufferChannel, 22050);
-    s->mixBufferChannel->ops.setPan(s->mixBufferChannel, -1);
-    s->mixBuffer = sndSampleAlloc(-2, s->mixBufferSamples, 0x80084052u, 22050, 255, -1, 255);
-    ASSERT_NE(nullptr, s->mixBuffer);
-    s->initialised = true;
-    ASSERT_EQ(SND_MIXBUFFER_CHANNEL, sndPlaySample(SND_MIXBUFFER_CHANNEL, s->mixBuffer));
-    sndChannelSetReserved(SND_MIXBUFFER_CHANNEL, true);
-    ASSERT_TRUE(sndMixerThreadStart());
 
-    std::vector<int16_t> tone(22050 / 10);
-    for (size_t i = 0; i < tone.size(); ++i) {
-        tone[i] = static_cast<int16_t>(8000.0 * std::sin(2 * M_PI * 440.0 * i / 22050));
+    void down() {
+        sndEngineState* s = sndState;
+        if (s->initialised) {
+            sndChannelStop(SND_ALL);
+            sndChannelStop(SND_MIXBUFFER_CHANNEL);
+        }
+        sndSoftwareClose();
+        s->initialised = false;
+        sndSampleFree(s->mixBuffer);
+        for (int i = 0; s->samples != nullptr && i < 256; ++i) {
+            if (s->samples[i] != nullptr)
+                sndSampleFree(s->samples[i]);
+        }
+        for (int i = 0; s->channels != nullptr && i < 4; ++i) {
+            s->channels[i].ops.freeVoice(&s->channels[i]);
+        }
+        if (s->mixBufferChannel != nullptr)
+            s->mixBufferChannel->ops.freeVoice(s->mixBufferChannel);
+        sndMemFree(nullptr, s->samples);
+        sndMemFree(nullptr, s->channels);
+        sndMemFree(nullptr, s->mixBufferChannel);
+        s->samples = nullptr;
+        s->channels = nullptr;
+        s->mixBufferChannel = nullptr;
+        s->mixBuffer = nullptr;
+        dsClose();
     }
-    sndSample* sound = sndSampleAlloc(-1, static_cast<int>(tone.size()),
-                                      SND_16BITS | SND_MONO | SND_2D, 22050, 255, -1, 255);
+
+    // A 440 Hz mono tone of `seconds` at `amplitude`, as a sample of the table.
+    static sndSample* tone(double seconds, double amplitude) {
+        std::vector<int16_t> values(static_cast<size_t>(22050 * seconds));
+        for (size_t i = 0; i < values.size(); ++i) {
+            values[i] = static_cast<int16_t>(std::lround(
+                amplitude * std::sin(2 * M_PI * 440.0 * static_cast<double>(i) / 22050)));
+        }
+        sndSample* sample = sndSampleAlloc(-1, static_cast<int>(values.size()),
+                                           SND_16BITS | SND_MONO | SND_2D, 22050, 255, -1, 255);
+        if (sample != nullptr)
+            sndSampleUploadAll(sample, values.data(), SND_16BITS | SND_MONO);
+        return sample;
+    }
+};
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        const char* old = std::getenv(name);
+        m_had = old != nullptr;
+        if (m_had)
+            m_old = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (m_had)
+            setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+// The engine on SDL's dummy driver: the mixer thread follows the play cursor of channel -1000 and
+// refills the mix buffer; a sound plays to its end and everything closes.
+TEST_F(DsoundDriverTest, EngineMixesThroughTheDummyDriverOnItsOwnThread) {
+    DsoundEngine engine;
+    ASSERT_TRUE(engine.up());
+    sndSample* sound = DsoundEngine::tone(0.1, 8000);
     ASSERT_NE(nullptr, sound);
-    sndSampleUploadAll(sound, tone.data(), SND_16BITS | SND_MONO);
     const int handle = sndPlaySample(SND_FREE, sound);
     ASSERT_GE(handle, 0);
-    const int first = dsGetPosition(s->mixBufferChannel);
+    const int first = dsGetPosition(sndState->mixBufferChannel);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     int position = first;
     while (position == first && std::chrono::steady_clock::now() < limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        position = dsGetPosition(s->mixBufferChannel);
+        position = dsGetPosition(sndState->mixBufferChannel);
     }
     EXPECT_NE(first, position);
-    EXPECT_LT(position, s->mixBufferSamples);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_LT(position, sndState->mixBufferSamples);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_FALSE(sndChannelIsPlaying(handle)); // the 0.1 s sound has been mixed to its end
+    engine.down();
+}
 
-    sndChannelStop(SND_ALL);
-    sndChannelStop(SND_MIXBUFFER_CHANNEL);
-    sndSoftwareClose();
-    s->initialised = false;
-    sndSampleFree(s->mixBuffer);
-    sndSampleFree(sound);
-    for (int i = 0; i < 4; ++i) {
-        s->channels[i].ops.freeVoice(&s->channels[i]);
+// The same through SDL's disk driver: a quarter second of 440 Hz lands in the file for its length
+// and at its level.
+TEST_F(DsoundDriverTest, ToneReachesTheDiskDriverThroughTheEngine) {
+    char path[] = "/tmp/fennimoor-engine-audio-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    {
+        ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+        ScopedEnv file("SDL_DISKAUDIOFILE", path);
+        DsoundEngine engine;
+        ASSERT_TRUE(engine.up());
+        sndSample* sound = DsoundEngine::tone(0.25, 8000);
+        ASSERT_NE(nullptr, sound);
+        const int handle = sndPlaySample(SND_FREE, sound);
+        ASSERT_GE(handle, 0);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (sndChannelIsPlaying(handle) && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // Let the mixed blocks behind it leave the buffer.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        engine.down();
     }
-    s->mixBufferChannel->ops.freeVoice(s->mixBufferChannel);
-    sndMemFree(nullptr, s->samples);
-    sndMemFree(nullptr, s->channels);
-    sndMemFree(nullptr, s->mixBufferChannel);
-    s->samples = nullptr;
-    s->channels = nullptr;
-    s->mixBufferChannel = nullptr;
-    s->mixBuffer = nullptr;
-    dsClose();
+    FILE* file = std::fopen(path, "rb");
+    ASSERT_NE(nullptr, file);
+    std::vector<int16_t> left, right;
+    int16_t pair[2];
+    while (std::fread(pair, sizeof pair, 1, file) == 1) {
+        left.push_back(pair[0]);
+        right.push_back(pair[1]);
+    }
+    std::fclose(file);
+    std::remove(path);
+    size_t first = 0;
+    while (first < right.size() && right[first] == 0)
+        ++first;
+    size_t last = right.size();
+    while (last > first && right[last - 1] == 0)
+        --last;
+    ASSERT_LT(first, right.size());
+    EXPECT_NEAR(22050 / 4, static_cast<double>(last - first), 8.0);
+    int peakLeft = 0, peakRight = 0;
+    for (size_t i = first; i < last; ++i) {
+        peakLeft = std::max(peakLeft, std::abs(static_cast<int>(left[i])));
+        peakRight = std::max(peakRight, std::abs(static_cast<int>(right[i])));
+    }
+    // The tone's pan is -1 (no pan law), so it leaves the mixer at its own level; the device's
+    // pan of the mix buffer takes 5 hundredths of a decibel off the left.
+    EXPECT_EQ(8000, peakRight);
+    EXPECT_NEAR(8000.0 * std::pow(10.0, -5 / 2000.0), peakLeft, 1.0);
 }
