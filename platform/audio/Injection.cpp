@@ -3,6 +3,8 @@
 #include "platform/audio/SoundBuffer.h"
 #include "platform/audio/audio_testing.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -23,6 +25,10 @@ struct Injected {
     };
     std::map<audio_testing::DsCall, Failure> failures;
     std::string pcm = "default";
+    int deviceCount = -1;
+    bool opened = false;
+    UINT openedId = 0;
+    WAVEFORMATEX openedFormat{};
 };
 
 std::mutex& injectionLock() {
@@ -69,6 +75,18 @@ namespace waveout {
 std::string pcmName() {
     std::lock_guard<std::mutex> guard(injectionLock());
     return injected().pcm;
+}
+
+int injectedDeviceCount() {
+    std::lock_guard<std::mutex> guard(injectionLock());
+    return injected().deviceCount;
+}
+
+void noteOpen(unsigned int deviceId, const void* format, size_t size) {
+    std::lock_guard<std::mutex> guard(injectionLock());
+    injected().opened = true;
+    injected().openedId = deviceId;
+    std::memcpy(&injected().openedFormat, format, std::min(size, sizeof(WAVEFORMATEX)));
 }
 
 } // namespace waveout
@@ -127,6 +145,23 @@ bool playsSilently(LPDIRECTSOUND sound) {
 void setWaveOutPcm(const char* pcmName) {
     std::lock_guard<std::mutex> guard(injectionLock());
     injected().pcm = pcmName ? pcmName : "default";
+}
+
+void setWaveOutDeviceCount(int count) {
+    std::lock_guard<std::mutex> guard(injectionLock());
+    injected().deviceCount = count;
+}
+
+bool lastWaveOutOpen(UINT* deviceId, WAVEFORMATEX* format) {
+    std::lock_guard<std::mutex> guard(injectionLock());
+    if (!injected().opened) {
+        return false;
+    }
+    if (deviceId)
+        *deviceId = injected().openedId;
+    if (format)
+        *format = injected().openedFormat;
+    return true;
 }
 
 void registerDsoundModule() {

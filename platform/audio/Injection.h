@@ -7,5 +7,9 @@ namespace waveout {
 
 // The ALSA PCM that wave-out opens.
 std::string pcmName();
+// The device count tests ask for, or -1.
+int injectedDeviceCount();
+// Records a successful open for the tests.
+void noteOpen(unsigned int deviceId, const void* format, size_t size);
 
 } // namespace waveout

@@ -14,6 +14,7 @@
 #include <deque>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -244,9 +245,19 @@ MMRESULT openError(int alsaResult) {
     return alsaResult == -EBUSY ? MMSYSERR_ALLOCATED : MMSYSERR_NODRIVER;
 }
 
+// Whether a device number names a device: 0 (or, with injected devices, any below their count).
+bool knownDevice(UINT_PTR deviceId) {
+    const int injected = waveout::injectedDeviceCount();
+    return deviceId == 0 || (injected > 0 && deviceId < static_cast<UINT_PTR>(injected));
+}
+
 } // namespace
 
 UINT WINAPI waveOutGetNumDevs() {
+    const int injected = waveout::injectedDeviceCount();
+    if (injected >= 0) {
+        return static_cast<UINT>(injected);
+    }
     snd_pcm_t* pcm = nullptr;
     const int result = openPcm(&pcm);
     if (result == 0) {
@@ -260,7 +271,7 @@ MMRESULT WINAPI waveOutGetDevCapsA(UINT_PTR deviceId, LPWAVEOUTCAPSA caps, UINT 
     if (caps == nullptr || size == 0) {
         return MMSYSERR_INVALPARAM;
     }
-    if ((deviceId != 0 && deviceId != static_cast<UINT_PTR>(WAVE_MAPPER) &&
+    if ((!knownDevice(deviceId) && deviceId != static_cast<UINT_PTR>(WAVE_MAPPER) &&
          deviceId != static_cast<UINT_PTR>(0xFFFFFFFFu)) ||
         waveOutGetNumDevs() == 0) {
         return MMSYSERR_BADDEVICEID;
@@ -269,7 +280,10 @@ MMRESULT WINAPI waveOutGetDevCapsA(UINT_PTR deviceId, LPWAVEOUTCAPSA caps, UINT 
     full.wMid = 0xFFFF; // unregistered maker and product
     full.wPid = 0xFFFF;
     full.vDriverVersion = 0x0100;
-    const std::string name = "ALSA " + waveout::pcmName();
+    std::string name = "ALSA " + waveout::pcmName();
+    if (deviceId != 0 && knownDevice(deviceId)) {
+        name += " #" + std::to_string(deviceId);
+    }
     std::strncpy(full.szPname, name.c_str(), MAXPNAMELEN - 1);
     full.dwFormats = 0x0FFF;
     full.wChannels = 2;
@@ -283,7 +297,7 @@ MMRESULT WINAPI waveOutOpen(LPHWAVEOUT device, UINT deviceId, LPCWAVEFORMATEX fo
     if (format == nullptr) {
         return MMSYSERR_INVALPARAM;
     }
-    if (deviceId != 0 && deviceId != WAVE_MAPPER) {
+    if (!knownDevice(deviceId) && deviceId != WAVE_MAPPER) {
         return MMSYSERR_BADDEVICEID;
     }
     const DWORD callbackType = flags & CALLBACK_TYPEMASK;
@@ -331,6 +345,7 @@ MMRESULT WINAPI waveOutOpen(LPHWAVEOUT device, UINT deviceId, LPCWAVEFORMATEX fo
         std::lock_guard<std::mutex> guard(devicesLock());
         devices().insert(created);
     }
+    waveout::noteOpen(deviceId, format, sizeof(WAVEFORMATEX));
     created->writer = std::thread([created] { created->run(); });
     *device = created;
     created->notify(WOM_OPEN, nullptr);

@@ -43,6 +43,13 @@ bool playsSilently(LPDIRECTSOUND sound);
 // The ALSA PCM that wave-out opens ("default" normally; "null" plays nowhere at real-time pace).
 void setWaveOutPcm(const char* pcmName);
 
+// Makes wave-out report this many devices (all of them the one ALSA PCM); -1 goes back to the
+// device count the PCM gives (1 when it opens, else 0).
+void setWaveOutDeviceCount(int count);
+
+// The device number and format of the last waveOutOpen that opened a device.
+bool lastWaveOutOpen(UINT* deviceId, WAVEFORMATEX* format);
+
 // Registers "dsound.dll" again with its full exports (after a test replaced them).
 void registerDsoundModule();
 

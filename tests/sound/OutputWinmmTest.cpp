@@ -130,3 +130,43 @@ TEST_F(WinmmDriverTest, WithoutASampleThePositionIsZero) {
     std::memset(&channel, 0, sizeof channel);
     EXPECT_EQ(0, winmmGetPosition(&channel));
 }
+
+TEST_F(WinmmDriverTest, OnlyTheFirstSixtyFourDevicesAreListed) {
+    audio_testing::setWaveOutPcm("null");
+    audio_testing::setWaveOutDeviceCount(70);
+    winmmEnumerate();
+    EXPECT_EQ(SND_MAX_DEVICES, sndState->driverCount);
+    EXPECT_STREQ("ALSA null", sndState->deviceNames[0]);
+    EXPECT_STREQ("ALSA null #63", sndState->deviceNames[63]);
+}
+
+// The device and format the driver opens: the wave mapper for a negative device index, one
+// channel for the mono mixer types 8 and 9, 16-bit PCM at the mix rate.
+TEST_F(WinmmDriverTest, OpensTheMapperOrTheChosenDeviceInTheMixersChannels) {
+    audio_testing::setWaveOutPcm("null");
+    if (waveOutGetNumDevs() == 0) {
+        GTEST_SKIP() << "ALSA has no null PCM here";
+    }
+    audio_testing::setWaveOutDeviceCount(3);
+    const struct {
+        int deviceIndex;
+        int mixerType;
+        UINT openedId;
+        int channels;
+    } cases[] = {{-1, 4, WAVE_MAPPER, 2}, {2, 8, 2, 1}, {0, 9, 0, 1}, {1, 7, 1, 2}};
+    for (const auto& c : cases) {
+        sndState->deviceIndex = c.deviceIndex;
+        sndState->mixerType = c.mixerType;
+        ASSERT_TRUE(winmmInit(44100));
+        UINT id = 0;
+        WAVEFORMATEX format{};
+        ASSERT_TRUE(audio_testing::lastWaveOutOpen(&id, &format));
+        EXPECT_EQ(c.openedId, id);
+        EXPECT_EQ(c.channels, format.nChannels);
+        EXPECT_EQ(16, format.wBitsPerSample);
+        EXPECT_EQ(44100u, format.nSamplesPerSec);
+        EXPECT_EQ(c.channels * 2, format.nBlockAlign);
+        EXPECT_EQ(44100u * c.channels * 2, format.nAvgBytesPerSec);
+        winmmClose();
+    }
+}
