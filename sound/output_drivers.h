@@ -5,6 +5,8 @@
 
 #include "sound/rorozu.h"
 
+struct IDirectSoundBuffer;
+
 // ---- Wave-out ----------------------------------------------------------------------------------
 extern sndOutputDriver sndWinmmDriver;
 void winmmEnumerate();
@@ -55,5 +57,7 @@ bool dsSetPosition(sndChannel* channel, int samples);
 int dsGetPosition(sndChannel* channel);
 bool dsIsPlaying(sndChannel* channel);
 bool dsSet3DAttributes(sndChannel* channel);
+// The DirectSound buffer a sample's data lives in (null without one).
+IDirectSoundBuffer* dsSampleBuffer(const sndSample* sample);
 // Releases the channel's own DirectSound voice when the record closes.
 bool dsFreeVoice(sndChannel* channel);

@@ -904,6 +904,11 @@ bool dsSet3DAttributes(sndChannel* channel) {
     return SUCCEEDED(voice->buffer3D->SetAllParameters(&parameters, apply));
 }
 
+IDirectSoundBuffer* dsSampleBuffer(const sndSample* sample) {
+    const SampleBuffers* own = buffersOf(sample);
+    return own != nullptr ? own->buffer : nullptr;
+}
+
 bool dsFreeVoice(sndChannel* channel) {
     Guard guard;
     auto* voice = static_cast<Voice*>(channel->driverVoice);

@@ -330,6 +330,15 @@ bool outputOfSilent(LPDIRECTSOUND sound) {
     return object != nullptr && object->mixer()->outputSilent();
 }
 
+HWND windowOf(LPDIRECTSOUND sound) {
+    auto* object = dynamic_cast<DirectSound*>(sound);
+    if (object == nullptr) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> guard(object->mixer()->lock);
+    return object->mixer()->window;
+}
+
 } // namespace dsound
 
 HRESULT WINAPI DirectSoundEnumerateA(LPDSENUMCALLBACKA callback, LPVOID context) {

@@ -12,7 +12,8 @@ void registerDsoundModule();
 
 namespace dsound {
 bool outputOfSilent(LPDIRECTSOUND sound);
-}
+HWND windowOf(LPDIRECTSOUND sound);
+} // namespace dsound
 
 namespace {
 
@@ -140,6 +141,10 @@ void loseAllBuffers() {
 
 bool playsSilently(LPDIRECTSOUND sound) {
     return dsound::outputOfSilent(sound);
+}
+
+HWND cooperativeWindow(LPDIRECTSOUND sound) {
+    return dsound::windowOf(sound);
 }
 
 void setWaveOutPcm(const char* pcmName) {

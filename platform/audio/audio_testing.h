@@ -40,6 +40,9 @@ void loseAllBuffers();
 // anything has played.
 bool playsSilently(LPDIRECTSOUND sound);
 
+// The window a DirectSound object's cooperative level was set for.
+HWND cooperativeWindow(LPDIRECTSOUND sound);
+
 // The ALSA PCM that wave-out opens ("default" normally; "null" plays nowhere at real-time pace).
 void setWaveOutPcm(const char* pcmName);
 

@@ -9,6 +9,7 @@
 
 #include "platform/audio/audio_testing.h"
 #include "platform/modules/modules.h"
+#include "platform/user/WindowTable.h"
 
 #include <gtest/gtest.h>
 
@@ -520,4 +521,69 @@ TEST_F(DsoundDriverTest, ToneReachesTheDiskDriverThroughTheEngine) {
     // pan of the mix buffer takes 5 hundredths of a decibel off the left.
     EXPECT_EQ(8000, peakRight);
     EXPECT_NEAR(8000.0 * std::pow(10.0, -5 / 2000.0), peakLeft, 1.0);
+}
+
+// The Part's values as the device sees them: volume through the table, pan through it on either
+// side, -1 as the centre; the mix buffer's buffer flags.
+TEST_F(DsoundDriverTest, VolumeAndPanReachTheDeviceThroughTheTable) {
+    ASSERT_TRUE(dsInit(22050));
+    sndSample sample = bareSample(0x80084052u, 512);
+    dsSetSampleOps(&sample);
+    ASSERT_TRUE(sample.ops.createBuffer(&sample));
+    IDirectSoundBuffer* buffer = dsSampleBuffer(&sample);
+    ASSERT_NE(nullptr, buffer);
+    DSBCAPS caps{};
+    caps.dwSize = sizeof caps;
+    buffer->GetCaps(&caps);
+    // No window was set, so the buffer keeps playing without the focus.
+    EXPECT_EQ(0x100E8u | DSBCAPS_GLOBALFOCUS, caps.dwFlags);
+    EXPECT_EQ(512u * 4, caps.dwBufferBytes);
+
+    sndChannel channel = bareChannel(SND_MIXBUFFER_CHANNEL);
+    ASSERT_TRUE(channel.ops.setCurrentSample(&channel, &sample));
+    const struct {
+        int pan;
+        LONG device;
+    } pans[] = {
+        {0, -10000}, {255, 10000}, {-1, 5}, {64, dsVolumeTable[128]}, {192, -dsVolumeTable[126]}};
+    for (const auto& p : pans) {
+        channel.ops.setPan(&channel, p.pan);
+        LONG seen = 1;
+        buffer->GetPan(&seen);
+        EXPECT_EQ(p.device, seen) << p.pan;
+    }
+    const struct {
+        int volume;
+        LONG device;
+    } volumes[] = {{0, -10000}, {255, 0}, {128, -997}, {300, 0}};
+    for (const auto& v : volumes) {
+        channel.ops.setVolume(&channel, v.volume);
+        LONG seen = 1;
+        buffer->GetVolume(&seen);
+        EXPECT_EQ(v.device, seen) << v.volume;
+    }
+    channel.flags |= SND_CHANNEL_MUTED;
+    channel.ops.setVolume(&channel, 255);
+    LONG muted = 0;
+    buffer->GetVolume(&muted);
+    EXPECT_EQ(-10000, muted);
+    channel.ops.stop(&channel);
+    dsFreeVoice(&channel);
+    sample.ops.freeBuffer(&sample);
+}
+
+TEST_F(DsoundDriverTest, WithoutAWindowTheForegroundWindowGetsTheCooperativeLevel) {
+    const RECT bounds = {0, 0, 100, 100};
+    HWND window = winuser::WindowTable::instance().add(nullptr, bounds);
+    winuser::WindowTable::instance().setForeground(window);
+    ASSERT_TRUE(dsInit(22050));
+    EXPECT_EQ(window, audio_testing::cooperativeWindow(static_cast<IDirectSound*>(dsGetObject())));
+    dsClose();
+    HWND own = winuser::WindowTable::instance().add(nullptr, bounds);
+    sndState->window = own;
+    ASSERT_TRUE(dsInit(22050));
+    EXPECT_EQ(own, audio_testing::cooperativeWindow(static_cast<IDirectSound*>(dsGetObject())));
+    dsClose();
+    winuser::WindowTable::instance().remove(own);
+    winuser::WindowTable::instance().remove(window);
 }
