@@ -386,6 +386,7 @@ void sndSampleFree(sndSample* sample) {
     }
     // Every channel playing it lets go before its data goes.
     auto stopUsers = [sample]() {
+        sndMixerLock();
         bool any = false;
         if (sndState->channels != nullptr) {
             for (int i = 0; i < sndState->totalChannels; ++i) {
@@ -401,6 +402,7 @@ void sndSampleFree(sndSample* sample) {
             sndChannelStop(SND_MIXBUFFER_CHANNEL);
             any = any || output->currentSample == sample;
         }
+        sndMixerUnlock();
         return any;
     };
     while (stopUsers()) {
@@ -649,7 +651,9 @@ sndSample* sndSampleLoad(int index, const void* nameOrData, uint32_t mode, int o
         sndSetError(SND_ERR_INVALID_PARAM);
         return nullptr;
     }
-    sndFile* file = (mode & SND_LOAD_MEMORY) ? sndFileOpen(nameOrData, SND_FILE_MEMORY, length)
+    // A memory block holds the view: `length` bytes from `offset`.
+    int blockLength = (offset > 0 ? offset : 0) + length;
+    sndFile* file = (mode & SND_LOAD_MEMORY) ? sndFileOpen(nameOrData, SND_FILE_MEMORY, blockLength)
                                              : sndFileOpen(nameOrData, SND_FILE_DISK, 0);
     if (file == nullptr) {
         sndSetError(SND_ERR_FILE_NOT_FOUND);
