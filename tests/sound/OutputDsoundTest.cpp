@@ -587,3 +587,27 @@ TEST_F(DsoundDriverTest, WithoutAWindowTheForegroundWindowGetsTheCooperativeLeve
     winuser::WindowTable::instance().remove(own);
     winuser::WindowTable::instance().remove(window);
 }
+
+// A buffer the device took away is restored by the next lock, plays looping again, and the lock
+// still succeeds.
+TEST_F(DsoundDriverTest, ALostMixBufferIsRestoredByTheNextLock) {
+    ASSERT_TRUE(dsInit(22050));
+    sndSample sample = bareSample(0x80084052u, 512);
+    dsSetSampleOps(&sample);
+    ASSERT_TRUE(sample.ops.createBuffer(&sample));
+    audio_testing::loseAllBuffers();
+    IDirectSoundBuffer* buffer = dsSampleBuffer(&sample);
+    DWORD status = 0;
+    buffer->GetStatus(&status);
+    EXPECT_EQ(static_cast<DWORD>(DSBSTATUS_BUFFERLOST), status);
+    void *p1, *p2;
+    int l1, l2;
+    ASSERT_TRUE(sample.ops.lock(&sample, 1024, 512, &p1, &p2, &l1, &l2));
+    EXPECT_EQ(512, l1);
+    EXPECT_TRUE(sample.ops.unlock(&sample, p1, p2, l1, l2));
+    buffer->GetStatus(&status);
+    EXPECT_EQ(static_cast<DWORD>(DSBSTATUS_PLAYING | DSBSTATUS_LOOPING | DSBSTATUS_LOCSOFTWARE),
+              status);
+    buffer->Stop();
+    sample.ops.freeBuffer(&sample);
+}

@@ -170,3 +170,16 @@ TEST_F(WinmmDriverTest, OpensTheMapperOrTheChosenDeviceInTheMixersChannels) {
         winmmClose();
     }
 }
+
+// Without an open device the header cannot be prepared or written: error 5, and the start fails.
+TEST_F(WinmmDriverTest, HeaderFailuresGiveErrorFive) {
+    sndSample sample = mixBufferSample(nullptr, 256);
+    EXPECT_FALSE(winmmCreateBuffer(&sample));
+    EXPECT_EQ(SND_ERR_PLAY, sndGetError());
+    sndMemFree(nullptr, sample.data);
+    sndClearError();
+    sndChannel channel;
+    std::memset(&channel, 0, sizeof channel);
+    EXPECT_FALSE(winmmStart(nullptr, &channel, &sample));
+    EXPECT_EQ(SND_ERR_PLAY, sndGetError());
+}
