@@ -523,7 +523,7 @@ TEST_F(DsoundDriverTest, ToneReachesTheDiskDriverThroughTheEngine) {
     EXPECT_NEAR(8000.0 * std::pow(10.0, -5 / 2000.0), peakLeft, 1.0);
 }
 
-// The Part's values as the device sees them: volume through the table, pan through it on either
+// The values as the device sees them: volume through the table, pan through it on either
 // side, -1 as the centre; the mix buffer's buffer flags.
 TEST_F(DsoundDriverTest, VolumeAndPanReachTheDeviceThroughTheTable) {
     ASSERT_TRUE(dsInit(22050));
