@@ -393,7 +393,8 @@ void GraphicsWWinDX::releaseSwapChains() {
 // ---- Painting scope, scene and present --------------------------------------------------------
 
 void GraphicsWWinDX::beginScene() {
-    if (!m_device)
+    // Once per painting scope: every draw asks, the first one begins.
+    if (!m_device || m_sceneBegun)
         return;
     m_sceneBegun = true;
     m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
