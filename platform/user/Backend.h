@@ -81,6 +81,12 @@ public:
     virtual void captureMouse(bool captured) = 0;
     virtual void warpMouse(HWND topLevel, int x, int y) = 0;
 
+    // Input given to the native system as a person would give it (the null back-end delivers it
+    // as its own injected input); false when it cannot be given.
+    virtual bool pushInput(const RawEvent& event) = 0;
+    // The size of a top-level window as the native system shows it.
+    virtual bool nativeSize(HWND topLevel, int* width, int* height) = 0;
+
     virtual Desktop desktop() = 0;
     virtual std::vector<DisplayMode> displayModes() = 0;
     // False when no box could be shown (the text then goes to the error output).
@@ -95,6 +101,8 @@ void wakeBackendThread(std::thread::id thread);
 
 // Turns one back-end event into messages (runs on the thread that owns the window).
 void deliverRawEvent(const RawEvent& event);
+// Gives a pointer message read from the queue its window and client position.
+void resolvePointer(MSG* message);
 // The full-screen state of every top-level window after a display-mode or placement change.
 void refreshFullScreen();
 

@@ -165,22 +165,10 @@ void deliverMouse(const winuser::RawEvent& event) {
         static const int keys[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
         setLive(keys[event.button % 3], event.down);
     }
-    winuser::MessageQueue& queue = winuser::MessageQueue::forThread(top.thread);
-    HWND target = nullptr;
-    POINT local = {event.x, event.y};
-    if (queue.capture && IsWindow(queue.capture)) {
-        // Under capture the pointer belongs to the capturing window wherever it is.
-        target = queue.capture;
-        ScreenToClient(target, &(local = cursorPosition));
-    } else {
-        target = table.childAt(event.window, event.x, event.y, &local);
-    }
-    if (!target)
-        return;
     MSG message = {};
-    message.hwnd = target;
+    message.hwnd = event.window;
     message.wParam = mouseKeys();
-    message.lParam = MAKELONG(static_cast<SHORT>(local.x), static_cast<SHORT>(local.y));
+    message.lParam = MAKELONG(static_cast<SHORT>(event.x), static_cast<SHORT>(event.y));
     message.time = GetTickCount();
     message.pt = cursorPosition;
     if (event.kind == winuser::RawEvent::MouseMove) {
@@ -188,25 +176,9 @@ void deliverMouse(const winuser::RawEvent& event) {
     } else {
         static const UINT downs[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
         static const UINT ups[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
-        int button = event.button % 3;
-        message.message = event.down ? downs[button] : ups[button];
-        if (event.down) {
-            winuser::WindowRecord record;
-            table.find(target, &record);
-            DWORD now = message.time;
-            bool again = lastClick.window == target && lastClick.button == button &&
-                         now - lastClick.time < GetDoubleClickTime() &&
-                         std::abs(lastClick.at.x - local.x) <= 2 &&
-                         std::abs(lastClick.at.y - local.y) <= 2;
-            if (again && (record.classStyle & CS_DBLCLKS)) {
-                message.message = downs[button] + 2; // the matching WM_xBUTTONDBLCLK
-                lastClick.window = nullptr;
-            } else {
-                lastClick = ClickMemory{target, button, now, local};
-            }
-        }
+        message.message = event.down ? downs[event.button % 3] : ups[event.button % 3];
     }
-    queue.postInput(message);
+    winuser::MessageQueue::forThread(top.thread).postInput(message, true);
 }
 
 void deliverKey(const winuser::RawEvent& event) {
@@ -250,7 +222,7 @@ void deliverKey(const winuser::RawEvent& event) {
     message.lParam = static_cast<LPARAM>(static_cast<LONG>(data));
     message.time = GetTickCount();
     message.pt = cursorPosition;
-    queue.postInput(message);
+    queue.postInput(message, false);
 }
 
 void deactivate(HWND topLevel) {
@@ -303,6 +275,44 @@ void setGeometry(HWND window, int x, int y, int width, int height, bool move) {
 } // namespace
 
 namespace winuser {
+
+// A pointer message gets its window when it is read: the capture first, else the window under
+// the pointer, with the position in that window's client pixels (negative under capture).
+void resolvePointer(MSG* message) {
+    auto& table = WindowTable::instance();
+    MessageQueue& queue = MessageQueue::current();
+    HWND top = message->hwnd;
+    int x = GET_X_LPARAM(message->lParam), y = GET_Y_LPARAM(message->lParam);
+    HWND target = nullptr;
+    POINT local = {x, y};
+    if (queue.capture && IsWindow(queue.capture)) {
+        target = queue.capture;
+        local = message->pt;
+        ScreenToClient(target, &local);
+    } else {
+        target = table.childAt(top, x, y, &local);
+    }
+    if (!target)
+        target = top;
+    message->hwnd = target;
+    message->lParam = MAKELONG(static_cast<SHORT>(local.x), static_cast<SHORT>(local.y));
+    UINT kind = message->message;
+    bool press = kind == WM_LBUTTONDOWN || kind == WM_RBUTTONDOWN || kind == WM_MBUTTONDOWN;
+    if (!press)
+        return;
+    int button = kind == WM_LBUTTONDOWN ? 0 : (kind == WM_RBUTTONDOWN ? 1 : 2);
+    WindowRecord record;
+    table.find(target, &record);
+    bool again = lastClick.window == target && lastClick.button == button &&
+                 message->time - lastClick.time < GetDoubleClickTime() &&
+                 std::abs(lastClick.at.x - local.x) <= 2 && std::abs(lastClick.at.y - local.y) <= 2;
+    if (again && (record.classStyle & CS_DBLCLKS)) {
+        message->message = kind + 2; // the matching WM_xBUTTONDBLCLK
+        lastClick.window = nullptr;
+    } else {
+        lastClick = ClickMemory{target, button, message->time, local};
+    }
+}
 
 void activate(HWND topLevel) {
     MessageQueue& queue = MessageQueue::current();

@@ -147,7 +147,7 @@ bool findMessage(MSG* message, HWND window, UINT first, UINT last, bool remove, 
     winuser::MessageQueue& queue = winuser::MessageQueue::current();
     if (queue.peek(message, window, first, last, remove))
         return true;
-    if (queue.peekInput(message, window, first, last, remove)) {
+    if (queue.peekInput(message, window, first, last, remove, &winuser::resolvePointer)) {
         if (remove) {
             noteInput(queue, *message);
             // The pointer shape is settled before the window sees the pointer message.

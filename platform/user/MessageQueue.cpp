@@ -91,37 +91,59 @@ bool MessageQueue::peek(MSG* message, HWND window, UINT first, UINT last, bool r
     return false;
 }
 
-void MessageQueue::postInput(const MSG& message) {
+void MessageQueue::postInput(const MSG& message, bool pointer) {
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        // A pointer move still unread is replaced by a newer one.
         if (message.message == WM_MOUSEMOVE && !m_input.empty() &&
-            m_input.back().message == WM_MOUSEMOVE && m_input.back().hwnd == message.hwnd)
-            m_input.back() = message;
+            m_input.back().message.message == WM_MOUSEMOVE &&
+            m_input.back().unresolved == pointer && m_input.back().message.hwnd == message.hwnd)
+            m_input.back().message = message;
         else
-            m_input.push_back(message);
+            m_input.push_back(Input{message, pointer});
     }
     wake();
 }
 
-bool MessageQueue::peekInput(MSG* message, HWND window, UINT first, UINT last, bool remove) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    for (auto it = m_input.begin(); it != m_input.end(); ++it) {
-        if (!messageMatches(*it, window, first, last))
-            continue;
-        if (message)
-            *message = *it;
-        if (remove)
-            m_input.erase(it);
-        return true;
+bool MessageQueue::peekInput(MSG* message, HWND window, UINT first, UINT last, bool remove,
+                             const std::function<void(MSG*)>& resolve) {
+    size_t index = 0;
+    while (true) {
+        MSG candidate;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (index >= m_input.size())
+                return false;
+            Input& entry = m_input[index];
+            if (!entry.unresolved) {
+                if (messageMatches(entry.message, window, first, last)) {
+                    if (message)
+                        *message = entry.message;
+                    if (remove)
+                        m_input.erase(m_input.begin() + static_cast<long>(index));
+                    return true;
+                }
+                ++index;
+                continue;
+            }
+            candidate = entry.message;
+        }
+        // Resolved without the lock: it reads the window table and the thread's capture.
+        resolve(&candidate);
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (index < m_input.size() && m_input[index].unresolved) {
+            m_input[index].message = candidate;
+            m_input[index].unresolved = false;
+        }
     }
-    return false;
 }
 
 void MessageQueue::forget(HWND window) {
     std::lock_guard<std::mutex> guard(m_lock);
-    for (auto* list : {&m_messages, &m_input})
-        for (auto it = list->begin(); it != list->end();)
-            it = it->hwnd == window ? list->erase(it) : it + 1;
+    for (auto it = m_messages.begin(); it != m_messages.end();)
+        it = it->hwnd == window ? m_messages.erase(it) : it + 1;
+    for (auto it = m_input.begin(); it != m_input.end();)
+        it = it->message.hwnd == window ? m_input.erase(it) : it + 1;
 }
 
 void MessageQueue::requestQuit(int exitCode) {

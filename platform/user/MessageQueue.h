@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -29,8 +30,12 @@ public:
     bool peek(MSG* message, HWND window, UINT first, UINT last, bool remove);
     // Input waits apart from posted messages and is read after them; a new pointer move replaces
     // one still unread for the same window.
-    void postInput(const MSG& message);
-    bool peekInput(MSG* message, HWND window, UINT first, UINT last, bool remove);
+    // A pointer message waits with its top-level window and position; resolve() gives it its
+    // window and client position when it is examined, so a capture taken by an earlier message
+    // counts for the later ones, as on Windows.
+    void postInput(const MSG& message, bool pointer);
+    bool peekInput(MSG* message, HWND window, UINT first, UINT last, bool remove,
+                   const std::function<void(MSG*)>& resolve);
     // Drops every posted message and input for the window.
     void forget(HWND window);
 
@@ -61,7 +66,11 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wakeup;
     std::deque<MSG> m_messages;
-    std::deque<MSG> m_input;
+    struct Input {
+        MSG message;
+        bool unresolved;
+    };
+    std::deque<Input> m_input;
     bool m_quit = false;
     int m_exitCode = 0;
     unsigned m_generation = 0;

@@ -62,6 +62,19 @@ public:
     }
     void warpMouse(HWND, int, int) override {}
 
+    bool pushInput(const RawEvent& event) override {
+        inject(event);
+        return true;
+    }
+    bool nativeSize(HWND topLevel, int* width, int* height) override {
+        WindowRecord record;
+        if (!WindowTable::instance().find(topLevel, &record))
+            return false;
+        *width = record.bounds.right - record.bounds.left;
+        *height = record.bounds.bottom - record.bounds.top;
+        return true;
+    }
+
     Desktop desktop() override {
         std::lock_guard<std::mutex> guard(m_lock);
         return m_desktop;
@@ -209,6 +222,23 @@ bool NullDisplay::shownVisible(HWND topLevel) const {
 
 void NullDisplay::wake() {
     MessageQueue::wakeAll();
+}
+
+bool pushNativeInput(const NativeInput& input) {
+    RawEvent event;
+    event.kind = input.kind == 0 ? RawEvent::MouseMove
+                                 : (input.kind == 1 ? RawEvent::MouseButton : RawEvent::Key);
+    event.window = input.topLevel;
+    event.x = input.x;
+    event.y = input.y;
+    event.button = input.button;
+    event.down = input.down;
+    event.virtualKey = input.virtualKey;
+    return backend().pushInput(event);
+}
+
+bool nativeWindowSize(HWND topLevel, int* width, int* height) {
+    return backend().nativeSize(topLevel, width, height);
 }
 
 } // namespace winuser

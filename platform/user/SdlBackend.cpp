@@ -334,6 +334,53 @@ public:
         SDL_WarpMouseInWindow(window, x, y);
     }
 
+    bool pushInput(const RawEvent& event) override {
+        WindowRecord record;
+        if (!WindowTable::instance().find(event.window, &record) || !record.nativeWindow)
+            return false;
+        Uint32 id = SDL_GetWindowID(static_cast<SDL_Window*>(record.nativeWindow));
+        SDL_Event sdl = {};
+        if (event.kind == RawEvent::MouseMove) {
+            sdl.type = SDL_MOUSEMOTION;
+            sdl.motion.windowID = id;
+            sdl.motion.x = event.x;
+            sdl.motion.y = event.y;
+        } else if (event.kind == RawEvent::MouseButton) {
+            sdl.type = event.down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            sdl.button.windowID = id;
+            sdl.button.button = event.button == 1 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
+            sdl.button.state = event.down ? SDL_PRESSED : SDL_RELEASED;
+            sdl.button.clicks = 1;
+            sdl.button.x = event.x;
+            sdl.button.y = event.y;
+        } else if (event.kind == RawEvent::Key) {
+            SDL_Scancode code = SDL_SCANCODE_UNKNOWN;
+            for (int i = SDL_SCANCODE_A; i < SDL_NUM_SCANCODES && code == SDL_SCANCODE_UNKNOWN;
+                 ++i) {
+                bool extended;
+                if (virtualKeyOf(static_cast<SDL_Scancode>(i), &extended) == event.virtualKey)
+                    code = static_cast<SDL_Scancode>(i);
+            }
+            if (code == SDL_SCANCODE_UNKNOWN)
+                return false;
+            sdl.type = event.down ? SDL_KEYDOWN : SDL_KEYUP;
+            sdl.key.windowID = id;
+            sdl.key.state = event.down ? SDL_PRESSED : SDL_RELEASED;
+            sdl.key.keysym.scancode = code;
+        } else {
+            return false;
+        }
+        return SDL_PushEvent(&sdl) == 1;
+    }
+
+    bool nativeSize(HWND topLevel, int* width, int* height) override {
+        WindowRecord record;
+        if (!onThread() || !WindowTable::instance().find(topLevel, &record) || !record.nativeWindow)
+            return false;
+        SDL_GetWindowSize(static_cast<SDL_Window*>(record.nativeWindow), width, height);
+        return true;
+    }
+
     Desktop desktop() override {
         Desktop answer;
         SDL_DisplayMode mode;

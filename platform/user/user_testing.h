@@ -57,4 +57,20 @@ public:
     static void wake();
 };
 
+// Input for the back-end in use, as a person would give it: with SDL as SDL events in the native
+// window's pixels (so the full-screen scaling is on the way), with the null back-end as injected
+// input. Kind: 0 pointer move, 1 button (0 left, 1 right), 2 key (virtual-key code).
+struct NativeInput {
+    int kind;
+    HWND topLevel;
+    int x;
+    int y;
+    int button;
+    bool down;
+    UINT virtualKey;
+};
+bool pushNativeInput(const NativeInput& input);
+// The size of a top-level window as shown (the whole desktop while it is full screen).
+bool nativeWindowSize(HWND topLevel, int* width, int* height);
+
 } // namespace winuser
