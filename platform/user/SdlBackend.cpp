@@ -145,6 +145,9 @@ public:
     bool start() {
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        // SIGINT and SIGTERM end the program as they end any other; SDL would turn them into a
+        // quit event that no window asks for.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "No display for the windows: %s\n", SDL_GetError());
             return false;

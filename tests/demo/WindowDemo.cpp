@@ -17,7 +17,9 @@
 #include "window/Font.h"
 #include "window/Frame.h"
 #include "window/Graphics.h"
+#include "window/GraphicsIWin32.h"
 #include "window/GraphicsWWinDX.h"
+#include "window/ImageWin32.h"
 #include "window/ImageWinDX.h"
 #include "window/WindowGlobals.h"
 
@@ -43,14 +45,27 @@ public:
             for (int x = 0; x < 64; ++x)
                 pixels[y * 64 + x] = ((x / 8 + y / 8) % 2) ? 0xFFFFCC00u : 0xFF2040A0u;
         picture->changed = 1;
-        label = new window::ImageWinDX(360, 24, 1, false);
-        window::Graphics* gdi = label->getGraphics();
+        // The text is drawn by GDI into an image with a DIB section, then handed to the Direct3D
+        // image, which draws text only as pictures.
+        auto* gdiImage = new window::ImageWin32(360, 24, 1, true);
+        uint32_t* plate = gdiImage->getPixels();
+        int stride = gdiImage->getStride() / 4;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 360; ++x)
+                plate[y * stride + x] = 0xFF102030u;
+        window::Graphics* gdi = new window::GraphicsIWin32(gdiImage, nullptr);
         auto* font = new window::Font("Arial");
         gdi->setFont(font);
         font->release();
         gdi->setColor(ColorBase(255, 255, 255, 255));
-        gdi->drawString(lang::String("Fennimoor window demo: click, drag, F, Esc"), 4, 6);
+        gdi->drawString(lang::String("Fennimoor window demo: click, drag, F, Esc"), 6, 16);
         gdi->release();
+        label = new window::ImageWinDX(360, 24, 1, false);
+        uint32_t* text = label->getPixels();
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 360; ++x)
+                text[y * 360 + x] = plate[y * stride + x] | 0xFF000000u; // GDI leaves alpha
+        gdiImage->release();
         label->changed = 1;
     }
     ~DemoCanvas() override {

@@ -247,3 +247,21 @@ TEST(EventTest, HoldsItsSourceAndArgument) {
     event->release();
     EXPECT_EQ(component->release(), 0);
 }
+
+TEST_F(ComponentFixture, PresentShowsTheFrameWithItsChildInPlace) {
+    frame->setBackground(ColorBase(0x40, 0x50, 0x60, 255));
+    canvas->setBackground(ColorBase(0xC0, 0x20, 0x10, 255));
+    frame->repaint();
+    canvas->repaint();
+    pump();
+    std::vector<DWORD> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(d3d9testing::readWindowImage(frame->hwnd, &pixels, &w, &h));
+    ASSERT_EQ(w, 800);
+    ASSERT_EQ(h, 600);
+    EXPECT_EQ(pixels[10 * w + 10], 0xFF405060u);
+    EXPECT_EQ(pixels[(50 + 50) * w + 100 + 50], 0xFFC02010u); // inside the child
+    EXPECT_EQ(pixels[500 * w + 700], 0xFF405060u);            // right of and below it
+    EXPECT_EQ(pixels[(50 + 99) * w + 100 + 199], 0xFFC02010u);
+    EXPECT_EQ(pixels[(50 + 100) * w + 100 + 200], 0xFF405060u);
+}
