@@ -20,15 +20,6 @@ namespace {
 
 std::atomic<bool> closingByte{false};
 
-void print(const char* format, ...) {
-    char line[256];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(line, sizeof line, format, arguments);
-    va_end(arguments);
-    OutputDebugStringA(line);
-}
-
 int signedLow(LPARAM lParam) {
     return static_cast<SHORT>(LOWORD(lParam));
 }
@@ -45,6 +36,15 @@ int specialKey(int virtualKey, bool withDelete) {
 }
 
 } // namespace
+
+void debugLine(const char* format, ...) {
+    char line[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    OutputDebugStringA(line);
+}
 
 HWND Component::focusWindow = nullptr;
 DWORD Component::mainThreadId = 0;
@@ -213,7 +213,7 @@ bool Component::isVisible() {
 }
 
 bool Component::RestoreDevice() {
-    print("Root RestoreDevice\n");
+    debugLine("Root RestoreDevice\n");
     return true;
 }
 
@@ -300,7 +300,7 @@ bool Component::create(Component* parentComponent, const util::Rectangle& r) {
 }
 
 void Component::sizeMessage(WPARAM, LPARAM lParam) {
-    print("WM_SIZE, sizing non-Frame:\n");
+    debugLine("WM_SIZE, sizing non-Frame:\n");
     size.width = bounds.width = LOWORD(lParam);
     size.height = bounds.height = HIWORD(lParam);
 }
@@ -334,13 +334,13 @@ LRESULT Component::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOVE:
         bounds.x = signedLow(lParam);
         bounds.y = signedHigh(lParam);
-        print("WM_MOVE: (%d, %d)\n", bounds.x, bounds.y);
+        debugLine("WM_MOVE: (%d, %d)\n", bounds.x, bounds.y);
         return 0;
     case WM_SIZE:
         if (!IsIconic(window)) {
             sizeMessage(wParam, lParam);
         } else {
-            print("WM_SIZE, iconic\n");
+            debugLine("WM_SIZE, iconic\n");
         }
         sizeChanged();
         return 0;
@@ -353,7 +353,7 @@ LRESULT Component::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 GetWindowThreadProcessId(reinterpret_cast<HWND>(lParam), &other);
             if (active || other != mine)
                 frame->onActivate(active);
-            print("WM_ACTIVATE: active = %d\n", active ? 1 : 0);
+            debugLine("WM_ACTIVATE: active = %d\n", active ? 1 : 0);
         }
         return DefWindowProcA(window, msg, wParam, lParam);
     case WM_KILLFOCUS:
@@ -365,7 +365,7 @@ LRESULT Component::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             frame->onClose();
         return 0;
     case WM_ERASEBKGND:
-        print("WM_ERASEBKGND %p\n", static_cast<void*>(window));
+        debugLine("WM_ERASEBKGND %p\n", static_cast<void*>(window));
         return DefWindowProcA(window, msg, wParam, lParam);
     case WM_SETCURSOR:
         if (cursor && LOWORD(lParam) == HTCLIENT) {
@@ -435,7 +435,7 @@ LRESULT Component::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         DestroyWindow(window);
         return 0;
     case WMP_LOST_DEVICE:
-        print("WMP_LOST_DEVICE\n");
+        debugLine("WMP_LOST_DEVICE\n");
         if (!isClosing()) {
             ObjectLock guard(&frameLock());
             if (!tryRestoreDevice()) {
@@ -454,12 +454,12 @@ LRESULT Component::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT Component::paintMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND window = hwnd;
-    print("Start WM_PAINT %p\n", static_cast<void*>(window));
+    debugLine("Start WM_PAINT %p\n", static_cast<void*>(window));
     if (isClosing())
         return DefWindowProcA(window, msg, wParam, lParam);
     ObjectLock guard(&frameLock());
     if (!tryRestoreDevice()) {
-        print("WM_PAINT: device lost\n");
+        debugLine("WM_PAINT: device lost\n");
         Graphics* g = getGraphics();
         Graphics* p = g->create();
         g->release();
@@ -482,7 +482,7 @@ LRESULT Component::paintMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         ValidateRect(window, nullptr);
         return 0;
     }
-    print("WM_PAINT: don't show frame\n");
+    debugLine("WM_PAINT: don't show frame\n");
     ValidateRect(window, nullptr);
     return DefWindowProcA(window, msg, wParam, lParam);
 }
@@ -664,7 +664,7 @@ void Component::captureLost() {
 }
 
 void Component::powerMessage(WPARAM wParam) {
-    print("WM_POWERBROADCAST: wParam = %d\n", static_cast<int>(wParam));
+    debugLine("WM_POWERBROADCAST: wParam = %d\n", static_cast<int>(wParam));
     if (wParam == PBT_APMRESUMESUSPEND || wParam == PBT_APMQUERYSUSPENDFAILED) {
         setSleepMode(false);
         Graphics* g = getGraphics();
@@ -674,13 +674,13 @@ void Component::powerMessage(WPARAM wParam) {
         lostDeviceFlag->lost = true;
         RestoreDeviceIfMainThread();
         if (isInstanceOf("Frame") && static_cast<Frame*>(this)->fullScreen) {
-            print("WM_POWERBROADCAST: Setting FullScreen\n");
+            debugLine("WM_POWERBROADCAST: Setting FullScreen\n");
             static_cast<Frame*>(this)->placeWindow();
         }
     } else if (wParam == PBT_APMSUSPEND) {
         setSleepMode(true);
     }
-    print("WM_POWERBROADCAST: wParam = %d\n", static_cast<int>(wParam));
+    debugLine("WM_POWERBROADCAST: wParam = %d\n", static_cast<int>(wParam));
 }
 
 } // namespace window

@@ -125,6 +125,9 @@ private:
     void offerKeyDown(Event* event, int key);
 };
 
+// Formats one debug line and writes it with OutputDebugStringA (at most 255 characters).
+void debugLine(const char* format, ...);
+
 // The frame-and-paint monitor (WM_PAINT, the device-lost message and the stage's painting).
 lang::Object& frameLock();
 

@@ -10,7 +10,6 @@
 #include "window/SleepMode.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,15 +23,6 @@ const DWORD fixedFullStyle = 0x92000000; // visible popup clipping its children
 const DWORD placementStyle = 0x92CB0000; // the frame style, visible
 const int consecutiveLossesBeforeRecreate = 10;
 const int immediateRestoreTries = 10000;
-
-void print(const char* format, ...) {
-    char line[256];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(line, sizeof line, format, arguments);
-    va_end(arguments);
-    OutputDebugStringA(line);
-}
 
 } // namespace
 
@@ -59,13 +49,13 @@ void Frame::eraseBackground(Graphics* g) {
 }
 
 bool Frame::RestoreDevice() {
-    print("Entering Frame::RestoreDevice\n");
+    debugLine("Entering Frame::RestoreDevice\n");
     if (SleepMode::isSet()) {
-        print("Frame::RestoreDevice(), computer is sleeping\n");
+        debugLine("Frame::RestoreDevice(), computer is sleeping\n");
         return false;
     }
     if (isClosing()) {
-        print("Frame::RestoreDevice(), computer is exiting\n");
+        debugLine("Frame::RestoreDevice(), computer is exiting\n");
         return false;
     }
     ObjectLock guard(&frameLock());
@@ -76,10 +66,10 @@ bool Frame::RestoreDevice() {
         g->release();
         return false;
     }
-    print("Frame::RestoreDevice(), fullScreen = %d\n", fullScreen ? 1 : 0);
+    debugLine("Frame::RestoreDevice(), fullScreen = %d\n", fullScreen ? 1 : 0);
     HRESULT result = g->RestoreDevice(!fullScreen);
     bool success = result >= 0;
-    print("Frame::RestoreDevice(), success = %d\n", success ? 1 : 0);
+    debugLine("Frame::RestoreDevice(), success = %d\n", success ? 1 : 0);
     // Still lost after ten or more tries in a row: a new device instead of a reset. (At or above
     // ten: an attempt missed at exactly ten must not stop re-creation for good.)
     if (result == D3DERR_DEVICELOST && g->getIntSetting() >= consecutiveLossesBeforeRecreate) {
@@ -107,7 +97,7 @@ bool Frame::tryRestoreDevice() {
         if (!RestoreDevice())
             return false;
         lostDeviceFlag->lost = false;
-        print("Lost Device has been successfully restored!!\n");
+        debugLine("Lost Device has been successfully restored!!\n");
     }
     return true;
 }
@@ -119,7 +109,7 @@ void Frame::RestoreDeviceIfMainThread() {
         ObjectLock guard(&frameLock());
         ObjectLock flagGuard(&lostDeviceFlag.get());
         lostDeviceFlag->lost = true;
-        print("Forcing Restored Device in RestoreDeviceIfMainThread()\n");
+        debugLine("Forcing Restored Device in RestoreDeviceIfMainThread()\n");
     }
     int count = 0;
     bool restored = tryRestoreDevice();
@@ -127,9 +117,9 @@ void Frame::RestoreDeviceIfMainThread() {
         ++count;
         restored = tryRestoreDevice();
     }
-    print("RestoreDeviceIfMainThread(): nCount = %d\n", count);
+    debugLine("RestoreDeviceIfMainThread(): nCount = %d\n", count);
     if (count >= immediateRestoreTries) {
-        print("RestoreDeviceIfMainThread(): forced to post message\n");
+        debugLine("RestoreDeviceIfMainThread(): forced to post message\n");
         PostMessageA(hwnd, WMP_LOST_DEVICE, 0, 0);
     }
 }
@@ -222,15 +212,15 @@ bool Frame::create(Component* parentComponent, const util::Rectangle& r) {
 }
 
 void Frame::sizeMessage(WPARAM wParam, LPARAM lParam) {
-    print("WM_SIZE, original values.  HWND = %p\n", static_cast<void*>(hwnd));
-    print("WM_SIZE, m_width = %d\n", width);
-    print("WM_SIZE, m_height = %d\n", height);
-    print("WM_SIZE, wParam = %d\n", static_cast<int>(wParam));
+    debugLine("WM_SIZE, original values.  HWND = %p\n", static_cast<void*>(hwnd));
+    debugLine("WM_SIZE, m_width = %d\n", width);
+    debugLine("WM_SIZE, m_height = %d\n", height);
+    debugLine("WM_SIZE, wParam = %d\n", static_cast<int>(wParam));
     size.width = bounds.width = std::min(width, static_cast<int>(LOWORD(lParam)));
     size.height = bounds.height = std::min(height, static_cast<int>(HIWORD(lParam)));
-    print("WM_SIZE, new values:\n");
-    print("%d\n", size.width);
-    print("%d\n", size.height);
+    debugLine("WM_SIZE, new values:\n");
+    debugLine("%d\n", size.width);
+    debugLine("%d\n", size.height);
 }
 
 HWND Frame::getFrameHandle() {
@@ -240,9 +230,9 @@ HWND Frame::getFrameHandle() {
 void Frame::setFullScreen(bool on, bool force) {
     if (on == fullScreen || fixedFullScreen)
         return;
-    print("Entering setFullScreen(), hwnd = %p\n", static_cast<void*>(hwnd));
-    print("setFullScreen, Width = %d\n", size.width);
-    print("setFullScreen, Height = %d\n", size.height);
+    debugLine("Entering setFullScreen(), hwnd = %p\n", static_cast<void*>(hwnd));
+    debugLine("setFullScreen, Width = %d\n", size.width);
+    debugLine("setFullScreen, Height = %d\n", size.height);
     if (on) {
         DEVMODEA choice = {};
         bool chosen = false;
@@ -271,19 +261,19 @@ void Frame::setFullScreen(bool on, bool force) {
         if (!chosen) {
             MessageBoxA(nullptr, "Unable to switch to Fullscreen mode.", "Tallowick Error", MB_OK);
         } else {
-            print("About to set fullscreen to true...\n");
+            debugLine("About to set fullscreen to true...\n");
             choice.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
             ObjectLock guard(&frameLock());
             if (ChangeDisplaySettingsA(&choice, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL) {
                 fullScreen = true;
-                print("setFullScreen() to %d\n", 1);
+                debugLine("setFullScreen() to %d\n", 1);
                 RestoreDeviceIfMainThread();
             }
         }
     } else if (canChangeDisplayMode || force) {
         ObjectLock own(this);
         ObjectLock guard(&frameLock());
-        print("About to leave Full Screen mode, hwnd = %p\n", static_cast<void*>(hwnd));
+        debugLine("About to leave Full Screen mode, hwnd = %p\n", static_cast<void*>(hwnd));
         fullScreen = false;
         ChangeDisplaySettingsA(nullptr, 0);
         RestoreDeviceIfMainThread();
@@ -294,37 +284,37 @@ void Frame::setFullScreen(bool on, bool force) {
         } else {
             RECT work = {0, 0, 0, 0};
             SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-            print("SystemParametersInfo: (%d, %d, %d, %d)\n", static_cast<int>(work.left),
-                  static_cast<int>(work.top), static_cast<int>(work.right),
-                  static_cast<int>(work.bottom));
+            debugLine("SystemParametersInfo: (%d, %d, %d, %d)\n", static_cast<int>(work.left),
+                      static_cast<int>(work.top), static_cast<int>(work.right),
+                      static_cast<int>(work.bottom));
             int workWidth = work.right - work.left;
             int workHeight = work.bottom - work.top;
-            print("Width = %d\n", workWidth);
-            print("Height = %d\n", workHeight);
-            print("m_size.width = %d\n", size.width);
-            print("m_size.height = %d\n", size.height);
+            debugLine("Width = %d\n", workWidth);
+            debugLine("Height = %d\n", workHeight);
+            debugLine("m_size.width = %d\n", size.width);
+            debugLine("m_size.height = %d\n", size.height);
             RECT rect;
             rect.left = work.left + workWidth / 2 - size.width / 2;
             rect.top = work.top + workHeight / 2 - size.height / 2;
             rect.right = rect.left + size.width;
             rect.bottom = rect.top + size.height;
             AdjustWindowRectEx(&rect, placementStyle, FALSE, 0);
-            print("AdjustWindowRectEx: (%d, %d, %d, %d)\n", static_cast<int>(rect.left),
-                  static_cast<int>(rect.top), static_cast<int>(rect.right),
-                  static_cast<int>(rect.bottom));
+            debugLine("AdjustWindowRectEx: (%d, %d, %d, %d)\n", static_cast<int>(rect.left),
+                      static_cast<int>(rect.top), static_cast<int>(rect.right),
+                      static_cast<int>(rect.bottom));
             if (rect.left < 0)
                 OffsetRect(&rect, -rect.left, 0);
             if (rect.top < 0)
                 OffsetRect(&rect, 0, -rect.top);
-            print("SetWindowPos: (%d, %d, %d, %d)\n", static_cast<int>(rect.left),
-                  static_cast<int>(rect.top), static_cast<int>(rect.right),
-                  static_cast<int>(rect.bottom));
+            debugLine("SetWindowPos: (%d, %d, %d, %d)\n", static_cast<int>(rect.left),
+                      static_cast<int>(rect.top), static_cast<int>(rect.right),
+                      static_cast<int>(rect.bottom));
             SetWindowPos(hwnd, HWND_NOTOPMOST, rect.left, rect.top, rect.right - rect.left,
                          rect.bottom - rect.top, 0);
-            print("SetWindowPos() done\n");
+            debugLine("SetWindowPos() done\n");
         }
     }
-    print("Leaving setFullScreen()\n");
+    debugLine("Leaving setFullScreen()\n");
 }
 
 void Frame::dispose() {
@@ -349,20 +339,21 @@ void Frame::setLocation(int x, int y) {
 void Frame::placeWindow() {
     RECT rect = {0, 0, width, height};
     AdjustWindowRectEx(&rect, placementStyle, FALSE, 0);
-    print("SetWindowPos: (%d, %d, %d, %d)\n", static_cast<int>(rect.left),
-          static_cast<int>(rect.top), static_cast<int>(rect.right), static_cast<int>(rect.bottom));
+    debugLine("SetWindowPos: (%d, %d, %d, %d)\n", static_cast<int>(rect.left),
+              static_cast<int>(rect.top), static_cast<int>(rect.right),
+              static_cast<int>(rect.bottom));
     SetWindowPos(hwnd, HWND_TOPMOST, rect.left, rect.top, rect.right - rect.left,
                  rect.bottom - rect.top, 0);
-    print("SetWindowPos() done\n");
+    debugLine("SetWindowPos() done\n");
 }
 
 void Frame::minMaxInfo(MINMAXINFO* info) {
-    print("Entering GetMinMaxInfo\n");
+    debugLine("Entering GetMinMaxInfo\n");
     RECT rect = {0, 0, width, height};
     AdjustWindowRectEx(&rect, placementStyle, FALSE, 0);
     if (fullScreen) {
-        print("GetMinMaxInfo FullScreen: (%d, %d)\n", static_cast<int>(rect.left),
-              static_cast<int>(rect.top));
+        debugLine("GetMinMaxInfo FullScreen: (%d, %d)\n", static_cast<int>(rect.left),
+                  static_cast<int>(rect.top));
         info->ptMaxPosition = POINT{rect.left, rect.top};
     }
     if (!resizable) {
@@ -380,7 +371,7 @@ void Frame::minMaxInfo(MINMAXINFO* info) {
 }
 
 bool Frame::windowPosChanging(WINDOWPOS* position) {
-    print("WM_WINDOWPOSCHANGING flags: %u\n", position->flags);
+    debugLine("WM_WINDOWPOSCHANGING flags: %u\n", position->flags);
     if (!resizable && !(position->flags & SWP_NOSIZE) && !IsIconic(hwnd) &&
         (position->cx < width || position->cy < height)) {
         position->flags |= SWP_NOSIZE | SWP_NOMOVE;
