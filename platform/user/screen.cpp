@@ -91,8 +91,13 @@ void refreshFullScreen() {
             r.fullScreen = covers;
             record = r;
         });
-        if (changed && record.nativeWindow)
+        if (!changed)
+            continue;
+        if (record.nativeWindow)
             backend().placeWindow(record.nativeWindow, record.bounds, record.fullScreen);
+        // Shown another way: everything in it is painted again.
+        for (HWND each : table.subtree(top))
+            InvalidateRect(each, nullptr, TRUE);
     }
 }
 

@@ -56,8 +56,11 @@ TEST_F(UserFixture, VirtualModeChangesMetricsAndShowsTheCoveringWindowFullScreen
     EXPECT_TRUE(display.shownFullScreen(top));
     EXPECT_TRUE(GetWindowLongA(top, GWL_EXSTYLE) & WS_EX_TOPMOST);
 
+    ValidateRect(top, nullptr);
     EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
     EXPECT_FALSE(display.shownFullScreen(top));
+    RECT update;
+    EXPECT_TRUE(GetUpdateRect(top, &update, FALSE)); // shown another way: painted again
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
 
     mode.dmPelsWidth = 1234;
