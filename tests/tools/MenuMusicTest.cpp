@@ -34,10 +34,14 @@ protected:
                               "--no-float --repeat 1 --force -o " +
                               out + " " + m_module + " > /dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command << " (openmpt123 installed?)";
+        return read(out);
+    }
+
+    WavData read(const std::string& path) {
         std::vector<uint8_t> bytes;
         WavData wav;
         std::string reason;
-        EXPECT_TRUE(readFile(out, bytes));
+        EXPECT_TRUE(readFile(path, bytes)) << path;
         EXPECT_TRUE(readWav(bytes, wav, &reason)) << reason;
         return wav;
     }
@@ -71,6 +75,24 @@ TEST_F(MenuMusicTest, AnotherPlayerGivesTheSongItsLength) {
     ASSERT_EQ(sscanf(text.c_str() + at + 13, "%d:%lf", &minutes, &seconds), 2) << text;
     EXPECT_NEAR(minutes * 60 + seconds, MenuMusic::seconds(), 0.05);
     EXPECT_NE(text.find("Channels...: 8"), std::string::npos) << text;
+}
+
+// A second opinion: xmp plays the song once through in its 46.08 seconds, without clipping.
+TEST_F(MenuMusicTest, ASecondPlayerAgreesOnLengthAndLevel) {
+    std::string out = (m_root / "xmp.wav").string();
+    std::string command =
+        "xmp --quiet -f 22050 -m -o " + out + " " + m_module + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command << " (xmp installed?)";
+    WavData wav = read(out);
+    ASSERT_EQ(wav.rate, 22050);
+    ASSERT_EQ(wav.channels, 1);
+    EXPECT_NEAR(double(wav.frames()) / wav.rate, MenuMusic::seconds(), 0.03);
+    int peak = 0;
+    for (int16_t v : wav.samples) {
+        peak = std::max(peak, std::abs(int(v)));
+    }
+    EXPECT_LT(peak, 32000);
+    EXPECT_GT(peak, 32768 / 4);
 }
 
 TEST_F(MenuMusicTest, RenderedItPlaysAtItsLevelAndLoopsSeamlessly) {
