@@ -1,8 +1,8 @@
-// The one-effect test modules, played by openmpt123 (a test-only package; only the first
-// sub-song is played, since it counts skipped orders as songs of their own): the measures the S3M
-// player's own tests compare with (notes on their ticks, rows to the song's end, pitch per tick
-// within 0.3 %, level per tick within 0.5 dB) hold for an independent player, so the fixtures
-// show what they say.
+// The one-effect test modules, played by openmpt123 and by xmp (test-only packages; of
+// openmpt123 only the first sub-song, since it counts skipped orders as songs of their own): the
+// measures the S3M player's own tests compare with (notes on their ticks, rows to the song's end,
+// pitch per tick within 0.3 %, level per tick) hold for independent players, so the fixtures show
+// what they say.
 #include "tools/soundgen/S3mFixtures.h"
 #include "tools/soundgen/Measure.h"
 #include "tools/soundgen/WavFile.h"
@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 constexpr int kRate = 22050;
 constexpr double kTick = 441.0; // frames per tick at 125 beats a minute
 
-class S3mFixturesTest : public ::testing::Test {
+// Rendered by openmpt123 or by xmp, the second opinion.
+class S3mFixturesTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "s3mfixtures-XXXXXX").string();
@@ -36,9 +37,12 @@ protected:
         std::string module = (m_root / (name + ".s3m")).string();
         std::string out = (m_root / (name + ".wav")).string();
         EXPECT_TRUE(writeFile(module, writeS3m(fixture.module)));
-        std::string command = "openmpt123 --quiet --batch --samplerate 22050 --channels 1 "
-                              "--no-float --ramping 0 --filter 2 --subsong 0 --force -o " +
-                              out + " " + module + " > /dev/null 2>&1";
+        std::string command =
+            xmp() ? "xmp --quiet -f 22050 -m -i linear -o " + out + " " + module
+                  : "openmpt123 --quiet --batch --samplerate 22050 --channels 1 --no-float "
+                    "--ramping 0 --filter 2 --subsong 0 --force -o " +
+                        out + " " + module;
+        command += " > /dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         std::vector<uint8_t> bytes;
         WavData wav;
@@ -61,6 +65,8 @@ protected:
         return Measure::peakDb(s, size_t(tick * kTick + 300), size_t((tick + 1) * kTick - 5));
     }
 
+    static bool xmp() { return std::string(GetParam()) == "xmp"; }
+
     fs::path m_root;
 };
 
@@ -73,7 +79,7 @@ void expectOnsets(const std::vector<int16_t>& s, const std::vector<double>& expe
     }
 }
 
-TEST_F(S3mFixturesTest, TimingAndSongFlowEffects) {
+TEST_P(S3mFixturesTest, TimingAndSongFlowEffects) {
     const struct {
         const char* name;
         std::vector<double> ticks; // of each note's start
@@ -90,6 +96,9 @@ TEST_F(S3mFixturesTest, TimingAndSongFlowEffects) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (xmp() && std::string(c.name) == "retrigger_Q03") {
+            continue; // xmp does not retrigger within the note's own row
+        }
         std::vector<int16_t> s = render(c.name);
         std::vector<double> frames;
         for (double t : c.ticks) {
@@ -103,12 +112,12 @@ TEST_F(S3mFixturesTest, TimingAndSongFlowEffects) {
         std::vector<size_t> found = Measure::onsets(s);
         ASSERT_EQ(found.size(), 2u) << name;
         double expected = tone(Measure::s3mPeriod(S3mFixtures::kC4 + 12, 8363));
-        double measured = Measure::pitch(s, found[1] + 20, found[1] + 400, kRate);
+        double measured = Measure::pitch(s, found[1] + 10, found[1] + 300, kRate);
         EXPECT_NEAR(measured / expected, 1.0, 0.003) << name;
     }
 }
 
-TEST_F(S3mFixturesTest, PitchEffectsPerTick) {
+TEST_P(S3mFixturesTest, PitchEffectsPerTick) {
     const double c4 = Measure::s3mPeriod(S3mFixtures::kC4, 8363);
     {
         std::vector<int16_t> s = render("portadown_E02");
@@ -143,7 +152,7 @@ TEST_F(S3mFixturesTest, PitchEffectsPerTick) {
     }
 }
 
-TEST_F(S3mFixturesTest, LevelEffectsPerTick) {
+TEST_P(S3mFixturesTest, LevelEffectsPerTick) {
     {
         std::vector<int16_t> s = render("volslide_D04");
         double first = tickLevel(s, 0);
@@ -173,7 +182,7 @@ TEST_F(S3mFixturesTest, LevelEffectsPerTick) {
     }
 }
 
-TEST_F(S3mFixturesTest, EveryFixtureIsAValidModule) {
+TEST(S3mFixtures, EveryFixtureIsAValidModule) {
     for (const S3mFixture& f : S3mFixtures::all()) {
         EXPECT_NO_THROW(writeS3m(f.module)) << f.name;
         EXPECT_FALSE(f.shows.empty()) << f.name;
@@ -181,5 +190,7 @@ TEST_F(S3mFixturesTest, EveryFixtureIsAValidModule) {
     }
     EXPECT_THROW(S3mFixtures::byName("nothing"), std::invalid_argument);
 }
+
+INSTANTIATE_TEST_SUITE_P(Players, S3mFixturesTest, ::testing::Values("openmpt123", "xmp"));
 
 } // namespace
