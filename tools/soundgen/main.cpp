@@ -3,6 +3,7 @@
 // the same bytes.
 #include "tools/soundgen/Effects.h"
 #include "tools/soundgen/MenuMusic.h"
+#include "tools/soundgen/S3mFixtures.h"
 #include "tools/soundgen/SoundTable.h"
 #include "tools/soundgen/WavFile.h"
 
@@ -15,13 +16,36 @@
 namespace {
 
 int usage() {
-    fprintf(stderr, "usage: soundgen --table FILE --items DIR\n");
+    fprintf(stderr, "usage: soundgen --table FILE --items DIR\n"
+                    "       soundgen --seeds DIR   (S3M modules for the loader's fuzz target)\n");
     return 2;
 }
 
 } // namespace
 
+// The menu music and every one-effect test module, as seeds of the S3M loader's fuzz target.
+int writeSeeds(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::vector<std::pair<std::string, soundgen::S3mModule>> modules = {
+        {"menu", soundgen::MenuMusic::compose()}};
+    for (const soundgen::S3mFixture& fixture : soundgen::S3mFixtures::all()) {
+        modules.emplace_back(fixture.name, fixture.module);
+    }
+    for (const auto& [name, module] : modules) {
+        std::string path = folder + "/" + name + ".s3m";
+        if (!soundgen::writeFile(path, soundgen::writeS3m(module))) {
+            fprintf(stderr, "soundgen: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && strcmp(argv[1], "--seeds") == 0) {
+        return writeSeeds(argv[2]);
+    }
     std::string table, items;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (strcmp(argv[i], "--table") == 0) {
