@@ -187,6 +187,21 @@ TEST_F(S3mLoaderTest, TheMenuMusicLoadsAsItWasWritten) {
     expectCells(song, module);
 }
 
+TEST_F(S3mLoaderTest, EveryOneEffectTestModuleLoadsAsWritten) {
+    for (const soundgen::S3mFixture& fixture : soundgen::S3mFixtures::all()) {
+        SCOPED_TRACE(fixture.name);
+        sndSong* song = load(soundgen::writeS3m(fixture.module));
+        ASSERT_NE(song, nullptr);
+        EXPECT_EQ(song->channelCount, 1);
+        EXPECT_EQ(song->defaultPan[0], 128) << "mono";
+        EXPECT_EQ(song->songLength, static_cast<int>(fixture.module.orders.size()));
+        EXPECT_EQ(song->initialSpeed, fixture.module.speed);
+        EXPECT_EQ(song->initialTempo, fixture.module.tempo);
+        EXPECT_EQ(song->sampleCount, 2);
+        expectCells(song, fixture.module);
+    }
+}
+
 TEST_F(S3mLoaderTest, ChannelsMapInFileOrderAndSampleDataIsStoredSigned) {
     const S3mModule module = smallModule();
     sndSong* song = load(soundgen::writeS3m(module));
