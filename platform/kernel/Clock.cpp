@@ -9,6 +9,7 @@ namespace {
 
 std::atomic<bool> fakeActive{false};
 std::atomic<uint64_t> fakeNanoseconds{0};
+std::atomic<int> counterAbsent{0};
 
 uint64_t systemNanoseconds() {
     timespec now;
@@ -39,7 +40,7 @@ DWORD timeGetTime() {
 }
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* counter) {
-    if (counter == nullptr) {
+    if (counter == nullptr || counterAbsent.load() > 0) {
         return FALSE;
     }
     uint64_t origin = counterOrigin(); // fixed before the reading it is subtracted from
@@ -49,7 +50,7 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* counter) {
 }
 
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
-    if (frequency == nullptr) {
+    if (frequency == nullptr || counterAbsent.load() > 0) {
         return FALSE;
     }
     frequency->QuadPart = static_cast<LONGLONG>(counterFrequency);
@@ -74,6 +75,14 @@ void FakeClock::advanceMilliseconds(uint64_t milliseconds) {
 
 void FakeClock::advanceMicroseconds(uint64_t microseconds) {
     fakeNanoseconds += microseconds * 1000u;
+}
+
+PerformanceCounterAbsent::PerformanceCounterAbsent() {
+    ++counterAbsent;
+}
+
+PerformanceCounterAbsent::~PerformanceCounterAbsent() {
+    --counterAbsent;
 }
 
 void FakeClock::setMilliseconds(uint64_t milliseconds) {

@@ -86,6 +86,29 @@ DWORD timeGetTime();
 BOOL QueryPerformanceCounter(LARGE_INTEGER* counter);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 
+// ---- The system's answers about itself ---------------------------------------------------------
+// Plain answers: the version is 5.1 (platform NT), COM initialises, and the system folder is a
+// fixed name. What the callers choose from them (the sound engine's output) is then the same on
+// every machine.
+#define VER_PLATFORM_WIN32_NT 2
+
+typedef struct _OSVERSIONINFOA {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    CHAR szCSDVersion[128];
+} OSVERSIONINFOA, *LPOSVERSIONINFOA;
+
+// FALSE when dwOSVersionInfoSize is not the size of the record.
+BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA info);
+// "C:\WINDOWS\system32"; answers the length, or the size needed when the buffer is too small.
+UINT WINAPI GetSystemDirectoryA(LPSTR buffer, UINT size);
+// Succeeds (S_OK) on the first call of a thread, S_FALSE on later ones; CoUninitialize balances.
+HRESULT WINAPI CoInitialize(LPVOID reserved);
+void WINAPI CoUninitialize();
+
 // ---- Debug output -------------------------------------------------------------------------------
 // Silent unless the environment variable FENNIMOOR_DEBUG is set (then stderr); tests capture it.
 void OutputDebugStringA(LPCSTR text);

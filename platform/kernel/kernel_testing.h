@@ -46,4 +46,14 @@ public:
     ThreadStartRefusal& operator=(const ThreadStartRefusal&) = delete;
 };
 
+// While alive, QueryPerformanceCounter and QueryPerformanceFrequency fail, as on a machine without
+// a performance counter; callers then fall back on the millisecond clock.
+class PerformanceCounterAbsent {
+public:
+    PerformanceCounterAbsent();
+    ~PerformanceCounterAbsent();
+    PerformanceCounterAbsent(const PerformanceCounterAbsent&) = delete;
+    PerformanceCounterAbsent& operator=(const PerformanceCounterAbsent&) = delete;
+};
+
 } // namespace kernel_testing
