@@ -209,8 +209,7 @@ struct sndChannel {
     int swVolume; // as last sent, 0 when muted
     int swPan;    // 0..255, or -1
     uint32_t startOffset;
-    sndDspUnit* owner;
-    sndChannel* nextChannel; // next channel of a multichannel sample
+    sndChannelRing* owner; // the mixing list it is linked into
     int leftVolume;
     int rightVolume;
     int midVolume;
@@ -370,3 +369,36 @@ extern sndEngineState* const sndState;
 
 // Puts the state back to its values before the first start-up (called once at load time).
 void sndStateDefaults();
+
+// ---- Channels ---------------------------------------------------------------------------------
+// Handles resolve to records; -3 reaches every channel, -1000 the mix-buffer channel.
+sndChannel* sndChannelGet(int handle);
+// Chooses a channel for a new sound in a range, stealing by priority and audible level.
+sndChannel* sndChannelAlloc(int request, sndChannelRange* range, sndSample* sample, int priority,
+                            int excludedIndex, bool stopSameSample);
+// Gives the record a new handle and advances its serial.
+int sndChannelNewHandle(sndChannel* channel);
+// Resets a record to its start-up defaults, numbered `index`.
+void sndChannelReset(sndChannel* channel, int index);
+
+int sndPlaySample(int channel, sndSample* sample);
+int sndPlaySampleEx(const int* channels, int count, sndSample* sample, sndDspUnit* unit,
+                    bool startPaused);
+bool sndChannelStop(int channel);
+bool sndChannelSetFrequency(int channel, int hz);
+int sndChannelGetFrequency(int channel);
+bool sndChannelSetVolume(int channel, int volume);
+bool sndChannelSetVolumeScaled(int channel, int volume);
+int sndChannelGetVolume(int channel);
+bool sndChannelSetPan(int channel, int pan);
+bool sndChannelSetPanRaw(int channel, int pan);
+bool sndChannelGetMute(int channel);
+bool sndChannelSetPaused(int channel, bool paused);
+bool sndChannelGetPaused(int channel);
+bool sndChannelSetPriority(int channel, int priority);
+bool sndChannelSetReserved(int channel, bool reserved);
+bool sndChannelIsPlaying(int channel);
+int sndChannelGetPosition(int channel);
+bool sndChannelSetPosition(int channel, int offset);
+sndSample* sndChannelGetCurrentSample(int channel);
+bool sndChannelSet3DAttributes(int channel, const float* position, const float* velocity);

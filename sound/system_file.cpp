@@ -280,8 +280,9 @@ int sndFileSeek(sndFile* file, int offset, int whence) {
     default:
         return -1;
     }
-    if (file->windowEnd >= 0 && target > file->windowEnd) {
-        target = file->windowEnd;
+    // The window's end is its last readable byte; a seek may go one past it (the end).
+    if (file->windowEnd >= 0 && target > static_cast<int64_t>(file->windowEnd) + 1) {
+        target = static_cast<int64_t>(file->windowEnd) + 1;
     }
     if (target < 0) {
         target = 0;

@@ -80,7 +80,7 @@ TEST(SystemFile, ViewWindowBoundsReadsTellAndSeeks) {
     EXPECT_EQ(out[19], data[29]);
     EXPECT_EQ(sndFileSeek(file, -5, SEEK_END), 25);
     EXPECT_EQ(sndFileTell(file), 15);
-    EXPECT_EQ(sndFileSeek(file, 40, SEEK_SET), 29); // lowered to the window end
+    EXPECT_EQ(sndFileSeek(file, 40, SEEK_SET), 30); // lowered to the window's end
     sndFileClose(file);
 }
 
