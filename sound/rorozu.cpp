@@ -64,6 +64,15 @@ void sndClearError() {
 namespace {
 
 const int indexBits = 12;
+
+// Channel operations run on the game's, loader's and stream threads while the mixer thread reads
+// and advances the same records: each holds the (recursive) mixer lock for its whole work.
+struct MixerHold {
+    MixerHold() { sndMixerLock(); }
+    ~MixerHold() { sndMixerUnlock(); }
+    MixerHold(const MixerHold&) = delete;
+    MixerHold& operator=(const MixerHold&) = delete;
+};
 const int indexMask = (1 << indexBits) - 1;
 
 bool ready() {
@@ -77,6 +86,7 @@ bool ready() {
 // Runs `operation` on the records a handle names (every channel for -3), each with the followers
 // of its multichannel chain. False when the handle does not resolve or any call answers false.
 template <typename Operation> bool forChannels(int handle, bool allowAll, Operation operation) {
+    MixerHold hold;
     if (!ready()) {
         return false;
     }
@@ -389,6 +399,7 @@ int sndPlaySample(int channel, sndSample* sample) {
 
 int sndPlaySampleEx(const int* channels, int count, sndSample* sample, sndDspUnit* unit,
                     bool startPaused) {
+    MixerHold hold;
     if (!ready()) {
         return -1;
     }
@@ -484,6 +495,7 @@ int sndPlaySampleEx(const int* channels, int count, sndSample* sample, sndDspUni
 }
 
 bool sndChannelStop(int channel) {
+    MixerHold hold;
     if (channel == SND_MIXBUFFER_CHANNEL) {
         sndChannel* output = engineState.mixBufferChannel;
         if (output == nullptr) {
@@ -517,6 +529,7 @@ bool sndChannelSetFrequency(int channel, int hz) {
 }
 
 int sndChannelGetFrequency(int channel) {
+    MixerHold hold;
     sndChannel* c = single(channel);
     return c != nullptr ? c->frequency : 0;
 }
@@ -532,6 +545,7 @@ bool sndChannelSetVolumeScaled(int channel, int volume) {
 }
 
 int sndChannelGetVolume(int channel) {
+    MixerHold hold;
     sndChannel* c = single(channel);
     return c != nullptr ? c->volume : 0;
 }
@@ -545,6 +559,7 @@ bool sndChannelSetPanRaw(int channel, int pan) {
 }
 
 bool sndChannelGetMute(int channel) {
+    MixerHold hold;
     sndChannel* c = single(channel);
     return c != nullptr && (c->flags & SND_CHANNEL_MUTED) != 0;
 }
@@ -554,6 +569,7 @@ bool sndChannelSetPaused(int channel, bool paused) {
 }
 
 bool sndChannelGetPaused(int channel) {
+    MixerHold hold;
     sndChannel* c = single(channel);
     return c != nullptr && (c->flags & SND_CHANNEL_PAUSED) != 0;
 }
@@ -577,11 +593,13 @@ bool sndChannelSetReserved(int channel, bool reserved) {
 }
 
 bool sndChannelIsPlaying(int channel) {
+    MixerHold hold;
     sndChannel* c = single(channel);
     return c != nullptr && c->ops.isPlaying(c);
 }
 
 int sndChannelGetPosition(int channel) {
+    MixerHold hold;
     sndChannel* c = single(channel);
     return c != nullptr ? c->ops.getPosition(c) : 0;
 }
@@ -598,6 +616,7 @@ bool sndChannelSetPosition(int channel, int offset) {
 }
 
 sndSample* sndChannelGetCurrentSample(int channel) {
+    MixerHold hold;
     sndChannel* c = single(channel);
     return c != nullptr ? c->currentSample : nullptr;
 }

@@ -386,6 +386,7 @@ void sndSampleFree(sndSample* sample) {
     }
     // Every channel playing it lets go before its data goes.
     auto stopUsers = [sample]() {
+        sndMixerLock();
         bool any = false;
         if (sndState->channels != nullptr) {
             for (int i = 0; i < sndState->totalChannels; ++i) {
@@ -401,6 +402,7 @@ void sndSampleFree(sndSample* sample) {
             sndChannelStop(SND_MIXBUFFER_CHANNEL);
             any = any || output->currentSample == sample;
         }
+        sndMixerUnlock();
         return any;
     };
     while (stopUsers()) {

@@ -700,9 +700,10 @@ bool swStop(sndChannel* channel) {
 
 namespace {
 
-void setStep(sndChannel* channel, int64_t speed) {
+void setStep(sndChannel* channel, int64_t speed, int direction) {
     int64_t rate = sndState->mixRate > 0 ? sndState->mixRate : 44100;
     sndMixerLock();
+    channel->direction = direction;
     channel->stepInteger = static_cast<uint32_t>(speed / rate);
     channel->stepFraction = static_cast<uint32_t>(((speed % rate) << 32) / rate);
     sndMixerUnlock();
@@ -721,8 +722,7 @@ bool swSetFrequency(sndChannel* channel, int hz) {
     } else if (speed > 705600) {
         speed = 705600;
     }
-    channel->direction = speed < 0 ? 2 : 1;
-    setStep(channel, speed < 0 ? -speed : speed);
+    setStep(channel, speed < 0 ? -speed : speed, speed < 0 ? 2 : 1);
     return true;
 }
 
@@ -737,7 +737,7 @@ bool swSetFrequencyF(sndChannel* channel, float hz) {
     } else if (speed > 705600.0) {
         speed = 705600.0;
     }
-    channel->direction = speed < 0 ? 2 : 1;
+    int direction = speed < 0 ? 2 : 1;
     if (speed < 0) {
         speed = -speed;
     }
@@ -745,6 +745,7 @@ bool swSetFrequencyF(sndChannel* channel, float hz) {
     double steps = speed / rate;
     double whole = static_cast<double>(static_cast<uint32_t>(steps));
     sndMixerLock();
+    channel->direction = direction;
     channel->stepInteger = static_cast<uint32_t>(whole);
     channel->stepFraction = static_cast<uint32_t>((steps - whole) * 4294967296.0);
     sndMixerUnlock();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 namespace {
@@ -287,23 +288,36 @@ TEST(Dsp, PlayingThroughAUnitAndFreeingIt) {
 // The mixer thread on the real-time no-sound output, while another thread keeps inserting and
 // freeing DSP units and playing sounds: each block's chain runs under the mixer lock, and the
 // thread stops cooperatively.
+std::atomic<int> blocksMixed{0};
+
+void* countBlock(void*, void* current, int, void*) {
+    ++blocksMixed;
+    return current;
+}
+
 TEST(Dsp, UnitChangesOnAnotherThreadWhileTheMixerRuns) {
     SoundEngineFixture engine(22050, 8);
     sndState->outputType = 0; // no sound, real time: a mixer thread follows the clock
     sndNoSoundDriver.realTime = 1;
     sndState->mixer->lock = sndLockCreate(); // the non-real-time start made none
     ASSERT_NE(sndState->mixer->lock, nullptr);
+    sndDspUnit* counter = sndDspCreate(countBlock, 5, nullptr);
+    sndDspSetActive(counter, true);
+    blocksMixed = 0;
     sndSample* s = tone();
     ASSERT_TRUE(sndMixerThreadStart());
     ASSERT_NE(sndState->mixerThread, nullptr);
     HANDLE worker = CreateThread(
         nullptr, 0,
         [](void* sample) -> DWORD {
-            for (int i = 0; i < 200; ++i) {
+            // Until the mixer has gone round its four blocks twice (at most 3 s).
+            for (int i = 0; i < 3000 && blocksMixed.load() < 8; ++i) {
                 sndDspUnit* u = sndDspCreate(recordUnit, i % 300, const_cast<char*>(""));
                 sndDspSetActive(u, true);
-                sndPlaySample(SND_FREE, static_cast<sndSample*>(sample));
-                Sleep(0);
+                int h = sndPlaySample(SND_FREE, static_cast<sndSample*>(sample));
+                sndChannelSetVolume(h, i % 256);
+                sndChannelSetFrequency(h, 11025 + i);
+                Sleep(1);
                 sndDspFree(u);
             }
             return 0;
@@ -312,6 +326,7 @@ TEST(Dsp, UnitChangesOnAnotherThreadWhileTheMixerRuns) {
     ASSERT_NE(worker, nullptr);
     WaitForSingleObject(worker, INFINITE);
     CloseHandle(worker);
+    EXPECT_GE(blocksMixed.load(), 8);
     sndSoftwareClose();
     EXPECT_EQ(sndState->mixerThread, nullptr);
     EXPECT_EQ(__atomic_load_n(&sndState->threadEnded, __ATOMIC_ACQUIRE), 1);

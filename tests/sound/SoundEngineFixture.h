@@ -11,12 +11,16 @@
 #include "sound/sound_software.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 class SoundEngineFixture {
 public:
     SoundEngineFixture(int mixRate = 22050, int softwareChannels = 32, int flags = 0,
-                       int bufferMs = 100) {
+                       int bufferMs = 100, bool capture = true) {
+        if (capture) {
+            m_capture.emplace();
+        }
         sndStateDefaults();
         sndEngineState* s = sndState;
         s->outputType = 12;
@@ -108,11 +112,13 @@ public:
 
     // Mixes `blocks` blocks and answers the capture of them (interleaved left, right).
     std::vector<int16_t> mix(int blocks) {
-        m_capture.clear();
+        if (m_capture) {
+            m_capture->clear();
+        }
         for (int i = 0; i < blocks; ++i) {
             sndNonRealTimeUpdate();
         }
-        return m_capture.samples();
+        return m_capture ? m_capture->samples() : std::vector<int16_t>();
     }
 
     // A 2D sample (no 3D processing) of 16-bit mono values, played once unless a loop is set.
@@ -128,5 +134,5 @@ public:
 
 private:
     bool m_ok = false;
-    rorozu_testing::BlockCapture m_capture;
+    std::optional<rorozu_testing::BlockCapture> m_capture;
 };
