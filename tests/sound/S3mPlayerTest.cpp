@@ -360,3 +360,112 @@ TEST_F(S3mPlayerTest, MenuMusicAgreesWithAnotherPlayer) {
 }
 
 } // namespace
+
+namespace {
+
+// A one-channel module: C-4 of the looped sine on row 0 (volume 64) with the effects given per
+// row, cut at row `rows`.
+struct Row {
+    int row;
+    char effect;
+    int parameter;
+    int note = -1; // -1 none
+};
+S3mModule effectModule(const std::vector<Row>& rows, int cutRow) {
+    S3mModule m = S3mFixtures::empty(1);
+    S3mCell& first = m.patterns[0].at(0, 0);
+    first.note = S3mCell::noteByte(kC4);
+    first.instrument = S3mFixtures::kSine;
+    first.volume = 64;
+    for (const Row& r : rows) {
+        S3mCell& cell = m.patterns[0].at(r.row, 0);
+        cell.effect = s3mEffect(r.effect);
+        cell.parameter = uint8_t(r.parameter);
+        if (r.note >= 0) {
+            cell.note = S3mCell::noteByte(r.note);
+        }
+    }
+    m.patterns[0].at(cutRow, 0).note = S3mCell::kNoteCut;
+    return m;
+}
+
+std::vector<Row> everyRow(char effect, int parameter, int rows) {
+    std::vector<Row> out;
+    for (int r = 0; r < rows; ++r) {
+        out.push_back({r, effect, parameter});
+    }
+    return out;
+}
+
+// Effects no generator module shows, in small modules of their own, against the players that
+// agree with ours on them. The first tick of a row is left out where the row start clears the
+// vibrato or tremolo of the previous tick (the other players keep it).
+TEST_F(S3mPlayerTest, EffectsAgreeWithOtherPlayersTickByTick) {
+    enum : unsigned { kOpenmpt = 1, kXmp = 2, kPitch = 4, kLevel = 8, kNotRowStarts = 16 };
+    const struct {
+        const char* shows;
+        S3mModule module;
+        unsigned what;
+        int ticks;
+    } cases[] = {
+        {"H: vibrato", effectModule(everyRow('H', 0x44, 3), 3),
+         kOpenmpt | kXmp | kPitch | kNotRowStarts, 18},
+        {"U: fine vibrato", effectModule(everyRow('U', 0x48, 3), 3),
+         kOpenmpt | kXmp | kPitch | kNotRowStarts, 18},
+        {"S3: vibrato waveform (square)",
+         effectModule({{0, 'S', 0x32}, {1, 'H', 0x88}, {2, 'H', 0}}, 3),
+         kOpenmpt | kPitch | kNotRowStarts, 18},
+        {"K: vibrato and volume slide",
+         effectModule({{0, 'H', 0x44}, {1, 'K', 0x02}, {2, 'K', 0x02}}, 3),
+         kOpenmpt | kXmp | kPitch | kLevel | kNotRowStarts, 18},
+        {"L: tone portamento and volume slide",
+         effectModule({{1, 'G', 0x08, kC4 + 7}, {2, 'L', 0x02}}, 3),
+         kOpenmpt | kXmp | kPitch | kLevel, 18},
+        {"I: tremor", effectModule(everyRow('I', 0x21, 3), 3), kOpenmpt | kLevel, 18},
+        {"R: tremolo", effectModule(everyRow('R', 0x48, 3), 3), kXmp | kLevel | kNotRowStarts, 18},
+        {"D: fine slides", effectModule({{1, 'D', 0xF4}, {2, 'D', 0x4F}, {3, 'D', 0x00}}, 4),
+         kOpenmpt | kXmp | kLevel, 24},
+        {"E, F: fine and extra fine portamento",
+         effectModule({{1, 'E', 0xF4}, {2, 'F', 0xE8}, {3, 'F', 0x00}}, 4),
+         kOpenmpt | kXmp | kPitch, 24},
+        {"Q: volume change on retrigger, in the note's row", effectModule({{0, 'Q', 0x12}}, 1),
+         kOpenmpt | kLevel, 6},
+        {"M, N, P, W, Y do nothing",
+         effectModule(
+             {{0, 'M', 0x20}, {1, 'N', 0x0F}, {2, 'P', 0xF0}, {3, 'W', 0x10}, {4, 'Y', 0x44}}, 5),
+         kXmp | kPitch | kLevel, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shows);
+        Rendering r = ours(c.module, 1.0);
+        for (const char* player : {"openmpt123", "xmp"}) {
+            if (!(c.what & (std::string(player) == "xmp" ? kXmp : kOpenmpt))) {
+                continue;
+            }
+            SCOPED_TRACE(player);
+            Rendering o = oracle(c.module, player);
+            const double mineFirst = tickLevel(r.samples, 0);
+            const double theirFirst = tickLevel(o.samples, 0);
+            for (int tick = 1; tick < c.ticks; ++tick) {
+                if ((c.what & kNotRowStarts) && tick % 6 == 0) {
+                    continue;
+                }
+                const double mine = tickLevel(r.samples, tick) - mineFirst;
+                const double theirs = tickLevel(o.samples, tick) - theirFirst;
+                ASSERT_EQ(mine > -60, theirs > -60) << "sounding at tick " << tick;
+                if (mine <= -60) {
+                    continue;
+                }
+                if (c.what & kLevel) {
+                    EXPECT_NEAR(theirs, mine, 0.5) << "level at tick " << tick;
+                }
+                if (c.what & kPitch) {
+                    EXPECT_NEAR(tickPitch(o.samples, tick) / tickPitch(r.samples, tick), 1.0, 0.003)
+                        << "pitch at tick " << tick;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
