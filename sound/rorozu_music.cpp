@@ -347,6 +347,7 @@ bool sndMusicStop(sndSong* song) {
 }
 
 bool sndMusicSetPaused(sndSong* song, bool paused) {
+    MixerGuard guard; // the mixer reads these while it ticks the song
     if (!usable(song)) {
         return false;
     }
@@ -355,10 +356,12 @@ bool sndMusicSetPaused(sndSong* song, bool paused) {
 }
 
 bool sndMusicGetPaused(sndSong* song) {
+    MixerGuard guard; // the mixer reads these while it ticks the song
     return usable(song) && song->paused;
 }
 
 bool sndMusicSetVolume(sndSong* song, int volume) {
+    MixerGuard guard; // the mixer reads these while it ticks the song
     if (!usable(song)) {
         return false;
     }
@@ -367,10 +370,12 @@ bool sndMusicSetVolume(sndSong* song, int volume) {
 }
 
 bool sndMusicIsPlaying(sndSong* song) {
+    MixerGuard guard; // the mixer reads these while it ticks the song
     return usable(song) && song->playing;
 }
 
 int sndMusicSetLooping(sndSong* song, bool looping) {
+    MixerGuard guard; // the mixer reads these while it ticks the song
     if (!usable(song)) {
         return -1;
     }
@@ -379,6 +384,7 @@ int sndMusicSetLooping(sndSong* song, bool looping) {
 }
 
 bool sndMusicSetTempo(sndSong* song, int bpm) {
+    MixerGuard guard; // the mixer reads these while it ticks the song
     if (!usable(song)) {
         return false;
     }

@@ -469,3 +469,464 @@ TEST_F(S3mPlayerTest, EffectsAgreeWithOtherPlayersTickByTick) {
 }
 
 } // namespace
+
+// ---- What our player does on purpose, tick by tick ----
+
+namespace {
+
+// Cells of channel 0 of pattern 0, by row.
+struct Cell {
+    int row;
+    int note = -1; // -1 none, -2 cut
+    int instrument = 0;
+    char effect = 0;
+    int parameter = 0;
+    int volume = -1;
+};
+
+S3mModule cellModule(const std::vector<Cell>& cells, int patterns = 1) {
+    S3mModule m = S3mFixtures::empty(patterns);
+    std::vector<uint8_t> orders;
+    for (int p = 0; p < patterns; ++p) {
+        orders.push_back(uint8_t(p));
+    }
+    m.orders = orders;
+    for (const Cell& c : cells) {
+        S3mCell& cell = m.patterns[0].at(c.row, 0);
+        if (c.note >= 0) {
+            cell.note = S3mCell::noteByte(c.note);
+        } else if (c.note == -2) {
+            cell.note = S3mCell::kNoteCut;
+        }
+        cell.instrument = uint8_t(c.instrument);
+        if (c.effect != 0) {
+            cell.effect = s3mEffect(c.effect);
+            cell.parameter = uint8_t(c.parameter);
+        }
+        if (c.volume >= 0) {
+            cell.volume = uint8_t(c.volume);
+        }
+    }
+    return m;
+}
+
+std::vector<int> syncs;
+void onSync(sndSong*, int value) {
+    syncs.push_back(value);
+}
+std::vector<int> instruments;
+void onInstrument(sndSong*, int value) {
+    instruments.push_back(value);
+}
+
+class S3mTicksTest : public S3mPlayerTest {
+protected:
+    // Loads and plays without mixing: the test runs the ticks.
+    sndSong* start(const S3mModule& module, uint32_t mode = SND_LOOP_OFF) {
+        sndSong* song = load(module, mode);
+        if (song != nullptr) {
+            EXPECT_TRUE(sndMusicPlay(song));
+        }
+        return song;
+    }
+    static void ticks(sndSong* song, int count) {
+        for (int i = 0; i < count; ++i) {
+            song->tickRoutine(song);
+        }
+    }
+    static sndChannel* engineChannel(sndSong* song, int channel = 0) {
+        sndMusicVoice* v = song->channels[channel].voices;
+        return v != nullptr ? v->channel : nullptr;
+    }
+    static int frequency(sndSong* song) {
+        sndChannel* c = engineChannel(song);
+        return c != nullptr ? c->frequency : 0;
+    }
+    static int c4Hz() { return 14317056 / 1712; }
+};
+
+TEST_F(S3mTicksTest, SongFlowEffects) {
+    {
+        SCOPED_TRACE("A00: every tick plays a row, the song never freezes");
+        sndSong* song = start(cellModule({{0, kC4, 1, 'A', 0}}));
+        rowsSeen.clear();
+        ASSERT_TRUE(sndMusicSetCallback(song, SND_MUSIC_CALLBACK_ROW, 0, onRow, 1));
+        ticks(song, 10);
+        EXPECT_EQ(rowsSeen.size(), 10u);
+        ticks(song, 60);
+        EXPECT_FALSE(sndMusicIsPlaying(song)) << "64 rows in 64 ticks, then the end";
+    }
+    {
+        SCOPED_TRACE("B beyond the song's length: order 0, finished");
+        sndSong* song = start(cellModule({{0, kC4, 1}, {1, -1, 0, 'B', 5}}, 2));
+        ticks(song, 12);
+        EXPECT_TRUE(song->finished);
+        EXPECT_EQ(song->nextOrder, 0);
+        ticks(song, 1);
+        EXPECT_FALSE(sndMusicIsPlaying(song)) << "not looping: stopped at the next row";
+    }
+    {
+        SCOPED_TRACE("B beyond the length of a looping song plays on from order 0");
+        sndSong* song = start(cellModule({{0, kC4, 1}, {1, -1, 0, 'B', 5}}, 2), 0);
+        ticks(song, 13);
+        EXPECT_TRUE(sndMusicIsPlaying(song));
+        EXPECT_EQ(song->order, 0);
+        EXPECT_EQ(song->row, 0);
+    }
+    {
+        SCOPED_TRACE("C64: row 64 is row 0 of the next order");
+        sndSong* song = start(cellModule({{0, kC4, 1, 'C', 0x64}}, 2));
+        ticks(song, 7);
+        EXPECT_EQ(song->order, 1);
+        EXPECT_EQ(song->row, 0);
+    }
+    {
+        SCOPED_TRACE("SD0 never starts its note; SE delays; T sets the tempo above 31 only");
+        sndSong* song = start(
+            cellModule({{0, kC4, 1, 'S', 0xD0}, {1, -1, 0, 'T', 0x1F}, {2, -1, 0, 'T', 0x20}}));
+        ticks(song, 6);
+        EXPECT_EQ(engineChannel(song) == nullptr ? nullptr : engineChannel(song)->currentSample,
+                  nullptr);
+        ticks(song, 6);
+        EXPECT_EQ(song->tempo, 125);
+        EXPECT_EQ(song->samplesPerTick, 441);
+        ticks(song, 1);
+        EXPECT_EQ(song->tempo, 32);
+        EXPECT_EQ(song->samplesPerTick, 22050 * 5 / 64);
+    }
+}
+
+TEST_F(S3mTicksTest, PitchEffects) {
+    {
+        SCOPED_TRACE("J at the top of the table stays on its last note");
+        sndSong* song = start(cellModule({{0, 119, 1, 'J', 0x47}}));
+        ticks(song, 3);
+        const int top = 14317056 / Measure::s3mPeriod(119, 8363);
+        EXPECT_EQ(frequency(song), top);
+        ASSERT_NE(engineChannel(song), nullptr);
+    }
+    {
+        SCOPED_TRACE("S2x: the finetune gives the instrument its base rate for later notes");
+        sndSong* song = start(cellModule({{0, kC4, 1, 'S', 0x2F}, {1, kC4, 1}}));
+        ticks(song, 6);
+        EXPECT_EQ(frequency(song), c4Hz());
+        EXPECT_EQ(song->samples[0]->baseNoteRate, 8280);
+        ticks(song, 1);
+        EXPECT_EQ(frequency(song), 14317056 / (1712 * 8363 / 8280));
+    }
+    {
+        SCOPED_TRACE("F below period 0 stops the voice");
+        sndSong* song = start(cellModule({{0, kC4, 1, 'F', 0xDF}}));
+        ticks(song, 2);
+        EXPECT_GT(frequency(song), c4Hz());
+        ticks(song, 2);
+        sndChannel* c = engineChannel(song);
+        EXPECT_TRUE(c == nullptr || c->currentSample == nullptr);
+    }
+    {
+        SCOPED_TRACE("H: the vibrato's period offsets by the sine of its position");
+        sndSong* song = start(cellModule({{0, kC4, 1, 'H', 0x8F}}));
+        ticks(song, 1);
+        EXPECT_EQ(frequency(song), c4Hz());
+        ticks(song, 1); // position 0: sine 0
+        EXPECT_EQ(frequency(song), c4Hz());
+        ticks(song, 1); // position 8: sine 180, depth 15
+        EXPECT_EQ(frequency(song), 14317056 / (1712 + (((15 * 180) >> 5) & ~3)));
+    }
+}
+
+TEST_F(S3mTicksTest, VolumeAndPanEffects) {
+    struct Case {
+        const char* shows;
+        std::vector<Cell> cells;
+        int ticks;
+        int volume; // the engine channel's, -1 not checked
+        int pan;    // -1 not checked
+    };
+    const Case cases[] = {
+        {"Q6x sets the volume to 0 (not two thirds)", {{0, kC4, 1, 'Q', 0x61}}, 2, 0, -1},
+        {"Q7x halves", {{0, kC4, 1, 'Q', 0x71}}, 2, 64, -1},
+        {"QFx doubles, at most 64", {{0, kC4, 1, 'Q', 0xF1, 20}}, 2, 80, -1},
+        {"Q8x changes nothing", {{0, kC4, 1, 'Q', 0x81, 20}}, 2, 40, -1},
+        {"V above 64 is 64", {{0, kC4, 1, 'V', 0x50}}, 1, 128, -1},
+        {"V20 halves", {{0, kC4, 1, 'V', 0x20}}, 1, 64, -1},
+        {"the volume column", {{0, kC4, 1, 0, 0, 32}}, 1, 64, -1},
+        {"a note cut", {{0, kC4, 1}, {1, -2}}, 7, 0, -1},
+        {"SC2: silent from tick 2", {{0, kC4, 1, 'S', 0xC2}}, 3, 0, -1},
+        {"R then another effect keeps the tremolo's last step",
+         {{0, kC4, 1, 'R', 0x8F, 32}, {1, -1, 0, 'D', 0}},
+         7,
+         -2,
+         -1},
+        {"S8x: pan x << 4", {{0, kC4, 1, 'S', 0x84}}, 1, -1, 0x40},
+        {"SAx: pan swapped around the centre", {{0, kC4, 1, 'S', 0xA2}}, 1, -1, 0xA0},
+        {"SAx above 7", {{0, kC4, 1, 'S', 0xAC}}, 1, -1, 0x40},
+        {"X: pan x 2", {{0, kC4, 1, 'X', 0x30}}, 1, -1, 0x60},
+        {"X80: pan 255", {{0, kC4, 1, 'X', 0x80}}, 1, -1, 255},
+        {"a mono module centres its channels", {{0, kC4, 1}}, 1, -1, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shows);
+        sndSong* song = start(cellModule(c.cells));
+        ASSERT_NE(song, nullptr);
+        ticks(song, c.ticks);
+        sndChannel* channel = engineChannel(song);
+        ASSERT_NE(channel, nullptr);
+        if (c.volume >= 0) {
+            EXPECT_EQ(channel->volume, c.volume);
+        }
+        if (c.pan >= 0) {
+            EXPECT_EQ(channel->pan, c.pan);
+        }
+        EXPECT_TRUE(sndMusicFree(song));
+        m_songs.pop_back();
+    }
+}
+
+TEST_F(S3mTicksTest, InstrumentsVoicesAndCallbacks) {
+    S3mModule module =
+        cellModule({{0, kC4, 0, 'Z', 0x42}, {1, kC4, 2}, {2, kC4, 2}, {3, -1, 0, 'O', 1}});
+    module.stereo = true;
+    module.channelSettings = {8};
+    // Row 1 names instrument 9, which the module does not have (the writer refuses to write it).
+    Bytes bytes = writeS3m(module);
+    const uint8_t cell[] = {0x20, S3mCell::noteByte(kC4), 2};
+    auto at = std::search(bytes.begin(), bytes.end(), std::begin(cell), std::end(cell));
+    ASSERT_NE(at, bytes.end());
+    at[2] = 9;
+    m_bytes.push_back(bytes);
+    sndSong* song =
+        sndMusicLoadMemory(m_bytes.back().data(), 0, int(bytes.size()), SND_LOOP_OFF, nullptr, 0);
+    ASSERT_NE(song, nullptr);
+    m_songs.push_back(song);
+    ASSERT_TRUE(sndMusicPlay(song));
+    syncs.clear();
+    instruments.clear();
+    ASSERT_TRUE(sndMusicSetCallback(song, SND_MUSIC_CALLBACK_SYNC, 0, onSync, 0));
+    ASSERT_TRUE(sndMusicSetCallback(song, SND_MUSIC_CALLBACK_INSTRUMENT, 2, onInstrument, 0));
+    ASSERT_TRUE(sndMusicSetCallback(song, SND_MUSIC_CALLBACK_INSTRUMENT, 9, onInstrument, 0));
+
+    // A note without an instrument plays the first; a right channel of a stereo module pans 255.
+    ticks(song, 1);
+    sndChannel* channel = engineChannel(song);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->currentSample, song->samples[0]);
+    EXPECT_EQ(channel->pan, 255);
+    EXPECT_EQ(syncs, std::vector<int>{0x42});
+    // The lent channel is reserved, kept from 3D processing and mixed from the song's list.
+    EXPECT_TRUE(channel->flags & SND_CHANNEL_RESERVED);
+    EXPECT_TRUE(channel->flags & SND_CHANNEL_NO3D);
+    EXPECT_EQ(channel->owner, &song->voices);
+
+    // An instrument the song lacks plays nothing; its callback still fires.
+    ticks(song, 6);
+    EXPECT_EQ(channel->currentSample, nullptr);
+    ticks(song, 6);
+    EXPECT_EQ(instruments, (std::vector<int>{9, 2}));
+    // The blip of row 2 ends; O01 on row 3 (offset 256: its whole length) stops it anyway.
+    ticks(song, 6);
+    EXPECT_TRUE(engineChannel(song) == nullptr || engineChannel(song)->currentSample == nullptr);
+
+    // Stop gives every channel back.
+    ticks(song, 1);
+    EXPECT_TRUE(sndMusicStop(song));
+    EXPECT_FALSE(channel->flags & SND_CHANNEL_RESERVED);
+    EXPECT_EQ(song->channels[0].voices, nullptr);
+    EXPECT_TRUE(sndRingEmpty(&song->voices));
+}
+
+TEST_F(S3mTicksTest, AnEndedSoundGivesItsChannelBack) {
+    sndSong* song = load(cellModule({{0, kC4, 2}, {8, kC4, 2}}));
+    ASSERT_TRUE(sndMusicPlay(song));
+    m_engine.mix(1);
+    sndChannel* channel = engineChannel(song);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_TRUE(channel->flags & SND_CHANNEL_RESERVED);
+    // The blip lasts 675 frames; by the next tick after that the channel is the engine's again.
+    m_engine.mix(4);
+    EXPECT_EQ(engineChannel(song), nullptr);
+    EXPECT_FALSE(channel->flags & SND_CHANNEL_RESERVED);
+    ASSERT_NE(song->channels[0].voices, nullptr) << "the voice stays, with its volume";
+    // Row 8 borrows one again.
+    m_engine.mix((8 * 6 * kTick + 100) / 512 + 1 - 5);
+    EXPECT_NE(engineChannel(song), nullptr);
+}
+
+TEST_F(S3mTicksTest, SongOperations) {
+    sndSong* song = load(cellModule({{0, kC4, 1}}), 0);
+    ASSERT_NE(song, nullptr);
+    EXPECT_TRUE(song->looping) << "a song loaded without a mode loops";
+    EXPECT_TRUE(sndMusicSetVolume(song, 300));
+    EXPECT_EQ(song->masterVolume, 256);
+    EXPECT_TRUE(sndMusicSetVolume(song, -1));
+    EXPECT_EQ(song->masterVolume, 0);
+    EXPECT_TRUE(sndMusicSetTempo(song, 0));
+    EXPECT_EQ(song->tempo, 1);
+    EXPECT_EQ(song->samplesPerTick, 55125);
+    EXPECT_TRUE(sndMusicSetTempo(song, 125));
+    EXPECT_EQ(song->samplesPerTick, 441);
+    EXPECT_EQ(sndMusicSetLooping(song, false), 1);
+    EXPECT_FALSE(song->looping);
+    EXPECT_EQ(sndMusicSetLooping(song, true), 1);
+
+    // A looping song plays on past its end; playing it again restarts it.
+    ASSERT_TRUE(sndMusicPlay(song));
+    rowsSeen.clear();
+    ASSERT_TRUE(sndMusicSetCallback(song, SND_MUSIC_CALLBACK_ROW, 0, onRow, 4));
+    m_engine.mix(int(70 * 6 * kTick / 512));
+    EXPECT_TRUE(sndMusicIsPlaying(song));
+    ASSERT_GE(rowsSeen.size(), 17u);
+    EXPECT_EQ((std::vector<int>(rowsSeen.begin(), rowsSeen.begin() + 4)),
+              (std::vector<int>{0, 4, 8, 12}));
+    EXPECT_EQ(rowsSeen[16], 0) << "row 0 again after row 60";
+    ASSERT_TRUE(sndMusicPlay(song));
+    EXPECT_EQ(song->order, 0);
+    EXPECT_EQ(song->row, 0);
+    EXPECT_EQ(song->tick, 0);
+
+    ASSERT_TRUE(sndMusicSetVolume(song, 256));
+    // Paused, the song's ticks stop and its voices are not mixed.
+    ASSERT_TRUE(sndMusicSetPaused(song, true));
+    EXPECT_TRUE(sndMusicGetPaused(song));
+    std::vector<int16_t> quiet = m_engine.mix(4);
+    EXPECT_EQ(song->tick, 0);
+    EXPECT_TRUE(std::all_of(quiet.begin(), quiet.end(), [](int16_t v) { return v == 0; }));
+    ASSERT_TRUE(sndMusicSetPaused(song, false));
+    std::vector<int16_t> sound = m_engine.mix(4);
+    EXPECT_FALSE(std::all_of(sound.begin(), sound.end(), [](int16_t v) { return v == 0; }));
+
+    // Freeing one of its samples leaves the song a hole, which plays nothing.
+    sndSampleFree(song->samples[0]);
+    EXPECT_EQ(song->samples[0], nullptr);
+    ASSERT_TRUE(sndMusicPlay(song));
+    EXPECT_TRUE(std::all_of(quiet.begin(), quiet.end(), [](int16_t v) { return v == 0; }));
+    m_engine.mix(2);
+}
+
+TEST_F(S3mTicksTest, SongsNotReadyOrNotLoaded) {
+    sndSong* song = sndMusicCreate();
+    ASSERT_NE(song, nullptr);
+    m_songs.push_back(song);
+    EXPECT_FALSE(sndMusicPlay(song));
+    EXPECT_EQ(sndGetError(), SND_ERR_INVALID_PARAM);
+    EXPECT_FALSE(sndMusicStop(song));
+    EXPECT_FALSE(sndMusicSetPaused(song, true));
+    EXPECT_FALSE(sndMusicSetVolume(song, 10));
+    EXPECT_FALSE(sndMusicIsPlaying(song));
+    EXPECT_EQ(sndMusicSetLooping(song, true), -1);
+    EXPECT_FALSE(sndMusicSetTempo(song, 100));
+    EXPECT_FALSE(sndMusicPlay(nullptr));
+
+    const Bytes junk(300, 0x41);
+    EXPECT_EQ(sndMusicLoadMemory(junk.data(), 0, int(junk.size()), 0, nullptr, 0), nullptr);
+    EXPECT_EQ(sndGetError(), SND_ERR_FILE_FORMAT);
+    EXPECT_EQ(sndMusicLoad((m_root / "missing.s3m").string().c_str()), nullptr);
+    EXPECT_EQ(sndGetError(), SND_ERR_FILE_NOT_FOUND);
+    const std::string path = (m_root / "song.s3m").string();
+    ASSERT_TRUE(writeFile(path, writeS3m(cellModule({{0, kC4, 1}}))));
+    sndSong* fromFile = sndMusicLoad(path.c_str());
+    ASSERT_NE(fromFile, nullptr);
+    m_songs.push_back(fromFile);
+    EXPECT_TRUE(sndMusicIsReady(fromFile));
+    EXPECT_EQ(sndState->songs->next, fromFile) << "failed loads leave no song behind";
+}
+
+// Callbacks queued with the time they become audible fire when the mixer's song time passes it.
+TEST(S3mQueuedCallbacks, FireOnceTheirRowIsAudible) {
+    SoundEngineFixture engine(kRate, 32, 0);
+    ASSERT_TRUE(engine.ok());
+    Bytes bytes = writeS3m(cellModule({{0, kC4, 1}}));
+    sndSong* song =
+        sndMusicLoadMemory(bytes.data(), 0, int(bytes.size()), SND_LOOP_OFF, nullptr, 0);
+    ASSERT_NE(song, nullptr);
+    ASSERT_NE(song->blockRecords, nullptr);
+    rowsSeen.clear();
+    ASSERT_TRUE(sndMusicSetCallback(song, SND_MUSIC_CALLBACK_ROW, 0, onRow, 1));
+    ASSERT_TRUE(sndMusicPlay(song));
+    engine.mix(1);
+    EXPECT_TRUE(rowsSeen.empty()) << "queued, not yet audible";
+    // Row r is heard r x 120 ms plus the buffer's length after play.
+    const double latency = sndState->bufferMs;
+    const int blocks = int((latency + 10 * 120.0) / sndState->blockMs) + 2;
+    engine.mix(blocks);
+    ASSERT_GE(rowsSeen.size(), 10u);
+    EXPECT_LE(rowsSeen.size(), 12u);
+    for (size_t i = 0; i < rowsSeen.size(); ++i) {
+        EXPECT_EQ(rowsSeen[i], int(i));
+    }
+    EXPECT_TRUE(sndMusicFree(song));
+}
+
+} // namespace
+
+namespace {
+
+// The no-sound output in real time: the mixer thread ticks the songs while the test's thread
+// plays and stops them, and the load thread loads queued songs.
+class ThreadedEngine : public SoundEngineFixture {
+public:
+    ThreadedEngine() : SoundEngineFixture(kRate, 8) {
+        sndState->outputType = 0;
+        sndNoSoundDriver.realTime = 1;
+        sndState->mixer->lock = sndLockCreate();
+        m_ok = sndMixerThreadStart();
+    }
+    ~ThreadedEngine() {
+        sndLoadThreadStop();
+        sndSoftwareClose();
+        sndState->outputType = 12;
+    }
+    bool ok() const { return SoundEngineFixture::ok() && m_ok; }
+
+private:
+    bool m_ok = false;
+};
+
+std::atomic<int> rowsHeard{0};
+void onRowHeard(sndSong*, int) {
+    ++rowsHeard;
+}
+
+template <typename Condition> bool waitFor(Condition condition, int ms) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST(S3mThreads, QueuedLoadsAndPlayingWhileTheMixerTicks) {
+    ThreadedEngine engine;
+    ASSERT_TRUE(engine.ok());
+    const Bytes bytes = writeS3m(MenuMusic::compose());
+    sndSong* song =
+        sndMusicLoadMemory(bytes.data(), 0, int(bytes.size()), SND_NONBLOCKING, nullptr, 0);
+    ASSERT_NE(song, nullptr);
+    ASSERT_NE(sndState->loadThread, nullptr);
+    const Bytes junk(500, 0x33);
+    sndSong* bad =
+        sndMusicLoadMemory(junk.data(), 0, int(junk.size()), SND_NONBLOCKING, nullptr, 0);
+    ASSERT_NE(bad, nullptr);
+    ASSERT_TRUE(waitFor([&] { return sndMusicIsReady(song) && !bad->pending; }, 5000));
+    EXPECT_TRUE(bad->failed);
+    EXPECT_FALSE(sndMusicIsReady(bad));
+    EXPECT_FALSE(sndMusicPlay(bad));
+    EXPECT_TRUE(sndMusicFree(bad));
+
+    ASSERT_TRUE(sndMusicSetCallback(song, SND_MUSIC_CALLBACK_ROW, 0, onRowHeard, 1));
+    for (int round = 0; round < 3; ++round) {
+        rowsHeard = 0;
+        ASSERT_TRUE(sndMusicPlay(song));
+        EXPECT_TRUE(waitFor([&] { return rowsHeard.load() >= 2; }, 3000)) << "round " << round;
+        EXPECT_TRUE(sndMusicSetPaused(song, round == 1));
+        EXPECT_TRUE(sndMusicStop(song));
+    }
+    ASSERT_TRUE(sndMusicPlay(song));
+    EXPECT_TRUE(sndMusicFree(song)) << "freed while the mixer plays it";
+    EXPECT_EQ(sndState->songs, nullptr);
+}
+
+} // namespace
