@@ -127,7 +127,8 @@ sndSong* sndMusicCreate() {
             song->blockRecordCount = blocks;
         }
     }
-    // Appended to the engine's list.
+    // Appended to the engine's list, which the mixer walks.
+    MixerGuard guard;
     sndSong** link = &sndState->songs;
     while (*link != nullptr) {
         song->prev = *link;
