@@ -6,6 +6,7 @@
 #include "sound/rorozu_sample.h"
 #include "sound/sound_software.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -799,7 +800,8 @@ void tickEffect(sndSong* song, sndS3MChannel& c, sndMusicVoice*& v) {
     case kF: {
         const int m = c.portamento;
         if (m < 0xE0) {
-            v->period += (c.effect == kE ? 4 : -4) * m;
+            // Sliding down for hours reaches a period no note has, never an overflow.
+            v->period = std::min(v->period + (c.effect == kE ? 4 : -4) * m, 1 << 24);
             v->flags |= SND_VOICE_FREQUENCY;
             if (c.effect == kF && v->period <= 0) {
                 v->flags |= SND_VOICE_STOP;
@@ -1055,7 +1057,8 @@ sndSample* sndS3MInvalidSample() {
 }
 
 void sndS3MTick(sndSong* song) {
-    if (song == nullptr || song->channels == nullptr || song->songLength <= 0) {
+    if (song == nullptr || song->songLength <= 0 ||
+        (song->channels == nullptr && song->channelCount > 0)) {
         return;
     }
     if (song->tick == 0) {

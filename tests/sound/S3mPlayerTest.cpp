@@ -930,3 +930,23 @@ TEST(S3mThreads, QueuedLoadsAndPlayingWhileTheMixerTicks) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(S3mTicksTest, AModuleWithoutChannelsRunsThroughItsRows) {
+    Bytes bytes = writeS3m(cellModule({{0, kC4, 1}}));
+    bytes.at(64) = 0xFF; // its one channel disabled
+    m_bytes.push_back(bytes);
+    sndSong* song =
+        sndMusicLoadMemory(m_bytes.back().data(), 0, int(bytes.size()), SND_LOOP_OFF, nullptr, 0);
+    ASSERT_NE(song, nullptr);
+    m_songs.push_back(song);
+    EXPECT_EQ(song->channelCount, 0);
+    ASSERT_TRUE(sndMusicPlay(song));
+    ticks(song, 64 * 6);
+    EXPECT_TRUE(sndMusicIsPlaying(song));
+    ticks(song, 1);
+    EXPECT_FALSE(sndMusicIsPlaying(song));
+}
+
+} // namespace
