@@ -950,3 +950,47 @@ TEST_F(S3mTicksTest, AModuleWithoutChannelsRunsThroughItsRows) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(S3mTicksTest, FastSlidesAndSampleOffsets) {
+    {
+        SCOPED_TRACE("with fast slides (flag 0x40) D0y slides on the row's first tick too");
+        S3mModule module = cellModule({{0, kC4, 1, 'D', 0x04}});
+        module.flags = 0x40;
+        sndSong* song = start(module);
+        ticks(song, 1);
+        EXPECT_EQ(engineChannel(song)->volume, 2 * 60);
+        ticks(song, 1);
+        EXPECT_EQ(engineChannel(song)->volume, 2 * 56);
+    }
+    {
+        SCOPED_TRACE("tracker version 0x12C slides fast as well; 0x1320 does not");
+        for (uint16_t version : {0x12C, 0x1320}) {
+            S3mModule module = cellModule({{0, kC4, 1, 'D', 0x40, 20}});
+            module.trackerVersion = version;
+            sndSong* song = start(module);
+            ticks(song, 1);
+            EXPECT_EQ(engineChannel(song)->volume, version == 0x12C ? 2 * 24 : 2 * 20);
+        }
+    }
+    {
+        SCOPED_TRACE("O: the note starts at parameter x 256 frames");
+        S3mModule module = cellModule({{0, kC4, 1, 'O', 2}, {1, kC4, 1, 'O', 4}});
+        S3mInstrument& sine = module.instruments[0];
+        std::vector<int16_t> cycle(sine.data);
+        for (int i = 0; i < 3; ++i) {
+            sine.data.insert(sine.data.end(), cycle.begin(), cycle.end());
+        }
+        sine.loopEnd = uint32_t(sine.data.size()); // 1024 frames
+        sndSong* song = start(module);
+        ticks(song, 1);
+        EXPECT_EQ(engineChannel(song)->samplePosition, 512u);
+        ticks(song, 6);
+        sndChannel* channel = engineChannel(song);
+        EXPECT_TRUE(channel == nullptr || channel->currentSample == nullptr)
+            << "offset 1024: past the end";
+    }
+}
+
+} // namespace
