@@ -43,5 +43,10 @@ bool mpegOpen(sndFile* file, uint32_t* mode, int* frequency, int* dataLength, in
               sndMpegReaderState** state, int* readBlock, int* dataStart, int* lengthMs,
               sndMpegFrameTable* frameTable, sndReaderLoop* loop, sndStream* syncStream);
 
+struct sndSample;
+// Decodes the whole stream into a new sample, frame after frame at the real decoded bytes per
+// frame; a frame after a lost sync is trusted only when the next frame's sync follows it.
+sndSample* mpegLoadSample(int index, sndFile* file, uint32_t mode);
+
 // Frees a frame table's offsets.
 void mpegFrameTableFree(sndMpegFrameTable* frameTable);
