@@ -24,6 +24,16 @@ bool readHeaderAt(sndFile* file, int64_t offset, uint8_t header[4]) {
     return sndFileRead(header, 1, 4, file) == 4;
 }
 
+// The 11-bit sync of a following frame at the given offset.
+bool nextSyncFollows(sndFile* file, int64_t offset) {
+    uint8_t next[2];
+    if (offset < 0 || offset > INT_MAX - 2) {
+        return false;
+    }
+    sndFileSeek(file, int(offset), SEEK_SET);
+    return sndFileRead(next, 1, 2, file) == 2 && next[0] == 0xFF && (next[1] & 0xE0) == 0xE0;
+}
+
 uint16_t resolvedTag(const WAVEFORMATEX* format) {
     if (format->wFormatTag == WAVE_FORMAT_EXTENSIBLE && format->cbSize >= 22) {
         const uint8_t* p = reinterpret_cast<const uint8_t*>(format) + 24;
@@ -80,11 +90,18 @@ int64_t mpegScanFrames(sndFile* file, int64_t dataEnd, int bytesPerFrame,
     auto* decoder = reinterpret_cast<sndMpegDecoder*>(scratch.data());
     int64_t total = 0;
     int64_t offset = saved;
+    int failedAttempts = 0;
     uint8_t header[4];
     while (readHeaderAt(file, offset, header)) {
         int frameSize = 0;
-        if (sndMpegDecodeHeader(decoder, header, nullptr, nullptr, &frameSize) &&
-            offset + 4 + frameSize <= dataEnd) {
+        bool frame = sndMpegDecodeHeader(decoder, header, nullptr, nullptr, &frameSize) &&
+                     offset + 4 + frameSize <= dataEnd;
+        // After lost sync a header counts only when the next frame's sync follows it, as the
+        // whole load decides, so that the count and the decoded frames agree.
+        if (frame && failedAttempts > 0) {
+            frame = nextSyncFollows(file, offset + 4 + frameSize);
+        }
+        if (frame) {
             if (frameTable != nullptr && !tableAppend(frameTable, int(offset))) {
                 sndSetError(SND_ERR_MEMORY);
                 total = -1;
@@ -92,7 +109,9 @@ int64_t mpegScanFrames(sndFile* file, int64_t dataEnd, int bytesPerFrame,
             }
             total += bytesPerFrame;
             offset += 4 + frameSize;
+            failedAttempts = 0;
         } else {
+            ++failedAttempts;
             ++offset; // not a frame here: try one byte further
         }
     }
@@ -297,9 +316,7 @@ sndSample* mpegLoadSample(int index, sndFile* file, uint32_t mode) {
         }
         if (failedAttempts > 0) {
             // After lost sync, a header counts only when the next frame's sync follows it.
-            uint8_t next[2];
-            sndFileSeek(file, int(std::min<int64_t>(offset + 4 + frameSize, INT_MAX)), SEEK_SET);
-            if (sndFileRead(next, 1, 2, file) != 2 || next[0] != 0xFF || (next[1] & 0xE0) != 0xE0) {
+            if (!nextSyncFollows(file, offset + 4 + frameSize)) {
                 ++failedAttempts;
                 ++offset;
                 continue;

@@ -31,7 +31,8 @@ sndMpegReaderState* mpegStateAlloc();
 bool mpegStateFree(sndMpegReaderState* state);
 
 // Counts the frames from the current position up to the data end (an offset in the file),
-// storing each frame's offset in the table when one is given. Answers the decoded bytes
+// storing each frame's offset in the table when one is given. After lost sync a header counts
+// only when the next frame's sync follows it, as in the whole load. Answers the decoded bytes
 // (frames x bytes per frame), or -1 when the table cannot grow (error 12). The file position
 // is restored.
 int64_t mpegScanFrames(sndFile* file, int64_t dataEnd, int bytesPerFrame,
