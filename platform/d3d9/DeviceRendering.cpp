@@ -261,11 +261,16 @@ void Device::applyStates(bool points) {
 
     Pipeline& pipeline = shared.pipeline;
     pipeline.use();
-    pipeline.setViewport(static_cast<float>(vp.X), static_cast<float>(vp.Y),
-                         static_cast<float>(vp.Width), static_cast<float>(vp.Height));
     auto* texture = dynamic_cast<Texture*>(m_states.textures[0]);
     bool textured =
         texture && m_states.stage[0][D3DTSS_COLOROP] != D3DTOP_DISABLE && texture->bind();
+    // Direct3D fills a pixel whose centre lies on a left or top edge and leaves it on a right or
+    // bottom edge; GL's rule differs. Untextured geometry is nudged up and left by a fraction of a
+    // pixel so that edges on pixel centres (fills between integer corners) cover what Direct3D
+    // covers. Textured quads are aligned to pixel borders already and keep exact texel positions.
+    const float edgeBias = textured ? 0.0f : 1.0f / 64.0f;
+    pipeline.setViewport(static_cast<float>(vp.X) + edgeBias, static_cast<float>(vp.Y) + edgeBias,
+                         static_cast<float>(vp.Width), static_cast<float>(vp.Height));
     const DWORD* t = m_states.stage[0];
     StageSettings stage = {int(t[D3DTSS_COLOROP]),
                            int(t[D3DTSS_COLORARG1]),

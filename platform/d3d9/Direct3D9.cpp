@@ -91,6 +91,9 @@ HRESULT Direct3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow,
         (!depthFormat(parameters->AutoDepthStencilFormat) ||
          Injection::instance().depthFormatRefused(parameters->AutoDepthStencilFormat)))
         return D3DERR_NOTAVAILABLE;
+    HRESULT injected = Injection::instance().takeCreateFailure();
+    if (FAILED(injected))
+        return injected;
     HWND window = parameters->hDeviceWindow ? parameters->hDeviceWindow : focusWindow;
     if (!GlRuntime::instance().acquire(window))
         return D3DERR_NOTAVAILABLE;

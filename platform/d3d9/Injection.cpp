@@ -68,6 +68,14 @@ HRESULT Injection::takeResetFailure() {
     return m_state.resetCode;
 }
 
+HRESULT Injection::takeCreateFailure() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_state.createFailures <= 0)
+        return D3D_OK;
+    --m_state.createFailures;
+    return m_state.createCode;
+}
+
 HRESULT Injection::takeSwapChainFailure() {
     std::lock_guard<std::mutex> guard(m_lock);
     HRESULT code = m_state.swapChainFailure;
@@ -111,6 +119,12 @@ void setCooperativeLevel(HRESULT level) {
 }
 HRESULT cooperativeLevel() {
     return d3d9gl::Injection::instance().cooperativeLevel();
+}
+void failCreateDevices(int count, HRESULT code) {
+    update([&](d3d9gl::InjectedState& s) {
+        s.createFailures = count;
+        s.createCode = code;
+    });
 }
 void failResets(int count, HRESULT code) {
     update([&](d3d9gl::InjectedState& s) {

@@ -15,6 +15,8 @@ struct InjectedState {
     D3DFORMAT refusedDepth = D3DFMT_UNKNOWN;
     UINT textureMem = 256u * 1024u * 1024u;
     HRESULT level = D3D_OK;
+    int createFailures = 0;
+    HRESULT createCode = D3D_OK;
     int resetFailures = 0;
     HRESULT resetCode = D3D_OK;
     HRESULT swapChainFailure = D3D_OK;
@@ -34,6 +36,8 @@ public:
     void setCooperativeLevel(HRESULT level);
     // The injected failure of this Reset, or D3D_OK (consumes one).
     HRESULT takeResetFailure();
+    // The injected failure of this CreateDevice, or D3D_OK (consumes one).
+    HRESULT takeCreateFailure();
     HRESULT takeSwapChainFailure();
 
     // Runs change on the state under its lock (the testing header's setters).

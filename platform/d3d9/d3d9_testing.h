@@ -29,6 +29,8 @@ void setAvailableTextureMem(UINT bytes);
 // D3DERR_DEVICELOST and drawing does nothing; a successful Reset answers D3D_OK again.
 void setCooperativeLevel(HRESULT level);
 HRESULT cooperativeLevel();
+// The next `count` CreateDevice calls fail with `code` (after the format checks pass).
+void failCreateDevices(int count, HRESULT code);
 // The next `count` Reset calls fail with `code` (the device stays not reset).
 void failResets(int count, HRESULT code);
 // The next CreateAdditionalSwapChain fails with `code`.

@@ -125,6 +125,30 @@ int SaveDC(HDC hdc) {
     return static_cast<int>(dc->saved().size());
 }
 
+namespace {
+
+// An object still alive under its handle as the given kind, else the fallback.
+template <class T> T* liveOr(T* object, GdiKind kind, T* fallback) {
+    if (object == nullptr)
+        return nullptr;
+    HGDIOBJ handle = reinterpret_cast<HGDIOBJ>(static_cast<GdiObject*>(object));
+    return gdiFindObject<T>(handle, kind) == object ? object : fallback;
+}
+
+// A saved state may name objects deleted after it was saved (an image's DIB section deleted while
+// a graphics still held its DC): those come back as the DC's defaults, never as freed memory.
+void dropDeletedObjects(gdi::DeviceContext* dc, gdi::DeviceContext::State& state) {
+    state.bitmap =
+        liveOr(state.bitmap, GdiKind::Bitmap,
+               dc->isScreen() ? static_cast<gdi::Bitmap*>(nullptr) : gdi::defaultBitmap());
+    state.pen = liveOr(state.pen, GdiKind::Pen, gdi::stockPen(BLACK_PEN));
+    state.brush = liveOr(state.brush, GdiKind::Brush, gdi::stockBrush(WHITE_BRUSH));
+    state.font = liveOr(state.font, GdiKind::Font, static_cast<gdi::Font*>(nullptr));
+    state.palette = liveOr(state.palette, GdiKind::Palette, gdi::stockPalette());
+}
+
+} // namespace
+
 BOOL RestoreDC(HDC hdc, int saved) {
     DeviceContext* dc = DeviceContext::from(hdc);
     if (!dc)
@@ -135,6 +159,7 @@ BOOL RestoreDC(HDC hdc, int saved) {
         return FALSE;
     DeviceContext::State restored = dc->saved()[target - 1];
     dc->saved().resize(target - 1);
+    dropDeletedObjects(dc, restored);
     // The bitmap coming back must be free to select, as SelectObject would demand.
     gdi::Bitmap* current = dc->state().bitmap;
     if (restored.bitmap != current) {

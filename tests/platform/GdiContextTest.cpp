@@ -99,6 +99,34 @@ TEST(GdiContext, RestoreDCBringsBackTheClipAndTheObjects) {
     DeleteObject(brush);
 }
 
+TEST(GdiContext, ObjectsDeletedAfterASaveComeBackAsTheDefaults) {
+    // A DIB and a brush selected when the state is saved, put back and deleted before the restore.
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 2;
+    info.bmiHeader.biHeight = -2;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    HGDIOBJ firstBitmap = SelectObject(dc, dib);
+    HGDIOBJ firstBrush = SelectObject(dc, brush);
+    int saved = SaveDC(dc);
+    SelectObject(dc, firstBitmap);
+    SelectObject(dc, firstBrush);
+    EXPECT_TRUE(DeleteObject(dib));
+    EXPECT_TRUE(DeleteObject(brush));
+    EXPECT_TRUE(RestoreDC(dc, saved));
+    EXPECT_EQ(GetObjectType(SelectObject(dc, GetStockObject(BLACK_BRUSH))), DWORD(OBJ_BRUSH));
+    HBITMAP other = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    EXPECT_NE(SelectObject(dc, other), nullptr); // the default bitmap was back in place
+    SelectObject(dc, firstBitmap);
+    DeleteObject(other);
+    DeleteDC(dc);
+}
+
 TEST(GdiContext, ClipRegionIsCopiedMovedAndReadBack) {
     GdiSurface surface(6, 3);
     HRGN region = CreateRectRgn(0, 0, 2, 1);
