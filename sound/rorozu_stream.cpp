@@ -649,11 +649,8 @@ sndSyncPoint* sndStreamAddSyncPoint(sndStream* stream, uint32_t offset, const ch
     point->prev = before->prev;
     before->prev->next = point;
     before->prev = point;
-    // A point added ahead of the cursor's place is still to be passed.
-    if (stream->syncCursor == before && before != &stream->syncTail) {
-        stream->syncCursor = point;
-    } else if (stream->syncCursor == &stream->syncTail && offset >= stream->position &&
-               !hasFlag(stream, SND_STREAM_PLAYING)) {
+    // A point added just ahead of the cursor is still to be passed.
+    if (stream->syncCursor == before) {
         stream->syncCursor = point;
     }
     return point;
@@ -1086,6 +1083,9 @@ bool sndStreamClose(sndStream* stream) {
     if (onStreamThread() && inService.load()) {
         return true; // freed by the service when its pass ends
     }
+    while (stream->serving.load()) {
+        sndSleep(1); // the load thread is finishing this record's open callback
+    }
     unlinkStream(stream);
     freeRecord(stream);
     return true;
@@ -1351,6 +1351,16 @@ void sndStreamPrefill(sndStream* stream) {
     stream->flags.fetch_and(~uint32_t(SND_STREAM_DATA_ENDED | SND_STREAM_NEEDS_PREFILL));
     stream->currentHalf = 0;
     clearDecodeState(stream);
+    {
+        // Playback starts here: the points from this position on are still to be passed.
+        ListHold hold;
+        sndSyncPoint* point = stream->syncHead.next;
+        while (point != &stream->syncTail && point->offset < stream->position) {
+            point = point->next;
+        }
+        stream->syncCursor = point;
+        stream->syncLoops = stream->loopsDone.load();
+    }
     int loops = stream->loopsDone.load();
     for (int i = 0; i < stream->blockCount; ++i) {
         stream->blocks[i].position.store(stream->position);
@@ -1623,6 +1633,7 @@ void sndStreamSetBufferLength(int ms) {
 namespace {
 
 bool queueServeStream(sndStream* stream) {
+    stream->serving = true;
     bool ok = false;
     if (stream->flags.fetch_and(~uint32_t(SND_STREAM_PENDING)) & SND_STREAM_PENDING) {
         const void* source =
@@ -1639,6 +1650,7 @@ bool queueServeStream(sndStream* stream) {
     if (callback != nullptr) {
         callback(stream, nullptr, 0, nullptr);
     }
+    stream->serving = false; // the last touch: a close may free the record from here on
     return ok;
 }
 
