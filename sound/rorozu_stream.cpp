@@ -308,6 +308,7 @@ void mpegCloseReader(sndStream* stream) {
 
 // ---- Opening the readers ----
 struct OpenResult {
+    char title[256]; // the reader's title of the data, empty when it has none
     uint32_t mode;
     int frequency;
     int pcmBytes;
@@ -378,6 +379,19 @@ bool openOgg(sndStream* stream, OpenResult* out) {
     }
     stream->readerState = vorbis;
     stream->reader = {oggStreamFill, oggSeek, nullptr, oggCloseReader};
+    // The first "TITLE=" comment (the field name in any case) names the stream.
+    if (vorbis_comment* comment = ov_comment(vorbis, -1)) {
+        for (int i = 0; i < comment->comments; ++i) {
+            const char* text = comment->user_comments[i];
+            if (text != nullptr && comment->comment_lengths[i] > 6 &&
+                sndStrNICmp(text, "TITLE=", 6) == 0) {
+                int length = std::min(comment->comment_lengths[i] - 6, 255);
+                std::memcpy(out->title, text + 6, size_t(length));
+                out->title[length] = '\0';
+                break;
+            }
+        }
+    }
     stream->dataStart = rawStart;
     stream->dataLength = fileLength - rawStart;
     int perFrame = (out->mode & SND_STEREO) ? 4 : 2;
@@ -907,7 +921,9 @@ sndStream* sndStreamOpenEx(sndStream* record, const void* nameOrData, uint32_t m
         linkStream(stream);
     }
     stream->sample->name[0] = '\0';
-    if (name != nullptr) {
+    if (opened.title[0] != '\0') {
+        sndStrCpy(stream->sample->name, opened.title);
+    } else if (name != nullptr) {
         sndStrNCpy(stream->sample->name, name, 255);
         stream->sample->name[255] = '\0';
     }
