@@ -1,6 +1,8 @@
 // Composition of presented images into their top-level windows.
 #include "platform/d3d9/Compositor.h"
 
+#include <algorithm>
+
 #include "platform/d3d9/GlRuntime.h"
 #include "platform/d3d9/d3d9_testing.h"
 #include "platform/user/WindowTable.h"
@@ -77,12 +79,20 @@ void Compositor::drawWindow(HWND window, int x, int y, int targetWidth, int targ
         if (shown->second.scaled)
             gl.BlitFramebuffer(0, 0, image.width(), image.height(), 0, 0, targetWidth, targetHeight,
                                GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        else
-            gl.BlitFramebuffer(0, 0, image.width(), image.height(), x,
-                               targetHeight - y - image.height(), x + image.width(),
-                               targetHeight - y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        else {
+            // A child shows the top-left of its image within its own client area only (its
+            // swap chain's back buffer has the size of the device's).
+            int w = image.width(), h = image.height();
+            if (known && record.parent) {
+                w = std::min<int>(w, record.bounds.right - record.bounds.left);
+                h = std::min<int>(h, record.bounds.bottom - record.bounds.top);
+            }
+            gl.BlitFramebuffer(0, image.height() - h, w, image.height(), x, targetHeight - y - h,
+                               x + w, targetHeight - y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
     }
-    if (!known)
+    // A full-screen image holds its children already: they draw into the device's back buffer.
+    if (!known || (shown != m_shown.end() && shown->second.scaled))
         return;
     for (HWND child : record.children) {
         winuser::WindowRecord placed;

@@ -4,8 +4,9 @@
 #include "platform/modules/modules.h"
 
 void registerD3d9Module();
+void registerDsoundModule();
 
 void registerBuiltinModules() {
     registerD3d9Module();
-    // "dsound.dll" adds its line here.
+    registerDsoundModule();
 }

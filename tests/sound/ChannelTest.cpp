@@ -213,6 +213,16 @@ TEST(Channels, ThreeDAtTheListenerIsNeutral) {
     EXPECT_EQ(c->volume3D, 25);
     EXPECT_EQ(c->swPan, 255);
     EXPECT_EQ(snd3DNearestListenerDistance(c), 10.0f);
+
+    // Moving away at one unit per update: Doppler (340 - 1) / 340, applied to the voice's step.
+    const float away[3] = {1.0f, 0.0f, 0.0f};
+    sndChannelSetFrequency(h, 22050);
+    sndChannelSet3DAttributes(h, nullptr, away);
+    snd3DUpdateChannel(c, true);
+    EXPECT_FLOAT_EQ(c->doppler, 339.0f / 340.0f);
+    uint64_t step = (uint64_t(c->stepInteger) << 32) | c->stepFraction;
+    uint64_t speed = static_cast<uint64_t>(22050.0 * static_cast<double>(c->doppler));
+    EXPECT_EQ(step, ((speed / 22050) << 32) + ((speed % 22050) << 32) / 22050);
 }
 
 std::string dspOrder;

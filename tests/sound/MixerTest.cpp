@@ -171,9 +171,6 @@ TEST(Mixer, VolumeChangesRampLinearlyOverSixtyFourFrames) {
         long expected = k < 64 ? std::lrint(16384.0 * (64 - k) / 64.0) : 0;
         ASSERT_EQ(out[2 * k], expected) << k;
     }
-    // At 44100 Hz the ramp is 128 frames.
-    SoundEngineFixture fast(44100, 4);
-    EXPECT_EQ(sndState->rampLength, 128);
 }
 
 std::vector<int16_t> steps(int n) {

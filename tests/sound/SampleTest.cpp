@@ -209,33 +209,44 @@ TEST(Samples, FreeingStopsItsChannels) {
     EXPECT_EQ(out[200], 0);
 }
 
+// Interleaved data written to a multichannel sample lands in one block per sound channel, through
+// a passing interleave buffer or (with 0x4000) one the sample keeps.
 TEST(Samples, MultichannelSamplesPlayOnLinkedChannels) {
-    SoundEngineFixture engine(22050, 4);
-    sndSample* s = sndSampleAllocEx(
-        -1, 64, SND_16BITS | SND_MULTICHANNEL | SND_2D | SND_LOOP_NORMAL, 22050, 255, -1, 255, 3);
-    ASSERT_NE(s, nullptr);
-    std::vector<int16_t> interleaved(64 * 3);
-    for (int f = 0; f < 64; ++f) {
-        for (int c = 0; c < 3; ++c) {
-            interleaved[static_cast<size_t>(f * 3 + c)] = static_cast<int16_t>(1000 * (c + 1));
+    for (uint32_t keep : {0u, static_cast<uint32_t>(SND_STOP_PREVIOUS)}) {
+        SCOPED_TRACE(keep);
+        SoundEngineFixture engine(22050, 4);
+        sndSample* s = sndSampleAllocEx(
+            -1, 64, SND_16BITS | SND_MULTICHANNEL | SND_2D | SND_LOOP_NORMAL | keep, 22050, 255, -1,
+            255, 3);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->interleave != nullptr, keep != 0);
+        std::vector<int16_t> interleaved(64 * 3);
+        for (int f = 0; f < 64; ++f) {
+            for (int c = 0; c < 3; ++c) {
+                interleaved[static_cast<size_t>(f * 3 + c)] =
+                    static_cast<int16_t>(1000 * (c + 1) + f);
+            }
         }
+        ASSERT_TRUE(sndSampleUploadAll(s, interleaved.data(), SND_16BITS | SND_MULTICHANNEL));
+        EXPECT_EQ(s->interleave != nullptr, keep != 0);
+        int stride = 64 * 2 + 8;
+        for (int c = 0; c < 3; ++c) {
+            for (int f = 0; f < 64; ++f) {
+                ASSERT_EQ(reinterpret_cast<const int16_t*>(s->data + c * stride)[f],
+                          1000 * (c + 1) + f);
+            }
+        }
+        int h = sndPlaySample(SND_FREE, s);
+        ASSERT_GE(h, 0);
+        sndChannel* first = sndChannelGet(h);
+        ASSERT_NE(first->nextLinked, nullptr);
+        ASSERT_NE(first->nextLinked->nextLinked, nullptr);
+        EXPECT_TRUE(first->nextLinked->linked);
+        std::vector<int16_t> out = engine.mix(2);
+        EXPECT_EQ(out[2 * 600], 6000 + 3 * (600 % 64)); // all three channels, at gain 1
+        sndChannelStop(h);
+        EXPECT_EQ(first->nextLinked, nullptr);
     }
-    ASSERT_TRUE(sndSampleUploadAll(s, interleaved.data(), SND_16BITS | SND_MULTICHANNEL));
-    // Each sound channel has its own block: channel c's frames hold 1000 x (c + 1).
-    int stride = 64 * 2 + 8;
-    for (int c = 0; c < 3; ++c) {
-        EXPECT_EQ(reinterpret_cast<const int16_t*>(s->data + c * stride)[10], 1000 * (c + 1));
-    }
-    int h = sndPlaySample(SND_FREE, s);
-    ASSERT_GE(h, 0);
-    sndChannel* first = sndChannelGet(h);
-    ASSERT_NE(first->nextLinked, nullptr);
-    ASSERT_NE(first->nextLinked->nextLinked, nullptr);
-    EXPECT_TRUE(first->nextLinked->linked);
-    std::vector<int16_t> out = engine.mix(2);
-    EXPECT_EQ(out[2 * 600], 6000); // all three channels, centred at gain 1
-    sndChannelStop(h);
-    EXPECT_EQ(first->nextLinked, nullptr);
 }
 
 } // namespace

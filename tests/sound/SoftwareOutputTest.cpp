@@ -33,14 +33,6 @@ TEST(SoftwareOutput, KernelChoiceFollowsTheProcessor) {
         {0, all, 5, "ROROZU_MIXER_QUALITY_FPU"}, // types that cannot mix get the float kernel
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CpuFlags flags(c.cpu);
-        sndStateDefaults();
-        sndState->mixerType = c.requested;
-        SoundEngineFixture engine;
-        ASSERT_TRUE(engine.ok());
-    }
-    for (const Case& c : cases) {
         CpuFlags flags(c.cpu);
         SoundEngineFixture probe(22050, 2);
         sndSoftwareClose();
@@ -62,13 +54,14 @@ TEST(SoftwareOutput, BlocksAndBufferSizes) {
         int block;
         int samples;
         int ms;
+        int ramp;
     };
     const Case cases[] = {
-        {22050, 100, 512, 2048, 92}, // the default 50 ms request, stored doubled
-        {44100, 100, 1024, 4096, 92},
-        {8000, 100, 256, 768, 96},         // 200 clears to 0 and is raised to 256
-        {22050, 10, 512, 1024, 46},        // at least two blocks
-        {22050, 100000, 512, 88064, 3993}, // bounded to 4000 ms, computed in 64 bits
+        {22050, 100, 512, 2048, 92, 64}, // the default 50 ms request, stored doubled
+        {44100, 100, 1024, 4096, 92, 128},
+        {8000, 100, 256, 768, 96, 23},         // 200 clears to 0 and is raised to 256
+        {22050, 10, 512, 1024, 46, 64},        // at least two blocks
+        {22050, 100000, 512, 88064, 3993, 64}, // bounded to 4000 ms, computed in 64 bits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
@@ -76,14 +69,17 @@ TEST(SoftwareOutput, BlocksAndBufferSizes) {
         EXPECT_EQ(sndState->blockLength, c.block);
         EXPECT_EQ(sndState->mixBufferSamples, c.samples);
         EXPECT_EQ(sndState->bufferMs, c.ms);
+        EXPECT_EQ(sndState->rampLength, c.ramp);
         EXPECT_EQ(sndState->mixBuffer->length, static_cast<uint32_t>(c.samples));
         EXPECT_EQ(reinterpret_cast<uintptr_t>(sndState->mixer->alignedMixBuffer) % 16, 0u);
     }
     // Every mixer type is sized, so no block division can meet a zero-length buffer.
-    sndStateDefaults();
-    sndState->mixerType = 7;
     SoundEngineFixture seven;
-    EXPECT_GT(sndState->mixBufferSamples, 0);
+    sndSoftwareClose();
+    sndState->mixerType = 7;
+    sndState->mixBufferSamples = 0;
+    ASSERT_TRUE(sndSoftwareInit());
+    EXPECT_EQ(sndState->mixBufferSamples, 2048);
 }
 
 // Blocks go round the mix buffer in order and reach the primary buffer's memory.

@@ -6,3 +6,5 @@ fennimoor_embed_resources(window_test_resources
   CURSOR 106 ${CMAKE_SOURCE_DIR}/data/resources/cursor106.png
   HOTSPOTS ${CMAKE_SOURCE_DIR}/data/resources/hotspots.txt)
 target_link_libraries(${name} PRIVATE window_test_resources)
+# The end-to-end test runs the demonstration program.
+add_dependencies(${name} window_demo)

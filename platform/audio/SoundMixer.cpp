@@ -1,0 +1,235 @@
+// The DirectSound stand-in's mixer and its outputs: an SDL audio device pulling through a
+// callback, or the silent output, a thread that pulls at the output rate by the clock.
+#include "platform/audio/SoundMixer.h"
+
+#include "platform/audio/SoundBuffer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <thread>
+
+namespace dsound {
+
+namespace {
+
+class SdlOutput : public Output {
+public:
+    SdlOutput(OutputSink* sink, SDL_AudioDeviceID device) : m_sink(sink), m_device(device) {}
+    ~SdlOutput() override {
+        SDL_CloseAudioDevice(m_device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    bool silent() const override { return false; }
+
+    static void SDLCALL pull(void* userdata, Uint8* stream, int length) {
+        auto* sink = static_cast<OutputSink*>(userdata);
+        sink->renderOutput(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / 4);
+    }
+
+private:
+    OutputSink* m_sink;
+    SDL_AudioDeviceID m_device;
+};
+
+// Consumes the output at its rate, as a device would, and throws it away.
+class SilentOutput : public Output {
+public:
+    SilentOutput(OutputSink* sink, int rate) : m_sink(sink), m_rate(rate) {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~SilentOutput() override {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    bool silent() const override { return true; }
+
+private:
+    void run() {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        uint64_t consumed = 0;
+        std::vector<int16_t> scratch(2 * 1024);
+        std::unique_lock<std::mutex> guard(m_lock);
+        while (!m_stop) {
+            m_wake.wait_for(guard, std::chrono::milliseconds(5));
+            if (m_stop) {
+                break;
+            }
+            guard.unlock();
+            const uint64_t micros = static_cast<uint64_t>(
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start)
+                    .count());
+            const uint64_t due = micros * static_cast<uint64_t>(m_rate) / 1000000u;
+            while (consumed < due) {
+                const size_t count = static_cast<size_t>(std::min<uint64_t>(due - consumed, 1024));
+                m_sink->renderOutput(scratch.data(), count);
+                consumed += count;
+            }
+            guard.lock();
+        }
+    }
+
+    OutputSink* m_sink;
+    int m_rate;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+std::mutex& registryLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<SoundMixer*>& registry() {
+    static std::vector<SoundMixer*> mixers;
+    return mixers;
+}
+
+} // namespace
+
+std::unique_ptr<Output> openOutput(OutputSink* sink, const char* deviceName, int rate) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        SDL_AudioSpec wanted;
+        SDL_zero(wanted);
+        wanted.freq = rate;
+        wanted.format = AUDIO_S16SYS;
+        wanted.channels = 2;
+        wanted.samples = 512;
+        wanted.callback = &SdlOutput::pull;
+        wanted.userdata = sink;
+        SDL_AudioSpec obtained;
+        // No changes allowed: SDL converts to whatever the device takes, so the pulls stay in
+        // the primary format.
+        const SDL_AudioDeviceID device = SDL_OpenAudioDevice(deviceName, 0, &wanted, &obtained, 0);
+        if (device != 0) {
+            SDL_PauseAudioDevice(device, 0);
+            return std::unique_ptr<Output>(new SdlOutput(sink, device));
+        }
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    return std::unique_ptr<Output>(new SilentOutput(sink, rate));
+}
+
+SoundMixer::SoundMixer(const std::string& deviceName, const DSCAPS& deviceCaps)
+    : caps(deviceCaps), m_deviceName(deviceName) {
+    // The system's own primary format until a program sets another: 22050 Hz, 8-bit stereo.
+    primaryFormat.wFormatTag = WAVE_FORMAT_PCM;
+    primaryFormat.nChannels = 2;
+    primaryFormat.nSamplesPerSec = 22050;
+    primaryFormat.wBitsPerSample = 8;
+    primaryFormat.nBlockAlign = 2;
+    primaryFormat.nAvgBytesPerSec = 44100;
+    primaryFormat.cbSize = 0;
+    listener = defaultListener();
+    pendingListener = listener;
+    registerMixer(this);
+}
+
+SoundMixer::~SoundMixer() {
+    unregisterMixer(this);
+    closeOutput();
+}
+
+void SoundMixer::ensureOutput() {
+    std::lock_guard<std::mutex> guard(m_outputLock);
+    if (!m_output) {
+        int rate;
+        {
+            std::lock_guard<std::mutex> state(lock);
+            rate = outputRate();
+        }
+        m_output = openOutput(this, m_deviceName.empty() ? nullptr : m_deviceName.c_str(), rate);
+    }
+}
+
+void SoundMixer::reopenOutput() {
+    std::lock_guard<std::mutex> guard(m_outputLock);
+    if (m_output) {
+        m_output.reset();
+        int rate;
+        {
+            std::lock_guard<std::mutex> state(lock);
+            rate = outputRate();
+        }
+        m_output = openOutput(this, m_deviceName.empty() ? nullptr : m_deviceName.c_str(), rate);
+    }
+}
+
+void SoundMixer::closeOutput() {
+    std::lock_guard<std::mutex> guard(m_outputLock);
+    m_output.reset();
+}
+
+bool SoundMixer::outputSilent() {
+    std::lock_guard<std::mutex> guard(m_outputLock);
+    return m_output && m_output->silent();
+}
+
+void SoundMixer::commitDeferred() {
+    if (listenerPending) {
+        listener = pendingListener;
+        listenerPending = false;
+    }
+    for (SoundBuffer* buffer : buffers) {
+        Buffer3D& threeD = buffer->threeD();
+        if (threeD.hasPending) {
+            threeD.applied = threeD.pending;
+            threeD.hasPending = false;
+        }
+    }
+}
+
+void SoundMixer::renderOutput(int16_t* frames, size_t count) {
+    std::lock_guard<std::mutex> guard(lock);
+    m_accumulator.assign(count * 2, 0.0f);
+    // A copy: a one-shot buffer that ends takes itself off the playing list.
+    const std::vector<SoundBuffer*> voices = playing;
+    const int rate = outputRate();
+    for (SoundBuffer* voice : voices) {
+        voice->mixInto(m_accumulator.data(), count, rate);
+    }
+    for (size_t i = 0; i < count * 2; ++i) {
+        const float value = std::nearbyint(m_accumulator[i]);
+        frames[i] = static_cast<int16_t>(std::max(-32768.0f, std::min(32767.0f, value)));
+    }
+}
+
+void registerMixer(SoundMixer* mixer) {
+    std::lock_guard<std::mutex> guard(registryLock());
+    registry().push_back(mixer);
+}
+
+void unregisterMixer(SoundMixer* mixer) {
+    std::lock_guard<std::mutex> guard(registryLock());
+    auto& mixers = registry();
+    mixers.erase(std::remove(mixers.begin(), mixers.end(), mixer), mixers.end());
+}
+
+void forEachMixerRaw(void (*visit)(SoundMixer*, void*), void* context) {
+    std::lock_guard<std::mutex> guard(registryLock());
+    for (SoundMixer* mixer : registry()) {
+        visit(mixer, context);
+    }
+}
+
+float gainOfAttenuation(LONG hundredthsOfDecibel) {
+    if (hundredthsOfDecibel >= 0) {
+        return 1.0f;
+    }
+    if (hundredthsOfDecibel <= DSBVOLUME_MIN) {
+        return 0.0f;
+    }
+    return static_cast<float>(std::pow(10.0, hundredthsOfDecibel / 2000.0));
+}
+
+} // namespace dsound

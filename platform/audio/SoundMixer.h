@@ -1,0 +1,101 @@
+// The inside of the DirectSound stand-in: one mixer per device object mixes every playing buffer
+// (all in software, whatever location a buffer reports) into the device's 16-bit stereo output,
+// which an SDL audio device plays, or a clock-paced silent output consumes when no device opens.
+#pragma once
+
+#include "platform/audio/audio.h"
+#include "platform/audio/audio_testing.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace dsound {
+
+class SoundBuffer;
+
+// What the caller of an output pulls: `frames` stereo 16-bit frames at the output rate.
+class OutputSink {
+public:
+    virtual void renderOutput(int16_t* frames, size_t count) = 0;
+
+protected:
+    ~OutputSink() = default;
+};
+
+// A running output; destroying it stops the pulls (and waits for the last one to end).
+class Output {
+public:
+    virtual ~Output() = default;
+    virtual bool silent() const = 0;
+};
+
+// Opens the named SDL device (null: the default one) at `rate`, or, when SDL cannot, the silent
+// output that pulls at the same pace from the clock.
+std::unique_ptr<Output> openOutput(OutputSink* sink, const char* deviceName, int rate);
+
+// 3D parameters of a buffer: those in force and those set with DS3D_DEFERRED, waiting for the
+// listener's CommitDeferredSettings.
+struct Buffer3D {
+    DS3DBUFFER applied;
+    DS3DBUFFER pending;
+    bool hasPending = false;
+};
+
+class SoundMixer : public OutputSink {
+public:
+    SoundMixer(const std::string& deviceName, const DSCAPS& caps);
+    ~SoundMixer();
+
+    // Guards the mixer's state, every buffer's state and the contents of every buffer: the output
+    // pulls under it, and Lock and Unlock take it, so what a writer unlocked is what plays.
+    std::mutex lock;
+
+    DSCAPS caps;
+    WAVEFORMATEX primaryFormat;
+    DWORD cooperativeLevel = 0;
+    HWND window = nullptr;
+    DWORD speakerConfig = DSSPEAKER_COMBINED(DSSPEAKER_STEREO, DSSPEAKER_GEOMETRY_WIDE);
+    DS3DLISTENER listener;
+    DS3DLISTENER pendingListener;
+    bool listenerPending = false;
+    std::vector<SoundBuffer*> buffers; // every live secondary buffer (under `lock`)
+    std::vector<SoundBuffer*> playing; // those playing (under `lock`)
+
+    // Opens the output when none runs (the first Play); reopens it at a new primary rate.
+    void ensureOutput();
+    void reopenOutput();
+    void closeOutput();
+    bool outputSilent();
+    // The output rate in use (the primary format's rate).
+    int outputRate() const { return static_cast<int>(primaryFormat.nSamplesPerSec); }
+
+    // Moves every pending 3D setting into force (under `lock`).
+    void commitDeferred();
+
+    void renderOutput(int16_t* frames, size_t count) override;
+
+private:
+    std::string m_deviceName;
+    std::mutex m_outputLock; // never held together with `lock` by the output's own thread
+    std::unique_ptr<Output> m_output;
+    std::vector<float> m_accumulator;
+};
+
+// Every live mixer, for the tests' injections.
+void registerMixer(SoundMixer* mixer);
+void unregisterMixer(SoundMixer* mixer);
+void forEachMixerRaw(void (*visit)(SoundMixer*, void*), void* context);
+
+// Injection state read by the stand-in.
+DSCAPS currentCaps();
+// True (and *result set) when the injection makes this call fail now.
+bool injectedFailure(audio_testing::DsCall call, HRESULT* result);
+
+// Converts a DirectSound attenuation in hundredths of a decibel to a linear gain.
+float gainOfAttenuation(LONG hundredthsOfDecibel);
+
+} // namespace dsound

@@ -1,0 +1,573 @@
+// The back-end on SDL2: top-level windows are SDL windows (with an OpenGL drawable for the
+// Direct3D stand-in), SDL events become input, and full screen is the desktop-sized window that
+// shows the virtual screen scaled. SDL is started by the first thread that needs it and is called
+// only there; other threads wake it with an event of our own.
+#include "platform/user/Backend.h"
+#include "platform/user/WindowTable.h"
+
+#include "platform/modules/modules.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+namespace winuser {
+
+namespace {
+
+UINT virtualKeyOf(SDL_Scancode code, bool* extended) {
+    *extended = false;
+    if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z)
+        return 'A' + (code - SDL_SCANCODE_A);
+    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9)
+        return '1' + (code - SDL_SCANCODE_1);
+    if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12)
+        return VK_F1 + (code - SDL_SCANCODE_F1);
+    if (code >= SDL_SCANCODE_F13 && code <= SDL_SCANCODE_F24)
+        return VK_F1 + 12 + (code - SDL_SCANCODE_F13);
+    if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9)
+        return VK_NUMPAD0 + 1 + (code - SDL_SCANCODE_KP_1);
+    switch (code) {
+    case SDL_SCANCODE_0:
+        return '0';
+    case SDL_SCANCODE_RETURN:
+        return VK_RETURN;
+    case SDL_SCANCODE_ESCAPE:
+        return VK_ESCAPE;
+    case SDL_SCANCODE_BACKSPACE:
+        return VK_BACK;
+    case SDL_SCANCODE_TAB:
+        return VK_TAB;
+    case SDL_SCANCODE_SPACE:
+        return VK_SPACE;
+    case SDL_SCANCODE_MINUS:
+        return VK_OEM_MINUS;
+    case SDL_SCANCODE_EQUALS:
+        return VK_OEM_PLUS;
+    case SDL_SCANCODE_LEFTBRACKET:
+        return VK_OEM_4;
+    case SDL_SCANCODE_RIGHTBRACKET:
+        return VK_OEM_6;
+    case SDL_SCANCODE_BACKSLASH:
+        return VK_OEM_5;
+    case SDL_SCANCODE_SEMICOLON:
+        return VK_OEM_1;
+    case SDL_SCANCODE_APOSTROPHE:
+        return VK_OEM_7;
+    case SDL_SCANCODE_GRAVE:
+        return VK_OEM_3;
+    case SDL_SCANCODE_COMMA:
+        return VK_OEM_COMMA;
+    case SDL_SCANCODE_PERIOD:
+        return VK_OEM_PERIOD;
+    case SDL_SCANCODE_SLASH:
+        return VK_OEM_2;
+    case SDL_SCANCODE_NONUSBACKSLASH:
+        return VK_OEM_102;
+    case SDL_SCANCODE_CAPSLOCK:
+        return VK_CAPITAL;
+    case SDL_SCANCODE_PRINTSCREEN:
+        return VK_SNAPSHOT;
+    case SDL_SCANCODE_SCROLLLOCK:
+        return VK_SCROLL;
+    case SDL_SCANCODE_PAUSE:
+        return VK_PAUSE;
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+        return VK_NUMLOCK;
+    case SDL_SCANCODE_KP_DIVIDE:
+        *extended = true;
+        return VK_DIVIDE;
+    case SDL_SCANCODE_KP_MULTIPLY:
+        return VK_MULTIPLY;
+    case SDL_SCANCODE_KP_MINUS:
+        return VK_SUBTRACT;
+    case SDL_SCANCODE_KP_PLUS:
+        return VK_ADD;
+    case SDL_SCANCODE_KP_ENTER:
+        *extended = true;
+        return VK_RETURN;
+    case SDL_SCANCODE_KP_0:
+        return VK_NUMPAD0;
+    case SDL_SCANCODE_KP_PERIOD:
+        return VK_DECIMAL;
+    case SDL_SCANCODE_INSERT:
+        return VK_INSERT;
+    case SDL_SCANCODE_HOME:
+        return VK_HOME;
+    case SDL_SCANCODE_PAGEUP:
+        return VK_PRIOR;
+    case SDL_SCANCODE_DELETE:
+        return VK_DELETE;
+    case SDL_SCANCODE_END:
+        return VK_END;
+    case SDL_SCANCODE_PAGEDOWN:
+        return VK_NEXT;
+    case SDL_SCANCODE_RIGHT:
+        return VK_RIGHT;
+    case SDL_SCANCODE_LEFT:
+        return VK_LEFT;
+    case SDL_SCANCODE_DOWN:
+        return VK_DOWN;
+    case SDL_SCANCODE_UP:
+        return VK_UP;
+    case SDL_SCANCODE_LCTRL:
+        return VK_LCONTROL;
+    case SDL_SCANCODE_RCTRL:
+        return VK_RCONTROL;
+    case SDL_SCANCODE_LSHIFT:
+        return VK_LSHIFT;
+    case SDL_SCANCODE_RSHIFT:
+        return VK_RSHIFT;
+    case SDL_SCANCODE_LALT:
+        return VK_LMENU;
+    case SDL_SCANCODE_RALT:
+        return VK_RMENU;
+    case SDL_SCANCODE_LGUI:
+        return VK_LWIN;
+    case SDL_SCANCODE_RGUI:
+        return VK_RWIN;
+    case SDL_SCANCODE_APPLICATION:
+        return VK_APPS;
+    default:
+        return 0;
+    }
+}
+
+SDL_Surface* surfaceOf(const uint32_t* pixels, int width, int height) {
+    return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
+                                              width * 4, SDL_PIXELFORMAT_ARGB8888);
+}
+
+class SdlBackend : public Backend {
+public:
+    bool start() {
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        // SIGINT and SIGTERM end the program as they end any other; SDL would turn them into a
+        // quit event that no window asks for.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "No display for the windows: %s\n", SDL_GetError());
+            return false;
+        }
+        m_thread = std::this_thread::get_id();
+        m_wakeEvent = SDL_RegisterEvents(1);
+        SDL_StopTextInput(); // characters come from our own key translation
+        return true;
+    }
+
+    void* createWindow(HWND window, const WindowRecord& record) override {
+        if (!onThread())
+            return nullptr;
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+        if ((record.style & WS_CAPTION) != WS_CAPTION)
+            flags |= SDL_WINDOW_BORDERLESS;
+        if (record.style & WS_THICKFRAME)
+            flags |= SDL_WINDOW_RESIZABLE;
+        int width = std::max<int>(1, record.bounds.right - record.bounds.left);
+        int height = std::max<int>(1, record.bounds.bottom - record.bounds.top);
+        SDL_Window* native = SDL_CreateWindow(record.title.c_str(), record.bounds.left,
+                                              record.bounds.top, width, height, flags);
+        if (!native) {
+            std::fprintf(stderr, "No window could be made: %s\n", SDL_GetError());
+            return nullptr;
+        }
+        if (record.exStyle & WS_EX_TOPMOST)
+            SDL_SetWindowAlwaysOnTop(native, SDL_TRUE);
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_windows[SDL_GetWindowID(native)] = window;
+        return native;
+    }
+
+    void destroyWindow(void* native) override {
+        if (!native || !onThread())
+            return;
+        auto* window = static_cast<SDL_Window*>(native);
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_windows.erase(SDL_GetWindowID(window));
+        }
+        // The GL context made on this window stays usable for the other windows; the window
+        // itself goes.
+        SDL_DestroyWindow(window);
+    }
+
+    void showWindow(void* native, bool visible) override {
+        if (!native || !onThread())
+            return;
+        if (visible)
+            SDL_ShowWindow(static_cast<SDL_Window*>(native));
+        else
+            SDL_HideWindow(static_cast<SDL_Window*>(native));
+    }
+
+    void placeWindow(void* native, const RECT& client, bool fullScreen) override {
+        if (!native || !onThread())
+            return;
+        auto* window = static_cast<SDL_Window*>(native);
+        bool isFull = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                      SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (fullScreen) {
+            if (!isFull)
+                SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        if (isFull)
+            SDL_SetWindowFullscreen(window, 0);
+        SDL_SetWindowSize(window, std::max<int>(1, client.right - client.left),
+                          std::max<int>(1, client.bottom - client.top));
+        SDL_SetWindowPosition(window, client.left, client.top);
+    }
+
+    void setTitle(void* native, const std::string& utf8) override {
+        if (native && onThread())
+            SDL_SetWindowTitle(static_cast<SDL_Window*>(native), utf8.c_str());
+    }
+
+    void setIcon(void* native, HICON icon) override {
+        const EmbeddedPicture* picture = pictureOfIcon(icon);
+        if (!native || !picture || !onThread())
+            return;
+        SDL_Surface* surface = surfaceOf(picture->pixels, picture->width, picture->height);
+        if (!surface)
+            return;
+        SDL_SetWindowIcon(static_cast<SDL_Window*>(native), surface);
+        SDL_FreeSurface(surface);
+    }
+
+    void setTopmost(void* native, bool topmost) override {
+        if (native && onThread())
+            SDL_SetWindowAlwaysOnTop(static_cast<SDL_Window*>(native),
+                                     topmost ? SDL_TRUE : SDL_FALSE);
+    }
+
+    void minimize(void* native, bool minimized) override {
+        if (!native || !onThread())
+            return;
+        if (minimized)
+            SDL_MinimizeWindow(static_cast<SDL_Window*>(native));
+        else
+            SDL_RestoreWindow(static_cast<SDL_Window*>(native));
+    }
+
+    void maximize(void* native) override {
+        if (native && onThread())
+            SDL_MaximizeWindow(static_cast<SDL_Window*>(native));
+    }
+
+    void pump(int timeoutMilliseconds) override {
+        if (!onThread())
+            return;
+        SDL_Event event;
+        if (timeoutMilliseconds != 0 && SDL_WaitEventTimeout(&event, timeoutMilliseconds))
+            handle(event);
+        while (SDL_PollEvent(&event))
+            handle(event);
+    }
+
+    bool waitsOnThread(std::thread::id thread) const override { return thread == m_thread; }
+
+    void wake() override {
+        SDL_Event event = {};
+        event.type = m_wakeEvent;
+        SDL_PushEvent(&event);
+    }
+
+    void setCursor(HCURSOR cursor) override {
+        if (!onThread())
+            return;
+        const CursorDescriptor* descriptor = describeCursor(cursor);
+        if (!descriptor) {
+            SDL_ShowCursor(SDL_DISABLE);
+            return;
+        }
+        SDL_Cursor*& made = m_cursors[cursor];
+        if (!made) {
+            if (descriptor->pixels) {
+                SDL_Surface* surface =
+                    surfaceOf(descriptor->pixels, descriptor->width, descriptor->height);
+                if (surface) {
+                    made = SDL_CreateColorCursor(surface, descriptor->hotX, descriptor->hotY);
+                    SDL_FreeSurface(surface);
+                }
+            } else {
+                SDL_SystemCursor shape = SDL_SYSTEM_CURSOR_ARROW;
+                switch (descriptor->systemId) {
+                case 32513:
+                    shape = SDL_SYSTEM_CURSOR_IBEAM;
+                    break;
+                case 32514:
+                    shape = SDL_SYSTEM_CURSOR_WAIT;
+                    break;
+                case 32515:
+                    shape = SDL_SYSTEM_CURSOR_CROSSHAIR;
+                    break;
+                case 32649:
+                    shape = SDL_SYSTEM_CURSOR_HAND;
+                    break;
+                default:
+                    break;
+                }
+                made = SDL_CreateSystemCursor(shape);
+            }
+        }
+        if (made)
+            SDL_SetCursor(made);
+        SDL_ShowCursor(SDL_ENABLE);
+    }
+
+    void captureMouse(bool captured) override {
+        if (onThread())
+            SDL_CaptureMouse(captured ? SDL_TRUE : SDL_FALSE);
+    }
+
+    void warpMouse(HWND topLevel, int x, int y) override {
+        WindowRecord record;
+        if (!onThread() || !WindowTable::instance().find(topLevel, &record) || !record.nativeWindow)
+            return;
+        auto* window = static_cast<SDL_Window*>(record.nativeWindow);
+        if (record.fullScreen) {
+            int width, height;
+            SDL_GetWindowSize(window, &width, &height);
+            x = x * width / std::max<LONG>(1, record.bounds.right - record.bounds.left);
+            y = y * height / std::max<LONG>(1, record.bounds.bottom - record.bounds.top);
+        }
+        SDL_WarpMouseInWindow(window, x, y);
+    }
+
+    bool pushInput(const RawEvent& event) override {
+        WindowRecord record;
+        if (!WindowTable::instance().find(event.window, &record) || !record.nativeWindow)
+            return false;
+        Uint32 id = SDL_GetWindowID(static_cast<SDL_Window*>(record.nativeWindow));
+        SDL_Event sdl = {};
+        if (event.kind == RawEvent::MouseMove) {
+            sdl.type = SDL_MOUSEMOTION;
+            sdl.motion.windowID = id;
+            sdl.motion.x = event.x;
+            sdl.motion.y = event.y;
+        } else if (event.kind == RawEvent::MouseButton) {
+            sdl.type = event.down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            sdl.button.windowID = id;
+            sdl.button.button = event.button == 1 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
+            sdl.button.state = event.down ? SDL_PRESSED : SDL_RELEASED;
+            sdl.button.clicks = 1;
+            sdl.button.x = event.x;
+            sdl.button.y = event.y;
+        } else if (event.kind == RawEvent::Key) {
+            SDL_Scancode code = SDL_SCANCODE_UNKNOWN;
+            for (int i = SDL_SCANCODE_A; i < SDL_NUM_SCANCODES && code == SDL_SCANCODE_UNKNOWN;
+                 ++i) {
+                bool extended;
+                if (virtualKeyOf(static_cast<SDL_Scancode>(i), &extended) == event.virtualKey)
+                    code = static_cast<SDL_Scancode>(i);
+            }
+            if (code == SDL_SCANCODE_UNKNOWN)
+                return false;
+            sdl.type = event.down ? SDL_KEYDOWN : SDL_KEYUP;
+            sdl.key.windowID = id;
+            sdl.key.state = event.down ? SDL_PRESSED : SDL_RELEASED;
+            sdl.key.keysym.scancode = code;
+        } else {
+            return false;
+        }
+        return SDL_PushEvent(&sdl) == 1;
+    }
+
+    bool nativeSize(HWND topLevel, int* width, int* height) override {
+        WindowRecord record;
+        if (!onThread() || !WindowTable::instance().find(topLevel, &record) || !record.nativeWindow)
+            return false;
+        SDL_GetWindowSize(static_cast<SDL_Window*>(record.nativeWindow), width, height);
+        return true;
+    }
+
+    Desktop desktop() override {
+        Desktop answer;
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+            answer.width = mode.w;
+            answer.height = mode.h;
+        }
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+            answer.workArea = RECT{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
+        else
+            answer.workArea = RECT{0, 0, answer.width, answer.height};
+        return answer;
+    }
+
+    std::vector<DisplayMode> displayModes() override {
+        std::vector<DisplayMode> modes;
+        int count = SDL_GetNumDisplayModes(0);
+        for (int i = 0; i < count; ++i) {
+            SDL_DisplayMode mode;
+            if (SDL_GetDisplayMode(0, i, &mode) != 0)
+                continue;
+            // Bytes, not bits: the 32-bit RGB888 format says 24 bits per pixel.
+            DisplayMode entry{mode.w, mode.h, static_cast<int>(SDL_BYTESPERPIXEL(mode.format)) * 8,
+                              0};
+            bool seen = false;
+            for (const auto& other : modes)
+                seen = seen || (other.width == entry.width && other.height == entry.height &&
+                                other.bitsPerPixel == entry.bitsPerPixel);
+            if (!seen)
+                modes.push_back(entry);
+        }
+        return modes;
+    }
+
+    bool messageBox(const std::string& text, const std::string& caption, UINT type) override {
+        if (!onThread())
+            return false;
+        Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+        if ((type & 0xF0) == MB_ICONERROR)
+            flags = SDL_MESSAGEBOX_ERROR;
+        else if ((type & 0xF0) == MB_ICONWARNING)
+            flags = SDL_MESSAGEBOX_WARNING;
+        return SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), nullptr) == 0;
+    }
+
+private:
+    bool onThread() const { return std::this_thread::get_id() == m_thread; }
+
+    HWND windowOf(Uint32 id) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto it = m_windows.find(id);
+        return it == m_windows.end() ? nullptr : it->second;
+    }
+
+    // SDL's window pixels to the client pixels of the record (scaled back in full screen).
+    void mapPoint(HWND window, int* x, int* y) {
+        WindowRecord record;
+        if (!WindowTable::instance().find(window, &record) || !record.fullScreen ||
+            !record.nativeWindow)
+            return;
+        int width, height;
+        SDL_GetWindowSize(static_cast<SDL_Window*>(record.nativeWindow), &width, &height);
+        if (width <= 0 || height <= 0)
+            return;
+        *x = static_cast<int>(static_cast<long long>(*x) *
+                              (record.bounds.right - record.bounds.left) / width);
+        *y = static_cast<int>(static_cast<long long>(*y) *
+                              (record.bounds.bottom - record.bounds.top) / height);
+    }
+
+    void handle(const SDL_Event& sdl) {
+        RawEvent event;
+        switch (sdl.type) {
+        case SDL_WINDOWEVENT: {
+            event.window = windowOf(sdl.window.windowID);
+            if (!event.window)
+                return;
+            WindowRecord record;
+            WindowTable::instance().find(event.window, &record);
+            switch (sdl.window.event) {
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+                event.kind = RawEvent::Expose;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                event.kind = RawEvent::Activate;
+                event.down = sdl.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                event.kind = RawEvent::Close;
+                break;
+            case SDL_WINDOWEVENT_MOVED:
+                if (record.fullScreen)
+                    return;
+                event.kind = RawEvent::Moved;
+                event.x = sdl.window.data1;
+                event.y = sdl.window.data2;
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                event.kind = record.fullScreen ? RawEvent::Expose : RawEvent::Resized;
+                event.x = sdl.window.data1;
+                event.y = sdl.window.data2;
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                event.kind = RawEvent::Minimized;
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                event.kind = RawEvent::Restored;
+                break;
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                if (record.maximized)
+                    return;
+                // The window manager maximised it; the program decides what maximising means.
+                SDL_RestoreWindow(static_cast<SDL_Window*>(record.nativeWindow));
+                event.kind = RawEvent::Maximized;
+                break;
+            default:
+                return;
+            }
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            event.kind = RawEvent::MouseMove;
+            event.window = windowOf(sdl.motion.windowID);
+            event.x = sdl.motion.x;
+            event.y = sdl.motion.y;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            event.kind = RawEvent::MouseButton;
+            event.window = windowOf(sdl.button.windowID);
+            event.down = sdl.type == SDL_MOUSEBUTTONDOWN;
+            event.x = sdl.button.x;
+            event.y = sdl.button.y;
+            if (sdl.button.button == SDL_BUTTON_LEFT)
+                event.button = 0;
+            else if (sdl.button.button == SDL_BUTTON_RIGHT)
+                event.button = 1;
+            else if (sdl.button.button == SDL_BUTTON_MIDDLE)
+                event.button = 2;
+            else
+                return;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            event.kind = RawEvent::Key;
+            event.window = windowOf(sdl.key.windowID);
+            event.down = sdl.type == SDL_KEYDOWN;
+            event.repeat = sdl.key.repeat != 0;
+            event.virtualKey = virtualKeyOf(sdl.key.keysym.scancode, &event.extended);
+            if (!event.virtualKey)
+                return;
+            break;
+        case SDL_DISPLAYEVENT:
+            event.kind = RawEvent::DisplayChanged;
+            break;
+        default:
+            return;
+        }
+        if (!event.window && event.kind != RawEvent::DisplayChanged)
+            return;
+        if (event.kind == RawEvent::MouseMove || event.kind == RawEvent::MouseButton)
+            mapPoint(event.window, &event.x, &event.y);
+        deliverRawEvent(event);
+    }
+
+    std::thread::id m_thread;
+    Uint32 m_wakeEvent = 0;
+    std::mutex m_lock;
+    std::map<Uint32, HWND> m_windows;
+    std::map<HCURSOR, SDL_Cursor*> m_cursors;
+};
+
+} // namespace
+
+Backend* createSdlBackend() {
+    auto* made = new SdlBackend();
+    if (!made->start()) {
+        delete made;
+        return nullptr;
+    }
+    return made;
+}
+
+} // namespace winuser

@@ -1,0 +1,54 @@
+// window::Event, one input event handed to the components' operations: made by the message
+// handler for each input message and released right after dispatch (a receiver that keeps it adds
+// a reference).
+#pragma once
+
+#include "lang/Object.h"
+#include "window/Receiver.h"
+
+#include <cstdint>
+
+namespace window {
+
+class Event : public lang::Object {
+public:
+    enum Id {
+        MOUSE_DOWN = 1,
+        MOUSE_MOVE = 2,
+        MOUSE_UP = 3,
+        MOUSE_DRAG = 4,
+        KEY_PRESS = 5,
+        KEY_RELEASE = 6,
+    };
+    // Special keys arrive as 1000 plus their virtual-key code.
+    enum Key {
+        KEY_LEFT = 1037,
+        KEY_UP = 1038,
+        KEY_RIGHT = 1039,
+        KEY_DOWN = 1040,
+        KEY_DELETE = 1046,
+        KEY_F1 = 1112,
+        KEY_F15 = 1126,
+    };
+
+    // Takes a reference to both source and arg (neither may be null).
+    Event(Receiver* source, int id, lang::ObjectI* arg);
+    ~Event() override;
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    bool isInstanceOf(const char* className) const override;
+    const char* getClassName() const override { return "Event"; }
+
+    int id;
+    int x;
+    int y;
+    int modifiers; // 1 control, 2 shift; a right-button event carries 5
+    int key;
+    int count;
+    uint32_t when;
+    lang::ObjectI* arg;
+    Receiver* source;
+};
+
+} // namespace window
