@@ -30,6 +30,9 @@ std::mutex queueMutex;
 sndStream listHead; // the stream list's sentinel
 std::atomic<DWORD> streamThreadId{0};
 std::atomic<bool> inService{false};
+// Set while this thread runs a service pass (the stream thread, or the caller's thread in
+// non-real-time mode): a close from a callback then waits for the pass to end.
+thread_local bool serviceHere = false;
 sndDspUnit* syncUnit = nullptr;
 int streamBufferMs = 400;
 std::atomic<float> streamCpu{0.0f};
@@ -89,8 +92,11 @@ bool hasFlag(const sndStream* stream, uint32_t flag) {
 }
 
 int blockLength() {
-    return sndState->blockLength > 0 ? sndState->blockLength : 256;
+    int length = __atomic_load_n(&sndState->blockLength, __ATOMIC_RELAXED);
+    return length > 0 ? length : 256;
 }
+
+std::atomic<int> streamPeriod{10}; // ms
 
 // Bytes of one frame the stream writes into its sample.
 int frameBytes(const sndStream* stream) {
@@ -201,6 +207,10 @@ void releaseParts(sndStream* stream) {
 
 void freeRecord(sndStream* stream) {
     releaseParts(stream);
+    while (sndDspUnit* unit = stream->dspUnits) {
+        stream->dspUnits = unit->next;
+        sndMemFree(nullptr, unit);
+    }
     sndMemFree(nullptr, stream->queuedName);
     stream->~sndStream();
     sndMemFree(nullptr, stream);
@@ -1096,7 +1106,8 @@ bool sndStreamClose(sndStream* stream) {
     if (flags & SND_STREAM_READY) {
         sndStreamStopEx(stream, false);
     }
-    if (onStreamThread() && inService.load()) {
+    if (serviceHere) {
+        stream->flags.fetch_or(SND_STREAM_CLOSE_DEFERRED);
         return true; // freed by the service when its pass ends
     }
     while (stream->serving.load()) {
@@ -1324,6 +1335,17 @@ bool sndStreamFillHalf(sndStream* stream, bool prefill) {
         uint32_t halfFrames = sample->length / 2;
         advance(stream, uint32_t(stream->currentHalf) * halfFrames, halfFrames);
     }
+    void* current = data;
+    int frames = length1 / frameBytes(stream);
+    for (sndDspUnit* unit = stream->dspUnits; unit != nullptr; unit = unit->next) {
+        if (unit->active && unit->callback != nullptr) {
+            void* result = unit->callback(data, current, frames, unit->userValue);
+            current = result != nullptr ? result : current;
+        }
+    }
+    if (current != data) {
+        std::memcpy(data, current, size_t(length1));
+    }
     sndSampleUnlock(sample, part1, part2, length1, length2);
     if (stream->currentHalf == 0) {
         // The frame after the loop end repeats the first for interpolating mixers.
@@ -1445,6 +1467,7 @@ void sndStreamService(int elapsedMs) {
         return;
     }
     float total = 0.0f;
+    serviceHere = true;
     for (sndStream* stream = listHead.next; stream != &listHead; stream = stream->next) {
         uint32_t flags = stream->flags.load(std::memory_order_acquire);
         int channel = stream->channel.load();
@@ -1474,10 +1497,12 @@ void sndStreamService(int elapsedMs) {
         total += stream->cpuUse.load();
     }
     streamCpu = total;
+    serviceHere = false;
     // Streams closed by a callback during this pass go now that nothing walks them.
     for (sndStream* stream = listHead.next; stream != &listHead;) {
         sndStream* next = stream->next;
-        if (hasFlag(stream, SND_STREAM_CLOSING)) {
+        // Only closes made on this thread: another thread's close frees its record itself.
+        if (hasFlag(stream, SND_STREAM_CLOSE_DEFERRED)) {
             unlinkStream(stream);
             freeRecord(stream);
         }
@@ -1554,7 +1579,18 @@ namespace {
 
 DWORD WINAPI streamThread(void*) {
     streamThreadId = GetCurrentThreadId();
+    uint32_t last = sndClockMillis();
     while (loadState(&sndState->streamThreadState) == 0) {
+        uint32_t now = sndClockMillis();
+        if (sndState->softwareChannels <= 0) {
+            // Without a software mixer this thread's own period sets the mixing block length.
+            uint32_t interval = now - last;
+            if (interval >= 1 && interval <= 19) {
+                streamPeriod = int(interval);
+                __atomic_store_n(&sndState->blockLength, int(interval) * 48, __ATOMIC_RELAXED);
+            }
+        }
+        last = now;
         sndSleep(0);
         sndLockEnter(serviceLock);
         inService = true;
@@ -1601,6 +1637,7 @@ bool sndStreamThreadStart() {
             sndDspSetActive(syncUnit, true);
         }
     } else {
+        streamPeriod = 10;
         sndState->blockLength = 256; // a 10 ms period of 48 frames, lowered to whole 256s
     }
     return true;
@@ -1846,4 +1883,110 @@ bool mpegStreamFill(sndStream* stream, void* source, int sourceBytes, void* dest
         lostSync = true;
         sndFileSeek(stream->file, int(at + 1), SEEK_SET);
     }
+}
+
+// ---- The stream's own DSP chain and time seeks
+// ----------------------------------------------------
+
+sndDspUnit* sndStreamCreateDsp(sndStream* stream, sndDspCallback callback, int priority,
+                               void* userValue) {
+    if (stream == nullptr || !hasFlag(stream, SND_STREAM_READY)) {
+        sndSetError(SND_ERR_INVALID_PARAM);
+        return nullptr;
+    }
+    auto* unit = static_cast<sndDspUnit*>(sndMemCalloc(nullptr, sizeof(sndDspUnit), moduleName, 0));
+    if (unit == nullptr) {
+        sndSetError(SND_ERR_MEMORY);
+        return nullptr;
+    }
+    unit->callback = callback;
+    unit->priority = std::max(priority, 0);
+    unit->userValue = userValue;
+    ServiceHold service;
+    // After the units of the same or a lower priority.
+    sndDspUnit** link = &stream->dspUnits;
+    sndDspUnit* previous = nullptr;
+    while (*link != nullptr && (*link)->priority <= unit->priority) {
+        previous = *link;
+        link = &(*link)->next;
+    }
+    unit->next = *link;
+    unit->prev = previous;
+    if (*link != nullptr) {
+        (*link)->prev = unit;
+    }
+    *link = unit;
+    return unit;
+}
+
+namespace {
+
+bool ownsUnit(const sndStream* stream, const sndDspUnit* unit) {
+    for (const sndDspUnit* u = stream->dspUnits; u != nullptr; u = u->next) {
+        if (u == unit) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool sndStreamSetDspActive(sndStream* stream, sndDspUnit* unit, bool active) {
+    if (stream == nullptr || unit == nullptr) {
+        sndSetError(SND_ERR_INVALID_PARAM);
+        return false;
+    }
+    ServiceHold service;
+    if (!ownsUnit(stream, unit)) {
+        sndSetError(SND_ERR_INVALID_PARAM);
+        return false;
+    }
+    unit->active = active;
+    return true;
+}
+
+bool sndStreamFreeDsp(sndStream* stream, sndDspUnit* unit) {
+    if (stream == nullptr || unit == nullptr) {
+        sndSetError(SND_ERR_INVALID_PARAM);
+        return false;
+    }
+    {
+        ServiceHold service;
+        if (!ownsUnit(stream, unit)) {
+            sndSetError(SND_ERR_INVALID_PARAM);
+            return false;
+        }
+        if (unit->prev != nullptr) {
+            unit->prev->next = unit->next;
+        } else {
+            stream->dspUnits = unit->next;
+        }
+        if (unit->next != nullptr) {
+            unit->next->prev = unit->prev;
+        }
+    }
+    sndMemFree(nullptr, unit);
+    return true;
+}
+
+bool sndStreamSetTime(sndStream* stream, int ms) {
+    if (stream == nullptr || ms < 0) {
+        sndSetError(SND_ERR_INVALID_PARAM);
+        return false;
+    }
+    if (!hasFlag(stream, SND_STREAM_READY)) {
+        sndSetError(SND_ERR_INVALID_PARAM);
+        return false;
+    }
+    int64_t frames = (int64_t(ms) * stream->frequency + 999) / 1000;
+    if (frames >= int64_t(stream->lengthFrames)) {
+        sndSetError(SND_ERR_INVALID_PARAM);
+        return false;
+    }
+    return sndStreamSeek(stream, uint32_t(frames), true, false);
+}
+
+int sndStreamGetPeriod() {
+    return streamPeriod.load();
 }

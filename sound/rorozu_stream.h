@@ -66,7 +66,8 @@ enum : uint32_t {
     SND_STREAM_SEEKING = 0x40,
     SND_STREAM_CLOSING = 0x80,
     SND_STREAM_PENDING = 0x100,
-    SND_STREAM_DATA_ENDED = 0x200, // the reader ran out: the end countdown runs
+    SND_STREAM_DATA_ENDED = 0x200,     // the reader ran out: the end countdown runs
+    SND_STREAM_CLOSE_DEFERRED = 0x400, // closed by a callback in the service: freed after the pass
 };
 
 struct sndStream {
@@ -117,6 +118,7 @@ struct sndStream {
     std::atomic<sndStreamCallback> endCallback{};
     std::atomic<sndStreamCallback> openCallback{};
     std::atomic<void*> userValue{};
+    sndDspUnit* dspUnits; // the stream's own chain, in priority order, run over each filled half
     std::atomic<uint32_t> flags{};
     std::atomic<int64_t> pendingPosition{}; // -1 none
     sndCpuTimer cpuTimer;
@@ -166,6 +168,17 @@ bool sndStreamSetEndCallback(sndStream* stream, sndStreamCallback callback, void
 bool sndStreamSetOpenCallback(sndStream* stream, sndStreamCallback callback);
 // Whether a non-blocking open has finished and how: 1 ready, -1 failed, 0 still pending.
 int sndStreamGetOpenState(sndStream* stream);
+
+// The stream's own DSP units: each active one runs, in priority order, over every half the
+// stream fills (callback(half, current buffer, frames, user value)). Created inactive.
+sndDspUnit* sndStreamCreateDsp(sndStream* stream, sndDspCallback callback, int priority,
+                               void* userValue);
+bool sndStreamSetDspActive(sndStream* stream, sndDspUnit* unit, bool active);
+bool sndStreamFreeDsp(sndStream* stream, sndDspUnit* unit);
+// Seeks to a time in ms (a remainder of a frame counts as a whole frame).
+bool sndStreamSetTime(sndStream* stream, int ms);
+// The stream thread's measured period in ms when there are no software channels (10 otherwise).
+int sndStreamGetPeriod();
 
 // ---- The machinery
 bool sndStreamFillHalf(sndStream* stream, bool prefill);

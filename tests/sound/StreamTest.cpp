@@ -160,6 +160,32 @@ TEST(Stream, PlayedToItsEndEqualsItsDataThenStopsWithOneEndCallback) {
     EXPECT_TRUE(sndStreamClose(s));
 }
 
+bool closeAtTheEnd(sndStream* stream, void*, int, void*) {
+    ++Ended::count;
+    return sndStreamClose(stream);
+}
+
+TEST(Stream, AnEndCallbackMayCloseItsStream) {
+    StreamEngine engine;
+    ASSERT_TRUE(engine.ok());
+    std::vector<uint8_t> wav = stereoWav(pseudoRandom(2 * 3000));
+    std::vector<sndStream*> streams;
+    for (int i = 0; i < 3; ++i) {
+        streams.push_back(openMemory(wav, SND_LOOP_OFF));
+        ASSERT_NE(streams.back(), nullptr);
+        sndStreamSetEndCallback(streams.back(), closeAtTheEnd, nullptr);
+        ASSERT_NE(sndStreamPlay(SND_FREE, streams.back()), -1);
+    }
+    Ended::count = 0;
+    engine.run(100, [] { return Ended::count.load() == 3; });
+    EXPECT_EQ(Ended::count.load(), 3);
+    sndStreamService(blockMs);
+    EXPECT_EQ(sndState->streams->next, sndState->streams); // all gone from the list
+    for (sndStream* s : streams) {
+        EXPECT_TRUE(sndStreamClose(s)); // harmless: the record is not touched
+    }
+}
+
 TEST(Stream, MonoAndEightBitStreamsPlayTheirData) {
     StreamEngine engine;
     ASSERT_TRUE(engine.ok());
@@ -362,6 +388,45 @@ TEST(Stream, SeekPlaysFromTheNewPositionAndStopResetsToTheStart) {
     for (int k = 64; k < 2 * block; ++k) {
         ASSERT_EQ(out[size_t(2 * k)], pcm[size_t(2 * k)]) << k;
     }
+    EXPECT_TRUE(sndStreamClose(s));
+}
+
+// A unit of the stream's own chain: halves every 16-bit value of the half just filled.
+void* halve(void* first, void* current, int frames, void* user) {
+    auto* values = static_cast<int16_t*>(current);
+    for (int i = 0; i < 2 * frames; ++i) {
+        values[i] = int16_t(values[i] / 2);
+    }
+    ++*static_cast<int*>(user);
+    return first;
+}
+
+TEST(Stream, TheStreamsOwnUnitsRunOverEachHalfAndTimeSeeksRoundUpToAFrame) {
+    StreamEngine engine;
+    ASSERT_TRUE(engine.ok());
+    const int frames = 30000;
+    std::vector<int16_t> pcm = pseudoRandom(2 * frames, 11);
+    std::vector<uint8_t> wav = stereoWav(pcm);
+    sndStream* s = openMemory(wav, SND_LOOP_OFF);
+    ASSERT_NE(s, nullptr);
+    int halves = 0;
+    sndDspUnit* unit = sndStreamCreateDsp(s, halve, 10, &halves);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_TRUE(sndStreamSetDspActive(s, unit, true));
+    int other = 0;
+    EXPECT_FALSE(sndStreamSetDspActive(s, reinterpret_cast<sndDspUnit*>(&other), true));
+    // 1000 ms at 22050 Hz is exactly frame 22050; 1 ms is 22.05 frames, so frame 23.
+    ASSERT_TRUE(sndStreamSetTime(s, 1));
+    EXPECT_EQ(sndStreamGetPosition(s), 23);
+    ASSERT_NE(sndStreamPlay(SND_FREE, s), -1);
+    std::vector<int16_t> out = engine.run(40, [] { return false; });
+    EXPECT_GE(halves, 3); // the prefill and the refills
+    for (int k = 64; k < 40 * block; ++k) {
+        ASSERT_EQ(out[size_t(2 * k)], int16_t(pcm[size_t(2 * (23 + k))] / 2)) << k;
+    }
+    EXPECT_TRUE(sndStreamFreeDsp(s, unit));
+    EXPECT_FALSE(sndStreamFreeDsp(s, unit));
+    EXPECT_FALSE(sndStreamSetTime(s, 2000)); // past the end
     EXPECT_TRUE(sndStreamClose(s));
 }
 
