@@ -230,6 +230,18 @@ bool rawFill(sndStream* stream, void*, int, void* destination, int* bytes) {
     return got == request;
 }
 
+int64_t fileBytes(sndFile* file) {
+    int at = sndFileTell(file);
+    sndFileSeek(file, 0, SEEK_END);
+    int64_t size = sndFileTell(file);
+    sndFileSeek(file, at, SEEK_SET);
+    return size;
+}
+
+int64_t rawLength(sndStream* stream) {
+    return fileBytes(stream->file);
+}
+
 bool rawSeek(sndStream* stream, uint32_t frame) {
     int64_t byte = int64_t(frame) * sourceFrameBytes(stream);
     stream->skipBytes = 0;
@@ -256,6 +268,21 @@ bool wavSeek(sndStream* stream, uint32_t frame) {
     return byte <= INT_MAX && sndFileSeek(stream->file, int(byte), SEEK_SET) >= 0;
 }
 
+int64_t wavLength(sndStream* stream) {
+    auto* state = static_cast<WavStreamState*>(stream->readerState);
+    int64_t data =
+        std::min<int64_t>(stream->dataLength, fileBytes(stream->file) - stream->dataStart);
+    DWORD decoded = 0;
+    if (state->conversion->stream == nullptr) {
+        return data;
+    }
+    if (data <= 0 || acmStreamSize(state->conversion->stream, DWORD(data), &decoded,
+                                   ACM_STREAMSIZEF_SOURCE) != MMSYSERR_NOERROR) {
+        return 0;
+    }
+    return decoded;
+}
+
 void wavClose(sndStream* stream) {
     auto* state = static_cast<WavStreamState*>(stream->readerState);
     if (state != nullptr) {
@@ -268,6 +295,11 @@ void wavClose(sndStream* stream) {
 bool oggSeek(sndStream* stream, uint32_t frame) {
     stream->skipBytes = 0;
     return ov_pcm_seek(static_cast<OggVorbis_File*>(stream->readerState), frame) == 0;
+}
+
+int64_t oggLength(sndStream* stream) {
+    ogg_int64_t frames = ov_pcm_total(static_cast<OggVorbis_File*>(stream->readerState), -1);
+    return frames > 0 ? frames * sourceFrameBytes(stream) : 0;
 }
 
 void oggCloseReader(sndStream* stream) {
@@ -300,6 +332,19 @@ bool mpegSeek(sndStream* stream, uint32_t frame) {
     }
     sndMpegResetDecoder(&state->mpeg->decoder);
     return offset <= INT_MAX && sndFileSeek(stream->file, int(offset), SEEK_SET) >= 0;
+}
+
+int64_t mpegLength(sndStream* stream) {
+    auto* state = static_cast<MpegStreamState*>(stream->readerState);
+    if (state->mpeg->totalBytes > 0) {
+        return state->mpeg->totalBytes;
+    }
+    int perFrame = state->mpeg->bytesPerFrame > 0 ? state->mpeg->bytesPerFrame : 4608;
+    int64_t bytes = fileBytes(stream->file) - stream->dataStart;
+    if (bytes <= 0 || state->averageFrameBytes <= 0.0) {
+        return 0;
+    }
+    return int64_t(double(bytes) / state->averageFrameBytes) * perFrame;
 }
 
 void mpegReset(sndStream* stream) {
@@ -353,7 +398,7 @@ bool openWav(sndStream* stream, OpenResult* out) {
     }
     state->conversion = conversion;
     stream->readerState = state;
-    stream->reader = {wavStreamFill, wavSeek, nullptr, wavClose};
+    stream->reader = {wavStreamFill, wavSeek, nullptr, wavClose, wavLength};
     stream->dataStart = dataStart;
     stream->dataLength = dataLength;
     stream->readBlock = readBlock > 0 ? readBlock : 1;
@@ -388,7 +433,7 @@ bool openOgg(sndStream* stream, OpenResult* out) {
         return false;
     }
     stream->readerState = vorbis;
-    stream->reader = {oggStreamFill, oggSeek, nullptr, oggCloseReader};
+    stream->reader = {oggStreamFill, oggSeek, nullptr, oggCloseReader, oggLength};
     // The first "TITLE=" comment (the field name in any case) names the stream.
     if (vorbis_comment* comment = ov_comment(vorbis, -1)) {
         for (int i = 0; i < comment->comments; ++i) {
@@ -431,7 +476,7 @@ bool openMpeg(sndStream* stream, OpenResult* out) {
         return false;
     }
     stream->readerState = state;
-    stream->reader = {mpegStreamFill, mpegSeek, mpegReset, mpegCloseReader};
+    stream->reader = {mpegStreamFill, mpegSeek, mpegReset, mpegCloseReader, mpegLength};
     sndFileSeek(stream->file, 0, SEEK_END);
     int64_t fileLength = sndFileTell(stream->file);
     sndFileSeek(stream->file, dataStart, SEEK_SET);
@@ -859,7 +904,7 @@ sndStream* sndStreamOpenEx(sndStream* record, const void* nameOrData, uint32_t m
         opened.frequency = 44100;
         opened.pcmBytes = size;
         opened.lengthMs = -1;
-        stream->reader = {rawFill, rawSeek, nullptr, nullptr};
+        stream->reader = {rawFill, rawSeek, nullptr, nullptr, rawLength};
         stream->dataLength = size;
         stream->readBlock = 1;
     } else {
@@ -1487,6 +1532,18 @@ void sndStreamService(int elapsedMs) {
             countdown -= elapsedMs * 256;
             if (countdown < 1) {
                 countdown = 0;
+                if ((stream->mode.load() & SND_MODE_PRIVATE) && stream->reader.length != nullptr) {
+                    // A source that may grow while it plays: its length is taken again.
+                    int64_t frames = stream->reader.length(stream) / sourceFrameBytes(stream);
+                    stream->lengthFrames = uint32_t(std::min<int64_t>(frames, UINT32_MAX));
+                    stream->lengthBytes =
+                        int(std::min<int64_t>(frames * sourceFrameBytes(stream), INT_MAX));
+                    if (stream->lengthMs >= 0) {
+                        int frequency = std::max(stream->frequency, 1);
+                        stream->lengthMs = int(std::min<int64_t>(
+                            (frames * 1000 + frequency - 1) / frequency, INT_MAX));
+                    }
+                }
                 stream->flags.fetch_or(SND_STREAM_ENDED);
             }
             stream->endCountdown = countdown;

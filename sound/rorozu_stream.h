@@ -47,6 +47,8 @@ struct sndStreamReader {
     bool (*seek)(sndStream* stream, uint32_t frame);
     void (*reset)(sndStream* stream);
     void (*close)(sndStream* stream);
+    // The decoded length in bytes as the source tells it now (it may have grown).
+    int64_t (*length)(sndStream* stream);
 };
 
 // Per buffer block: the stream position of its first frame and the loop count it was written
