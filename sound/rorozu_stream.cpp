@@ -1108,8 +1108,11 @@ bool sndStreamStopEx(sndStream* stream, bool callEndCallback) {
         ServiceHold service;
         int channel = stream->channel.load();
         if (channel >= 0) {
+            // A channel taken over by another sound is no failure of the stop.
+            int error = sndGetError();
             stream->seekTarget = uint32_t(std::max(sndStreamGetPosition(stream), 0));
             sndChannelStop(channel);
+            sndSetError(error);
         }
         ListHold hold;
         stream->cpuUse = 0.0f;
@@ -1776,16 +1779,15 @@ sndLoadRequest* takeRequest() {
 
 DWORD WINAPI loadThread(void*) {
     while (loadState(&sndState->loadThreadState) == 0) {
-        bool any = false;
         while (sndLoadRequest* request = takeRequest()) {
-            any = true;
-            request->serve(request->object);
+            if (request->serve != nullptr) {
+                request->serve(request->object);
+            } else {
+                sndSleep(25); // an empty request: a pause in the queue
+            }
             if (loadState(&sndState->loadThreadState) != 0) {
                 break;
             }
-        }
-        if (!any) {
-            sndSleep(25);
         }
         sndSleep(50);
     }

@@ -28,11 +28,15 @@ struct sndSyncPoint {
 };
 
 // Sync, end and open-completion callbacks: (stream, point name or null, point offset or 0, user
-// value).
+// value). Sync callbacks run on the mixer thread inside its block (the mixer and list locks held),
+// end callbacks on the stream thread inside its service pass, open callbacks on the load thread:
+// a sync callback must not call stream or channel operations; an end callback may stop or close
+// streams (a close there takes effect when the pass ends).
 typedef bool (*sndStreamCallback)(sndStream* stream, void* buffer, int length, void* userValue);
 
 // A request of the load queue. Streams embed theirs; the music module queues songs with its own
 // `serve`, which loads the song, marks it ready or failed and runs its completion callback.
+// A request with no `serve` is an empty one: the load thread pauses 25 ms on it.
 struct sndLoadRequest {
     sndLoadRequest* next;
     void (*serve)(void* object);
