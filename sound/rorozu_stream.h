@@ -89,7 +89,6 @@ struct sndStream {
     int dataLength; // bytes of file data
     int readBlock;  // the reader's block of raw bytes (WAV block alignment)
     bool monoMix;   // stereo data mixed down to mono while filling
-    bool pendingSeekReset;
 
     uint8_t* readBuffer;
     int readBufferSize;
@@ -133,8 +132,8 @@ struct sndStream {
     // What a non-blocking open hands to the load thread.
     sndLoadRequest request;
     std::atomic<bool> serving{}; // the load thread is still at work on the record
-    char* queuedName;            // a copy of the name, or the data pointer for memory blocks
-    const void* queuedData;
+    char* queuedName;            // a copy of the file name
+    const void* queuedData;      // or the caller's memory block
     uint32_t queuedMode;
     int queuedOffset;
     int queuedLength;
