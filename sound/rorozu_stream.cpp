@@ -497,9 +497,9 @@ bool openMpeg(sndStream* stream, OpenResult* out) {
 // Puts the record's sample, rings and list membership in place (the stream's "create" step).
 bool createStreamSample(sndStream* stream, int bufferFrames) {
     uint32_t mode = stream->mode.load();
-    uint32_t sampleMode = mode & ~uint32_t(SND_LOAD_MEMORY | SND_LOAD_RAW | SND_FORCE_MONO |
-                                           SND_NONBLOCKING | SND_MPEG_ACCURATE | SND_LOOP_BIDI |
-                                           SND_LOOP_OFF | SND_HW2D | SND_HW3D | SND_HW3D_SELECT);
+    uint32_t sampleMode =
+        mode & ~uint32_t(SND_LOAD_MEMORY | SND_LOAD_RAW | SND_FORCE_MONO | SND_NONBLOCKING |
+                         SND_MPEG_ACCURATE | SND_LOOP_BIDI | SND_LOOP_OFF);
     if (stream->monoMix) {
         sampleMode = (sampleMode & ~uint32_t(SND_STEREO)) | SND_MONO;
     }
