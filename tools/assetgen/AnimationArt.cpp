@@ -51,10 +51,10 @@ void sparkleBurst(cairo_t* cr, double w, double h, int frame, int frames, int se
 // wide glow with a bright core, a glint along the shape's rim where the band passes, and two
 // twinkles riding on the band. The band is partly inside the shape on the first and the last
 // frame too, so no frame of the loop is empty.
-cairo_pattern_t* sweepBand(double x, double h, double half, double alpha) {
+cairo_pattern_t* sweepBand(double x, double mid, double half, double alpha) {
     const double a = -0.35; // the band leans right, like light across a glossy surface
     double dx = std::cos(a) * half, dy = std::sin(a) * half;
-    cairo_pattern_t* p = cairo_pattern_create_linear(x - dx, h / 2 - dy, x + dx, h / 2 + dy);
+    cairo_pattern_t* p = cairo_pattern_create_linear(x - dx, mid - dy, x + dx, mid + dy);
     cairo_pattern_add_color_stop_rgba(p, 0.0, 1, 0.95, 0.75, 0);
     cairo_pattern_add_color_stop_rgba(p, 0.28, 1, 0.95, 0.75, 0.35 * alpha);
     cairo_pattern_add_color_stop_rgba(p, 0.5, 1, 1, 1, 0.92 * alpha);
@@ -63,13 +63,18 @@ cairo_pattern_t* sweepBand(double x, double h, double half, double alpha) {
     return p;
 }
 
-void shimmerSweep(cairo_t* cr, double w, double h, double t) {
-    double half = std::max(12.0, std::min(w, h) * 0.45);
-    double x = -half * 0.6 + t * (w + half * 1.2);
+void shimmerSweep(cairo_t* cr, double t) {
+    // the sweep is sized and placed by the shape itself, so one look fits a button, a round
+    // icon and the medal alike
+    double x0, y0, x1, y1;
+    cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+    double w = x1 - x0, h = y1 - y0;
+    double half = std::clamp(std::min(w, h) * 0.5, 12.0, 22.0);
+    double x = x0 - half * 0.6 + t * (w + half * 1.2), mid = (y0 + y1) / 2;
     cairo_path_t* shape = cairo_copy_path(cr);
     cairo_save(cr);
     cairo_clip(cr);
-    cairo_pattern_t* band = sweepBand(x, h, half, 1.0);
+    cairo_pattern_t* band = sweepBand(x, mid, half, 1.0);
     cairo_set_source(cr, band);
     cairo_paint(cr);
     cairo_pattern_destroy(band);
@@ -78,14 +83,14 @@ void shimmerSweep(cairo_t* cr, double w, double h, double t) {
     cairo_new_path(cr);
     cairo_append_path(cr, shape);
     cairo_path_destroy(shape);
-    band = sweepBand(x, h, half * 1.4, 1.0);
+    band = sweepBand(x, mid, half * 1.4, 1.0);
     cairo_set_source(cr, band);
     cairo_set_line_width(cr, 2.0);
     cairo_stroke(cr);
     cairo_pattern_destroy(band);
-    double r = std::min(w, h) * 0.13 * (0.6 + 0.4 * std::sin(M_PI * t));
-    twinkle(cr, x - h * 0.12, h * 0.3, r, 0.95, 0xFFF3A0);
-    twinkle(cr, x + h * 0.1, h * 0.72, r * 0.7, 0.85, 0xFFFFFF);
+    double r = std::min(w, h) * 0.14 * (0.6 + 0.4 * std::sin(M_PI * t));
+    twinkle(cr, x - h * 0.07, y0 + h * 0.3, r, 0.95, 0xFFF3A0);
+    twinkle(cr, x + h * 0.08, y0 + h * 0.72, r * 0.7, 0.85, 0xFFFFFF);
 }
 
 // A card carrying one big letter, for the fanned titles.
@@ -187,21 +192,21 @@ void AnimationArt::paintShimmers(Catalog& catalog) {
                 Strip::build(12, 12, 160, 50,
                              [](cairo_t* cr, int f) {
                                  Draw::roundedRect(cr, 5, 5, 150, 38, 13);
-                                 shimmerSweep(cr, 160, 50, f / 11.0);
+                                 shimmerSweep(cr, f / 11.0);
                              }),
                 12, 1);
     catalog.add("ishimmer_reshuffle",
                 Strip::build(12, 12, 54, 54,
                              [](cairo_t* cr, int f) {
                                  cairo_arc(cr, 27, 27, 22, 0, 2 * M_PI);
-                                 shimmerSweep(cr, 54, 54, f / 11.0);
+                                 shimmerSweep(cr, f / 11.0);
                              }),
                 12, 1);
     catalog.add("iChallengeShimmer",
                 Strip::build(12, 12, 100, 120,
                              [](cairo_t* cr, int f) {
                                  cairo_arc(cr, 50, 72, 40, 0, 2 * M_PI);
-                                 shimmerSweep(cr, 100, 120, f / 11.0);
+                                 shimmerSweep(cr, f / 11.0);
                              }),
                 12, 1);
     catalog.add("iChallengePop",

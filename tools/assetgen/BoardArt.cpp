@@ -1,4 +1,5 @@
-// A slot is a soft recessed outline; foundations carry a faint suit, the stock a redeal ring.
+// A slot is pressed into the felt (shaded bed, light rim); foundations carry their suit and an
+// ace index, the stock a redeal ring, the tableaus a K.
 #include "tools/assetgen/BoardArt.h"
 
 #include "tools/assetgen/DataFolder.h"
