@@ -3,6 +3,7 @@
 #include "sound/rorozu_sample.h"
 
 #include "sound/rorozu_music.h"
+#include "sound/rorozu_sample_load.h"
 #include "sound/sound_software.h"
 
 #include <cstring>
@@ -671,9 +672,9 @@ sndSample* sndSampleLoad(int index, const void* nameOrData, uint32_t mode, int o
     sndSample* sample = nullptr;
     if (mode & SND_LOAD_RAW) {
         sample = loadRaw(index, file, nameOrData, mode);
+    } else {
+        sample = sndSampleLoadReaders(index, file, mode);
     }
-    // Without raw mode the data must be a format a reader recognises; the error stays 10 when
-    // none does.
     sndFileClose(file);
     if (sample == nullptr) {
         return nullptr;

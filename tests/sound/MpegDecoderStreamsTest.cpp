@@ -402,6 +402,26 @@ TEST(MpegFailingGranule, RestOfFrameIsSilence) {
     }
 }
 
+// Count1 quadruples that would run past line 576 stop there: the spectrum ends with the first
+// quadruple that fits, the bits of the others are skipped, and the next granule decodes from its
+// own start. (The default region counts also reach past the last band and are clamped to it.)
+TEST(MpegSpectrumEnd, QuadruplesStopAtTheLastLine) {
+    FrameSpec spec = monoFrame();
+    for (int gr = 0; gr < 2; ++gr) {
+        spec.data[gr][0].values = pattern(572, gr);
+        spec.data[gr][0].quads = pattern(16, gr + 1);
+        spec.data[gr][0].quads[0] = 1; // the quadruple that fits is not all zeros
+    }
+    Decoder d;
+    ASSERT_EQ(d.decode(buildFrame(spec)), 1);
+    EXPECT_EQ(d.bytes, 2304);
+    const ChannelData& last = spec.data[1][0];
+    std::vector<double> expected(last.values.begin(), last.values.end());
+    expected.insert(expected.end(), last.quads.begin(), last.quads.begin() + 4);
+    expectSpectrum(d.state->spectrum[0], expected);
+    EXPECT_EQ(d.state->granule[1][0].nonzero, 576);
+}
+
 // Frames the decoder refuses outright: no output at all.
 TEST(MpegRefusedFrames, ReportFailureWithoutOutput) {
     struct Refusal {
