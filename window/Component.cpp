@@ -670,6 +670,9 @@ void Component::powerMessage(WPARAM wParam) {
         Graphics* g = getGraphics();
         if (g)
             g->release();
+        // Frame-and-paint before the flag, as painting and the restore take them: the other
+        // order could deadlock against a paint.
+        ObjectLock frameGuard(&frameLock());
         ObjectLock guard(&lostDeviceFlag.get());
         lostDeviceFlag->lost = true;
         RestoreDeviceIfMainThread();

@@ -91,9 +91,11 @@ bool Frame::RestoreDevice() {
 bool Frame::tryRestoreDevice() {
     if (IsIconic(hwnd))
         return true;
+    // The frame-and-paint monitor is taken before the flag's, the order every other path that
+    // holds both takes; the loss signal from other threads takes only the flag's.
+    ObjectLock guard(&frameLock());
     ObjectLock flagGuard(&lostDeviceFlag.get());
     if (lostDeviceFlag->lost) {
-        ObjectLock guard(&frameLock());
         if (!RestoreDevice())
             return false;
         lostDeviceFlag->lost = false;
