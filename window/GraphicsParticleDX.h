@@ -13,8 +13,8 @@ class GraphicsWWinDX;
 class GraphicsParticleDX : public GraphicsParticle {
 public:
     // Points the shared buffer holds, and points drawn by one call at most.
-    static const int bufferPoints = 1000;
-    static const int maxBatch = 500;
+    static constexpr int bufferPoints = 1000;
+    static constexpr int maxBatch = 500;
 
     explicit GraphicsParticleDX(GraphicsWWinDX* owner);
     ~GraphicsParticleDX() override;
