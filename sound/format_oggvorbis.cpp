@@ -1,0 +1,115 @@
+// The Ogg Vorbis reader (see format_oggvorbis.h).
+#include "sound/format_oggvorbis.h"
+
+#include "sound/rorozu.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+// libvorbisfile reads with fread's contract: a count, never negative. A failed read of the file
+// layer is reported as no bytes with errno set, so it cannot turn into a huge count.
+size_t readCallback(void* buffer, size_t size, size_t count, void* source) {
+    const size_t bytes = size * count;
+    const int request = bytes > size_t(INT_MAX) ? INT_MAX : int(bytes);
+    const int got = sndFileRead(buffer, 1, request, static_cast<sndFile*>(source));
+    if (got < 0) {
+        errno = EIO;
+        return 0;
+    }
+    return size == 0 ? 0 : size_t(got) / size;
+}
+
+// The file layer works in 32-bit offsets; a seek beyond them fails.
+int seekCallback(void* source, ogg_int64_t offset, int whence) {
+    if (offset > INT_MAX || offset < INT_MIN) {
+        return -1;
+    }
+    return sndFileSeek(static_cast<sndFile*>(source), int(offset), whence) < 0 ? -1 : 0;
+}
+
+long tellCallback(void* source) {
+    return sndFileTell(static_cast<sndFile*>(source));
+}
+
+} // namespace
+
+void oggInit() {}
+
+bool oggOpen(sndFile* file, uint32_t* mode, int* frequency, int* fileLength, int* pcmLength,
+             OggVorbis_File** state, int* readBlock, int* rawStart, int* lengthMs) {
+    *state = nullptr;
+    sndFileSeek(file, 0, SEEK_SET);
+    char magic[4];
+    if (sndFileRead(magic, 1, 4, file) != 4 || std::memcmp(magic, "OggS", 4) != 0) {
+        sndSetError(SND_ERR_FILE_FORMAT);
+        return false;
+    }
+    auto* vorbis = static_cast<OggVorbis_File*>(
+        sndMemCalloc(nullptr, sizeof(OggVorbis_File), "src\\format_oggvorbis", 161));
+    if (vorbis == nullptr) {
+        sndSetError(SND_ERR_MEMORY);
+        return false;
+    }
+    sndFileSeek(file, 0, SEEK_END);
+    *fileLength = sndFileTell(file);
+    sndFileSeek(file, 0, SEEK_SET);
+
+    const ov_callbacks callbacks = {readCallback, seekCallback, nullptr, tellCallback};
+    if (ov_open_callbacks(file, vorbis, nullptr, 0, callbacks) < 0) {
+        sndMemFree(nullptr, vorbis);
+        sndSetError(SND_ERR_FILE_FORMAT);
+        return false;
+    }
+    auto refuse = [&]() {
+        vorbis->datasource = nullptr;
+        ov_clear(vorbis);
+        sndMemFree(nullptr, vorbis);
+        sndSetError(SND_ERR_FILE_FORMAT);
+        return false;
+    };
+    const vorbis_info* info = ov_info(vorbis, -1);
+    if (info == nullptr || info->channels < 1 || info->channels > 2 || info->rate <= 0) {
+        return refuse();
+    }
+    ov_comment(vorbis, -1);
+    *mode &= ~uint32_t(SND_8BITS | SND_16BITS | SND_UNSIGNED | SND_SIGNED | SND_MONO | SND_STEREO);
+    *mode |= SND_16BITS | SND_SIGNED | (info->channels == 1 ? SND_MONO : SND_STEREO);
+    *frequency = int(info->rate);
+
+    const ogg_int64_t frames = ov_pcm_total(vorbis, 0);
+    if (frames <= 0 || frames > INT_MAX / 4) {
+        return refuse();
+    }
+    *pcmLength = int(frames);
+    *readBlock = 0;
+    *rawStart = int(ov_raw_tell(vorbis));
+    const double seconds = ov_time_total(vorbis, -1);
+    *lengthMs = seconds > 0 && seconds * 1000.0 < double(INT_MAX) ? int(seconds * 1000.0) : 0;
+    *state = vorbis;
+    return true;
+}
+
+bool oggRead(OggVorbis_File* state, void* destination, int* bytes) {
+    const long got = ov_read(state, static_cast<char*>(destination), *bytes, 0, 2, 1, nullptr);
+    if (got < 0) {
+        *bytes = 0;
+        return false;
+    }
+    *bytes = int(got);
+    return true;
+}
+
+bool oggClose(OggVorbis_File* state) {
+    if (state == nullptr) {
+        return false;
+    }
+    state->datasource = nullptr; // the file stays the caller's
+    ov_clear(state);
+    sndMemFree(nullptr, state);
+    return true;
+}
