@@ -8,6 +8,7 @@
 #include "sound/output_winmm.h"
 #include "sound/rorozu_dsp.h"
 #include "sound/rorozu_sample.h"
+#include "sound/rorozu_stream.h"
 #include "sound/sound_software.h"
 
 #include <cstring>
@@ -15,6 +16,9 @@
 namespace {
 
 const int sampleTableSlots = 256;
+
+// The microsecond clock at the previous update in non-real-time mode; -1 before the first.
+int64_t previousUpdate = -1;
 
 bool refuseWhenInitialised() {
     if (sndState->initialised) {
@@ -253,8 +257,19 @@ bool sndInit(int mixRate, int maxSoftwareChannels, unsigned flags) {
         s->initialised = false;
         return false;
     }
+    s->loadQueue = nullptr;
+    s->loadThreadState = 0;
     if (s->outputType == SND_OUTPUT_NONREALTIME) {
         s->nonRealTime |= 1u;
+        // Each update mixes one block, so the streams are served for one block's time.
+        int block = s->blockLength > 0 ? s->blockLength : 256;
+        s->nonRealTimeStep = (block * 1000 + s->mixRate / 2) / s->mixRate;
+    }
+    previousUpdate = -1;
+    if (!sndStreamThreadStart()) {
+        sndSetError(SND_ERR_INIT);
+        s->initialised = false;
+        return false;
     }
     sndUpdate();
     return true;
@@ -268,6 +283,8 @@ void sndClose() {
         s->bufferLength = -1;
         sndChannelStop(SND_ALL);
     }
+    sndStreamThreadStop();
+    sndLoadThreadStop();
     if (s->mixBufferChannel != nullptr) {
         sndChannelStop(SND_MIXBUFFER_CHANNEL);
         s->mixBufferChannel->ops.freeVoice(s->mixBufferChannel);
@@ -314,6 +331,18 @@ void sndUpdate() {
         return;
     }
     snd3DUpdateAll();
+    if (sndState->nonRealTime & 1u) {
+        int64_t now = static_cast<int64_t>(sndClockMicros64());
+        if (previousUpdate < 0 || now < previousUpdate) {
+            previousUpdate = now;
+        }
+        int elapsedMs = static_cast<int>((now - previousUpdate) / 1000);
+        if (sndState->outputType == SND_OUTPUT_NONREALTIME) {
+            elapsedMs = sndState->nonRealTimeStep;
+        }
+        sndStreamService(elapsedMs);
+        previousUpdate = now;
+    }
     if (sndState->driver != nullptr && sndState->driver->update != nullptr) {
         sndState->driver->update();
     }

@@ -5,8 +5,10 @@
 #include "sound/output_winmm.h"
 #include "sound/rorozu_init.h"
 #include "sound/rorozu_sample.h"
+#include "sound/rorozu_stream.h"
 #include "sound/rorozu_testing.h"
 #include "sound/sound_software.h"
+#include "tests/sound/WavChunkWriter.h"
 
 #include "platform/audio/audio_testing.h"
 
@@ -80,6 +82,8 @@ void expectClosed() {
     EXPECT_EQ(nullptr, sndState->mixer);
     EXPECT_EQ(nullptr, sndState->mixerThread);
     EXPECT_EQ(nullptr, sndState->dspUnits);
+    EXPECT_EQ(nullptr, sndState->streamThread);
+    EXPECT_EQ(nullptr, sndState->loadThread);
     EXPECT_EQ(-1, sndState->bufferLength);
     EXPECT_FALSE(sndState->driversEnumerated);
     EXPECT_EQ(0, sndState->driverCount);
@@ -311,6 +315,7 @@ TEST_F(EngineStartupTest, RepeatedStartAndCloseThroughTheDevicelessOutputs) {
             ASSERT_TRUE(sndInit(22050, 32, 0)) << type << " " << round;
             expectStarted(32);
             EXPECT_EQ(type == SND_OUTPUT_NOSOUND, sndState->mixerThread != nullptr);
+            EXPECT_EQ(type == SND_OUTPUT_NOSOUND, sndState->streamThread != nullptr);
             sndSample* sound = constant(2000, 4000);
             ASSERT_NE(nullptr, sound);
             EXPECT_GE(sndPlaySample(SND_FREE, sound), 0);
@@ -342,6 +347,7 @@ TEST_F(EngineStartupTest, DirectSoundOnTheDummyDriverHasOnlySoftwareVoices) {
         EXPECT_EQ(100, sndState->requestedBuffer);
         EXPECT_EQ(200, sndState->bufferLength);
         EXPECT_NE(nullptr, sndState->mixerThread);
+        EXPECT_NE(nullptr, sndState->streamThread);
         EXPECT_NE(nullptr, dsGetObject());
 
         sndSample* sound = constant(2205, 8000);
@@ -401,4 +407,39 @@ TEST_F(EngineStartupTest, WaveOutWithoutADeviceFailsCleanly) {
     sndClose();
     expectClosed();
     EXPECT_EQ(nullptr, winmmGetHandle());
+}
+
+// In non-real-time mode each update serves the streams for one block's time: a stream opened
+// after start-up plays through the capture to its end and stops itself.
+TEST_F(EngineStartupTest, UpdateServesStreamsInNonRealTimeMode) {
+    rorozu_testing::BlockCapture capture;
+    sndSetOutput(SND_OUTPUT_NONREALTIME);
+    ASSERT_TRUE(sndInit(22050, 32, 0));
+    EXPECT_EQ(23, sndState->nonRealTimeStep); // 512 frames at 22050 Hz
+    std::vector<uint8_t> wav = wavtest::ChunkWriter()
+                                   .chunk("fmt ", wavtest::pcmFormat(1, 16))
+                                   .chunk("data", wavtest::pcm16Data(4410, 1))
+                                   .bytes();
+    sndStream* stream =
+        sndStreamOpen(wav.data(), SND_LOAD_MEMORY | SND_LOOP_OFF, 0, static_cast<int>(wav.size()));
+    ASSERT_NE(nullptr, stream);
+    int channel = sndStreamPlay(SND_FREE, stream);
+    ASSERT_GE(channel, 0);
+    capture.clear();
+    int updates = 0;
+    while (sndChannelIsPlaying(channel) && updates < 200) {
+        sndUpdate();
+        ++updates;
+    }
+    EXPECT_FALSE(sndChannelIsPlaying(channel));
+    // 0.2 s of sound and the countdown behind it: well under the 200 updates.
+    EXPECT_LT(updates, 100);
+    bool heard = false;
+    for (int16_t v : capture.samples()) {
+        heard = heard || v != 0;
+    }
+    EXPECT_TRUE(heard);
+    // Closing the engine stops the stream service; the stream itself survives until closed.
+    sndClose();
+    EXPECT_TRUE(sndStreamClose(stream));
 }
