@@ -2,10 +2,12 @@
 #include "sound/format_mpeg.h"
 
 #include "sound/rorozu.h"
+#include "sound/rorozu_sample.h"
 #include "sound/rorozu_stream.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -20,6 +22,16 @@ bool readHeaderAt(sndFile* file, int64_t offset, uint8_t header[4]) {
     }
     sndFileSeek(file, int(offset), SEEK_SET);
     return sndFileRead(header, 1, 4, file) == 4;
+}
+
+// The 11-bit sync of a following frame at the given offset.
+bool nextSyncFollows(sndFile* file, int64_t offset) {
+    uint8_t next[2];
+    if (offset < 0 || offset > INT_MAX - 2) {
+        return false;
+    }
+    sndFileSeek(file, int(offset), SEEK_SET);
+    return sndFileRead(next, 1, 2, file) == 2 && next[0] == 0xFF && (next[1] & 0xE0) == 0xE0;
 }
 
 uint16_t resolvedTag(const WAVEFORMATEX* format) {
@@ -78,11 +90,18 @@ int64_t mpegScanFrames(sndFile* file, int64_t dataEnd, int bytesPerFrame,
     auto* decoder = reinterpret_cast<sndMpegDecoder*>(scratch.data());
     int64_t total = 0;
     int64_t offset = saved;
+    int failedAttempts = 0;
     uint8_t header[4];
     while (readHeaderAt(file, offset, header)) {
         int frameSize = 0;
-        if (sndMpegDecodeHeader(decoder, header, nullptr, nullptr, &frameSize) &&
-            offset + 4 + frameSize <= dataEnd) {
+        bool frame = sndMpegDecodeHeader(decoder, header, nullptr, nullptr, &frameSize) &&
+                     offset + 4 + frameSize <= dataEnd;
+        // After lost sync a header counts only when the next frame's sync follows it, as the
+        // whole load decides, so that the count and the decoded frames agree.
+        if (frame && failedAttempts > 0) {
+            frame = nextSyncFollows(file, offset + 4 + frameSize);
+        }
+        if (frame) {
             if (frameTable != nullptr && !tableAppend(frameTable, int(offset))) {
                 sndSetError(SND_ERR_MEMORY);
                 total = -1;
@@ -90,7 +109,9 @@ int64_t mpegScanFrames(sndFile* file, int64_t dataEnd, int bytesPerFrame,
             }
             total += bytesPerFrame;
             offset += 4 + frameSize;
+            failedAttempts = 0;
         } else {
+            ++failedAttempts;
             ++offset; // not a frame here: try one byte further
         }
     }
@@ -219,10 +240,113 @@ bool mpegOpen(sndFile* file, uint32_t* mode, int* frequency, int* dataLength, in
     const int64_t frames = total / 2 / channels;
     *lengthMs = int(frames * 1000 / rate);
     sndMpegResetDecoder(&s->decoder);
-    if (s->headerless) {
-        *dataLength -= *dataStart;
-    }
+    // From the first frame to the end of the data (for a bare stream: the file less the bytes
+    // before the first frame).
+    *dataLength = int(dataEnd - *dataStart);
     sndFileSeek(file, *dataStart, SEEK_SET);
     *state = s;
     return true;
+}
+
+sndSample* mpegLoadSample(int index, sndFile* file, uint32_t mode) {
+    int frequency = 0, dataLength = 0, pcmLength = 0, readBlock = 0, dataStart = 0, lengthMs = 0;
+    sndMpegReaderState* state = nullptr;
+    sndReaderLoop loop{};
+    if (!mpegOpen(file, &mode, &frequency, &dataLength, &pcmLength, &state, &readBlock, &dataStart,
+                  &lengthMs, nullptr, &loop, nullptr)) {
+        return nullptr;
+    }
+    const bool stereo = (mode & SND_STEREO) != 0;
+    const int channels = stereo ? 2 : 1;
+    // The decoded bytes of a frame as the first frame gave them: a low-sampling-frequency frame
+    // holds half as many as an MPEG-1 frame.
+    const int bytesPerFrame = state->bytesPerFrame;
+    const int64_t dataEnd = int64_t(dataStart) + dataLength;
+    int64_t total = state->totalBytes;
+    if (total == 0) {
+        sndFileSeek(file, dataStart, SEEK_SET);
+        total = mpegScanFrames(file, dataEnd, bytesPerFrame, nullptr);
+    }
+    if (total <= 0 || total > INT_MAX) {
+        mpegStateFree(state);
+        sndSetError(total < 0 ? SND_ERR_MEMORY : SND_ERR_FILE_FORMAT);
+        return nullptr;
+    }
+    const int frames = int(total / 2 / channels);
+    if (stereo && (mode & SND_HW2D)) {
+        mode |= SND_FORCE_MONO;
+    }
+    if (stereo && (mode & SND_FORCE_MONO)) {
+        mode &= ~uint32_t(SND_HW2D);
+    }
+    sndSample* sample = sndSampleAlloc(index, frames, mode, frequency, 255, stereo ? -1 : 128, 255);
+    if (sample == nullptr) {
+        mpegStateFree(state);
+        return nullptr;
+    }
+    void* region = nullptr;
+    void* wrapped = nullptr;
+    int regionBytes = 0, wrappedBytes = 0;
+    if (!sndSampleLock(sample, 0, int(total), &region, &wrapped, &regionBytes, &wrappedBytes) ||
+        region == nullptr) {
+        sndSampleFree(sample);
+        mpegStateFree(state);
+        sndSetError(SND_ERR_MEMORY);
+        return nullptr;
+    }
+    auto* out = static_cast<uint8_t*>(region);
+    const int64_t capacity = std::min<int64_t>(total, regionBytes);
+    std::vector<uint8_t> frame(4 + 4096);
+    int16_t pcm[2304];
+    int64_t offset = dataStart, written = 0;
+    int failedAttempts = 0;
+    // Frames are decoded while the next one fits whole: every frame of the stream, the last
+    // included, lands in the sample. Memory a frame does not write stays silent.
+    while (offset < dataEnd && written + bytesPerFrame <= capacity) {
+        uint8_t header[4];
+        if (!readHeaderAt(file, offset, header)) {
+            break;
+        }
+        int frameSize = 0;
+        if (!sndMpegDecodeHeader(&state->decoder, header, nullptr, nullptr, &frameSize) ||
+            frameSize + 4 > int(frame.size())) {
+            ++failedAttempts;
+            ++offset;
+            continue;
+        }
+        if (failedAttempts > 0) {
+            // After lost sync, a header counts only when the next frame's sync follows it.
+            if (!nextSyncFollows(file, offset + 4 + frameSize)) {
+                ++failedAttempts;
+                ++offset;
+                continue;
+            }
+            sndFileSeek(file, int(offset + 4), SEEK_SET);
+        }
+        std::memcpy(frame.data(), header, 4);
+        if (sndFileRead(frame.data() + 4, 1, frameSize, file) != frameSize) {
+            break;
+        }
+        int bytes = 0;
+        if (!sndMpegDecodeFrame(&state->decoder, frame.data(), pcm, &bytes)) {
+            break;
+        }
+        std::memcpy(out + written, pcm, size_t(std::min(bytes, bytesPerFrame)));
+        written += bytesPerFrame;
+        offset += 4 + frameSize;
+        failedAttempts = 0;
+    }
+    sndSampleUnlock(sample, region, wrapped, regionBytes, wrappedBytes);
+    mpegStateFree(state);
+    const int64_t decodedFrames = written / 2 / channels;
+    if (decodedFrames == 0) {
+        sndSampleFree(sample);
+        sndSetError(SND_ERR_FILE_DECODING);
+        return nullptr;
+    }
+    if (decodedFrames < frames) {
+        sample->length = uint32_t(decodedFrames);
+    }
+    sndReaderApplyLoop(sample, loop, mode);
+    return sample;
 }

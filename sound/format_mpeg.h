@@ -31,7 +31,8 @@ sndMpegReaderState* mpegStateAlloc();
 bool mpegStateFree(sndMpegReaderState* state);
 
 // Counts the frames from the current position up to the data end (an offset in the file),
-// storing each frame's offset in the table when one is given. Answers the decoded bytes
+// storing each frame's offset in the table when one is given. After lost sync a header counts
+// only when the next frame's sync follows it, as in the whole load. Answers the decoded bytes
 // (frames x bytes per frame), or -1 when the table cannot grow (error 12). The file position
 // is restored.
 int64_t mpegScanFrames(sndFile* file, int64_t dataEnd, int bytesPerFrame,
@@ -42,6 +43,11 @@ int64_t mpegScanFrames(sndFile* file, int64_t dataEnd, int bytesPerFrame,
 bool mpegOpen(sndFile* file, uint32_t* mode, int* frequency, int* dataLength, int* pcmLength,
               sndMpegReaderState** state, int* readBlock, int* dataStart, int* lengthMs,
               sndMpegFrameTable* frameTable, sndReaderLoop* loop, sndStream* syncStream);
+
+struct sndSample;
+// Decodes the whole stream into a new sample, frame after frame at the real decoded bytes per
+// frame; a frame after a lost sync is trusted only when the next frame's sync follows it.
+sndSample* mpegLoadSample(int index, sndFile* file, uint32_t mode);
 
 // Frees a frame table's offsets.
 void mpegFrameTableFree(sndMpegFrameTable* frameTable);

@@ -1,7 +1,9 @@
 // The Ogg Vorbis reader (see format_oggvorbis.h).
 #include "sound/format_oggvorbis.h"
 
+#include "sound/format_wav.h"
 #include "sound/rorozu.h"
+#include "sound/rorozu_sample.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -112,4 +114,48 @@ bool oggClose(OggVorbis_File* state) {
     ov_clear(state);
     sndMemFree(nullptr, state);
     return true;
+}
+
+sndSample* oggLoadSample(int index, sndFile* file, uint32_t mode) {
+    int frequency = 0, fileLength = 0, frames = 0, readBlock = 0, rawStart = 0, lengthMs = 0;
+    OggVorbis_File* state = nullptr;
+    if (!oggOpen(file, &mode, &frequency, &fileLength, &frames, &state, &readBlock, &rawStart,
+                 &lengthMs)) {
+        return nullptr;
+    }
+    const bool stereo = (mode & SND_STEREO) != 0;
+    const int bytes = frames * 2 * (stereo ? 2 : 1);
+    if (stereo && (mode & SND_FORCE_MONO)) {
+        mode &= ~uint32_t(SND_HW2D);
+    }
+    sndSample* sample = sndSampleAlloc(index, frames, mode, frequency, 255, stereo ? -1 : 128, 255);
+    if (sample == nullptr) {
+        oggClose(state);
+        return nullptr;
+    }
+    void* region = nullptr;
+    void* wrapped = nullptr;
+    int regionBytes = 0, wrappedBytes = 0;
+    if (!sndSampleLock(sample, 0, bytes, &region, &wrapped, &regionBytes, &wrappedBytes) ||
+        region == nullptr) {
+        sndSampleFree(sample);
+        oggClose(state);
+        sndSetError(SND_ERR_MEMORY);
+        return nullptr;
+    }
+    // A hole in the stream ends the load early; the rest of the sample stays silent.
+    auto* out = static_cast<uint8_t*>(region);
+    int filled = 0;
+    while (filled < regionBytes) {
+        const long got = ov_read(state, reinterpret_cast<char*>(out + filled), regionBytes - filled,
+                                 0, 2, 1, nullptr);
+        if (got <= 0) {
+            break;
+        }
+        filled += int(got);
+    }
+    sndSampleUnlock(sample, region, wrapped, regionBytes, wrappedBytes);
+    sndSampleSetLoopPoints(sample, 0, frames - 1);
+    oggClose(state);
+    return sample;
 }

@@ -21,3 +21,7 @@ bool oggOpen(sndFile* file, uint32_t* mode, int* frequency, int* fileLength, int
 // False with 0 bytes when the data is damaged.
 bool oggRead(OggVorbis_File* state, void* destination, int* bytes);
 bool oggClose(OggVorbis_File* state);
+
+struct sndSample;
+// Decodes the whole first logical stream into a new 16-bit sample.
+sndSample* oggLoadSample(int index, sndFile* file, uint32_t mode);

@@ -2,6 +2,7 @@
 #include "sound/format_wav.h"
 
 #include "sound/rorozu.h"
+#include "sound/rorozu_sample.h"
 #include "sound/rorozu_stream.h"
 
 #include <algorithm>
@@ -327,4 +328,95 @@ void wavCloseConversion(sndWavConversion* conversion) {
     }
     sndMemFree(nullptr, conversion->format);
     sndMemFree(nullptr, conversion);
+}
+
+// Loop points of a loaded sample: the whole sample, or the file's sampler loop when it lies in
+// the sample, which also makes the loop normal unless loop off was asked.
+void sndReaderApplyLoop(sndSample* sample, const sndReaderLoop& loop, uint32_t mode) {
+    const uint32_t frames = sample->length;
+    if (loop.end > 0 && loop.start < loop.end && loop.start < frames) {
+        sndSampleSetLoopPoints(sample, int(loop.start), int(std::min(loop.end, frames - 1)));
+        if (!(mode & SND_LOOP_OFF)) {
+            sndSampleSetMode(sample, SND_LOOP_NORMAL);
+        }
+    } else {
+        sndSampleSetLoopPoints(sample, 0, int(frames) - 1);
+    }
+}
+
+sndSample* wavLoadSample(int index, sndFile* file, uint32_t mode) {
+    int frequency = 0, dataLength = 0, pcmLength = 0, readBlock = 0, dataStart = 0;
+    sndWavConversion* conversion = nullptr;
+    sndReaderLoop loop{};
+    if (!wavOpen(file, &mode, &frequency, &dataLength, &pcmLength, &conversion, &readBlock,
+                 &dataStart, &loop, nullptr)) {
+        return nullptr;
+    }
+    const bool stereo = (mode & SND_STEREO) != 0;
+    int frames = pcmLength;
+    if (mode & (SND_16BITS | SND_ADPCM_36)) {
+        frames /= 2;
+    }
+    if (stereo) {
+        frames /= 2;
+        if (mode & SND_FORCE_MONO) {
+            mode &= ~uint32_t(SND_HW2D);
+        }
+    }
+    sndSample* sample = sndSampleAlloc(index, frames, mode, frequency, 255, stereo ? -1 : 128, 255);
+    if (sample == nullptr) {
+        wavCloseConversion(conversion);
+        return nullptr;
+    }
+    sndFileSeek(file, dataStart, SEEK_SET);
+    void* region = nullptr;
+    void* wrapped = nullptr;
+    int regionBytes = 0, wrappedBytes = 0;
+    const int bytes = frames * (stereo ? 2 : 1) * ((mode & SND_16BITS) ? 2 : 1);
+    if (!sndSampleLock(sample, 0, bytes, &region, &wrapped, &regionBytes, &wrappedBytes) ||
+        region == nullptr) {
+        sndSampleFree(sample);
+        wavCloseConversion(conversion);
+        sndSetError(SND_ERR_MEMORY);
+        return nullptr;
+    }
+    // The sample's memory starts zero-filled, so data the file lacks stays silent.
+    if (conversion->stream != nullptr && !(mode & SND_ADPCM_36)) {
+        auto* compressed = static_cast<uint8_t*>(
+            sndMemCalloc(nullptr, std::max(dataLength, 1), "src\\format_wav", 785));
+        if (compressed == nullptr) {
+            sndSampleUnlock(sample, region, wrapped, regionBytes, wrappedBytes);
+            sndSampleFree(sample);
+            wavCloseConversion(conversion);
+            sndSetError(SND_ERR_MEMORY);
+            return nullptr;
+        }
+        sndFileRead(compressed, 1, dataLength, file);
+        int produced = regionBytes;
+        const bool converted = wavConvert(conversion, compressed, dataLength, region, &produced);
+        sndMemFree(nullptr, compressed);
+        if (!converted) {
+            sndSampleUnlock(sample, region, wrapped, regionBytes, wrappedBytes);
+            sndSampleFree(sample);
+            wavCloseConversion(conversion);
+            sndSetError(SND_ERR_FILE_DECODING);
+            return nullptr;
+        }
+    } else if (mode & SND_16BITS) {
+        // As 2-byte values, so that a byte-swapping file layer swaps them.
+        sndFileRead(region, 2, std::min(dataLength, regionBytes) / 2, file);
+    } else {
+        sndFileRead(region, 1, std::min(dataLength, regionBytes), file);
+    }
+    if ((mode & SND_8BITS) && (mode & SND_UNSIGNED)) {
+        auto* data = static_cast<uint8_t*>(region);
+        for (int i = 0; i < regionBytes; ++i) {
+            data[i] ^= 0x80;
+        }
+        sample->mode = (sample->mode & ~uint32_t(SND_UNSIGNED)) | SND_SIGNED;
+    }
+    sndSampleUnlock(sample, region, wrapped, regionBytes, wrappedBytes);
+    sndReaderApplyLoop(sample, loop, mode);
+    wavCloseConversion(conversion);
+    return sample;
 }

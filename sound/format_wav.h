@@ -42,3 +42,11 @@ bool wavConvert(sndWavConversion* conversion, void* source, int sourceBytes, voi
 
 // Closes the converter and frees the state.
 void wavCloseConversion(sndWavConversion* conversion);
+
+struct sndSample;
+// Loads a whole WAV file into a new sample (in the table slot `index`, or outside it with -2):
+// 16-bit data as signed 16-bit, 8-bit data turned signed, looped over the whole sample or over
+// the file's sampler loop (then a normal loop unless the mode asks for loop off).
+sndSample* wavLoadSample(int index, sndFile* file, uint32_t mode);
+// The loop rule of every reader's whole load (above), shared with the MPEG and Ogg readers.
+void sndReaderApplyLoop(sndSample* sample, const sndReaderLoop& loop, uint32_t mode);

@@ -2,6 +2,8 @@
 // guard frame that interpolating mixers read past a loop's end, and raw loading.
 #include "sound/rorozu_sample.h"
 
+#include "sound/rorozu_sample_load.h"
+
 #include "sound/sound_software.h"
 
 #include <cstring>
@@ -669,9 +671,9 @@ sndSample* sndSampleLoad(int index, const void* nameOrData, uint32_t mode, int o
     sndSample* sample = nullptr;
     if (mode & SND_LOAD_RAW) {
         sample = loadRaw(index, file, nameOrData, mode);
+    } else {
+        sample = sndSampleLoadReaders(index, file, mode);
     }
-    // Without raw mode the data must be a format a reader recognises; the error stays 10 when
-    // none does.
     sndFileClose(file);
     if (sample == nullptr) {
         return nullptr;

@@ -308,6 +308,7 @@ void mpegCloseReader(sndStream* stream) {
 
 // ---- Opening the readers ----
 struct OpenResult {
+    char title[256]; // the reader's title of the data, empty when it has none
     uint32_t mode;
     int frequency;
     int pcmBytes;
@@ -378,6 +379,19 @@ bool openOgg(sndStream* stream, OpenResult* out) {
     }
     stream->readerState = vorbis;
     stream->reader = {oggStreamFill, oggSeek, nullptr, oggCloseReader};
+    // The first "TITLE=" comment (the field name in any case) names the stream.
+    if (vorbis_comment* comment = ov_comment(vorbis, -1)) {
+        for (int i = 0; i < comment->comments; ++i) {
+            const char* text = comment->user_comments[i];
+            if (text != nullptr && comment->comment_lengths[i] > 6 &&
+                sndStrNICmp(text, "TITLE=", 6) == 0) {
+                int length = std::min(comment->comment_lengths[i] - 6, 255);
+                std::memcpy(out->title, text + 6, size_t(length));
+                out->title[length] = '\0';
+                break;
+            }
+        }
+    }
     stream->dataStart = rawStart;
     stream->dataLength = fileLength - rawStart;
     int perFrame = (out->mode & SND_STEREO) ? 4 : 2;
@@ -649,11 +663,8 @@ sndSyncPoint* sndStreamAddSyncPoint(sndStream* stream, uint32_t offset, const ch
     point->prev = before->prev;
     before->prev->next = point;
     before->prev = point;
-    // A point added ahead of the cursor's place is still to be passed.
-    if (stream->syncCursor == before && before != &stream->syncTail) {
-        stream->syncCursor = point;
-    } else if (stream->syncCursor == &stream->syncTail && offset >= stream->position &&
-               !hasFlag(stream, SND_STREAM_PLAYING)) {
+    // A point added just ahead of the cursor is still to be passed.
+    if (stream->syncCursor == before) {
         stream->syncCursor = point;
     }
     return point;
@@ -910,7 +921,9 @@ sndStream* sndStreamOpenEx(sndStream* record, const void* nameOrData, uint32_t m
         linkStream(stream);
     }
     stream->sample->name[0] = '\0';
-    if (name != nullptr) {
+    if (opened.title[0] != '\0') {
+        sndStrCpy(stream->sample->name, opened.title);
+    } else if (name != nullptr) {
         sndStrNCpy(stream->sample->name, name, 255);
         stream->sample->name[255] = '\0';
     }
@@ -1085,6 +1098,9 @@ bool sndStreamClose(sndStream* stream) {
     }
     if (onStreamThread() && inService.load()) {
         return true; // freed by the service when its pass ends
+    }
+    while (stream->serving.load()) {
+        sndSleep(1); // the load thread is finishing this record's open callback
     }
     unlinkStream(stream);
     freeRecord(stream);
@@ -1351,6 +1367,16 @@ void sndStreamPrefill(sndStream* stream) {
     stream->flags.fetch_and(~uint32_t(SND_STREAM_DATA_ENDED | SND_STREAM_NEEDS_PREFILL));
     stream->currentHalf = 0;
     clearDecodeState(stream);
+    {
+        // Playback starts here: the points from this position on are still to be passed.
+        ListHold hold;
+        sndSyncPoint* point = stream->syncHead.next;
+        while (point != &stream->syncTail && point->offset < stream->position) {
+            point = point->next;
+        }
+        stream->syncCursor = point;
+        stream->syncLoops = stream->loopsDone.load();
+    }
     int loops = stream->loopsDone.load();
     for (int i = 0; i < stream->blockCount; ++i) {
         stream->blocks[i].position.store(stream->position);
@@ -1623,6 +1649,7 @@ void sndStreamSetBufferLength(int ms) {
 namespace {
 
 bool queueServeStream(sndStream* stream) {
+    stream->serving = true;
     bool ok = false;
     if (stream->flags.fetch_and(~uint32_t(SND_STREAM_PENDING)) & SND_STREAM_PENDING) {
         const void* source =
@@ -1639,6 +1666,7 @@ bool queueServeStream(sndStream* stream) {
     if (callback != nullptr) {
         callback(stream, nullptr, 0, nullptr);
     }
+    stream->serving = false; // the last touch: a close may free the record from here on
     return ok;
 }
 

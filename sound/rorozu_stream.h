@@ -52,8 +52,8 @@ struct sndStreamReader {
 // Per buffer block: the stream position of its first frame and the loop count it was written
 // with. Read by the mixer thread's sync pass while the stream thread writes.
 struct sndStreamBlock {
-    std::atomic<uint32_t> position;
-    std::atomic<int32_t> loops;
+    std::atomic<uint32_t> position{};
+    std::atomic<int32_t> loops{};
 };
 
 enum : uint32_t {
@@ -74,7 +74,7 @@ struct sndStream {
     sndStream* prev;
     sndSample* sample; // "Streamer Sample"
     sndFile* file;
-    std::atomic<uint32_t> mode;
+    std::atomic<uint32_t> mode{};
     sndStreamReader reader;
     void* readerState;
     int frequency;
@@ -92,7 +92,7 @@ struct sndStream {
     int decodeOffset;
     int skipBytes;
 
-    std::atomic<int> channel; // -1 when not playing
+    std::atomic<int> channel{}; // -1 when not playing
     int channels[SND_STREAM_CHANNELS];
     int currentHalf;
     uint32_t position; // frames written so far
@@ -107,24 +107,25 @@ struct sndStream {
     uint32_t loopStart;
     uint32_t loopEnd; // inclusive; no loop when not above the start
     int loopCount;    // remaining; -1 endless
-    std::atomic<int> loopsDone;
-    std::atomic<int> endCountdown; // ms x 256; -1 not ending
+    std::atomic<int> loopsDone{};
+    std::atomic<int> endCountdown{}; // ms x 256; -1 not ending
     sndSyncPoint syncHead;
     sndSyncPoint syncTail;
     sndSyncPoint* syncCursor; // the next point to pass
     int syncLoops;            // the loop count the cursor was last walked with
-    std::atomic<sndStreamCallback> syncCallback;
-    std::atomic<sndStreamCallback> endCallback;
-    std::atomic<sndStreamCallback> openCallback;
-    std::atomic<void*> userValue;
-    std::atomic<uint32_t> flags;
-    std::atomic<int64_t> pendingPosition; // -1 none
+    std::atomic<sndStreamCallback> syncCallback{};
+    std::atomic<sndStreamCallback> endCallback{};
+    std::atomic<sndStreamCallback> openCallback{};
+    std::atomic<void*> userValue{};
+    std::atomic<uint32_t> flags{};
+    std::atomic<int64_t> pendingPosition{}; // -1 none
     sndCpuTimer cpuTimer;
-    std::atomic<float> cpuUse;
+    std::atomic<float> cpuUse{};
 
     // What a non-blocking open hands to the load thread.
     sndLoadRequest request;
-    char* queuedName; // a copy of the name, or the data pointer for memory blocks
+    std::atomic<bool> serving{}; // the load thread is still at work on the record
+    char* queuedName;            // a copy of the name, or the data pointer for memory blocks
     const void* queuedData;
     uint32_t queuedMode;
     int queuedOffset;

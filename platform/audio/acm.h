@@ -1,7 +1,7 @@
 // The audio compression calls: a converter stream from a compressed wave format to 16-bit PCM.
-// The decoders are our own (IMA and Microsoft-style ADPCM, mu-law, A-law, PCM wider than 16 bits,
-// IEEE float, and the extensible form of each); any other format cannot be opened, as on a machine
-// without that codec. Streams are always synchronous: the async open flag is refused.
+// The decoders are our own (IMA ADPCM and coefficient-table ADPCM, mu-law, A-law, PCM wider than 16
+// bits, IEEE float, and the extensible form of each); any other format cannot be opened, as on a
+// machine without that codec. Streams are always synchronous: the async open flag is refused.
 #pragma once
 
 #include "platform/audio/waveformat.h"

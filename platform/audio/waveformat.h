@@ -1,27 +1,13 @@
-// Wave format records and the multimedia result codes that the audio calls share: the format of a
-// WAV file's "fmt " chunk, of a converter's input and output, and of an output buffer. Records are
-// byte-packed as they are stored in files, so a chunk's bytes can be read straight into them.
+// Wave format records beyond the plain one of the output calls: the format tags of compressed and
+// wide data, the extensible record and the ADPCM records, as a WAV file's "fmt " chunk and a
+// converter's input hold them. Records are byte-packed as they are stored in files, so a chunk's
+// bytes can be read straight into them.
 #pragma once
 
-#include "platform/kernel/wintypes.h"
-
-typedef UINT MMRESULT;
-
-#define MMSYSERR_NOERROR 0
-#define MMSYSERR_ERROR 1
-#define MMSYSERR_BADDEVICEID 2
-#define MMSYSERR_NOTENABLED 3
-#define MMSYSERR_ALLOCATED 4
-#define MMSYSERR_INVALHANDLE 5
-#define MMSYSERR_NODRIVER 6
-#define MMSYSERR_NOMEM 7
-#define MMSYSERR_NOTSUPPORTED 8
-#define MMSYSERR_INVALFLAG 10
-#define MMSYSERR_INVALPARAM 11
+#include "platform/audio/audio.h"
 
 // Format tags ("fmt " chunk, first 16 bits).
 #define WAVE_FORMAT_UNKNOWN 0x0000
-#define WAVE_FORMAT_PCM 0x0001
 #define WAVE_FORMAT_ADPCM 0x0002
 #define WAVE_FORMAT_IEEE_FLOAT 0x0003
 #define WAVE_FORMAT_ALAW 0x0006
@@ -47,18 +33,6 @@ typedef struct pcmwaveformat_tag {
     WAVEFORMAT wf;
     WORD wBitsPerSample;
 } PCMWAVEFORMAT, *LPPCMWAVEFORMAT;
-
-// cbSize counts the bytes of format-specific data that follow the 18-byte record.
-typedef struct tWAVEFORMATEX {
-    WORD wFormatTag;
-    WORD nChannels;
-    DWORD nSamplesPerSec;
-    DWORD nAvgBytesPerSec;
-    WORD nBlockAlign;
-    WORD wBitsPerSample;
-    WORD cbSize;
-} WAVEFORMATEX, *PWAVEFORMATEX, *LPWAVEFORMATEX;
-typedef const WAVEFORMATEX* LPCWAVEFORMATEX;
 
 // The extensible form: cbSize is at least 22 and the first 16 bits of SubFormat hold the format
 // tag of the data proper.

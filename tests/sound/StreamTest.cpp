@@ -422,7 +422,7 @@ TEST(Stream, OggStreamPlaysAsOggdecDecodesAndSeeksExactly) {
     std::string wav = dir + "/stream.wav", ogg = dir + "/stream.ogg", raw = dir + "/stream.raw";
     ASSERT_TRUE(run("sox -R -n -r 22050 -c 2 -b 16 " + wav +
                     " synth 1.2 sine 300-3000 whitenoise vol -10dB") &&
-                run("oggenc -Q -q 3 -o " + ogg + " " + wav) &&
+                run("oggenc -Q -q 3 -t \"Sweep and noise\" -o " + ogg + " " + wav) &&
                 run("oggdec -Q -R -b 16 -e 0 -s 1 -o " + raw + " " + ogg));
     std::vector<uint8_t> file = readAll(ogg);
     std::vector<uint8_t> reference = readAll(raw);
@@ -431,6 +431,7 @@ TEST(Stream, OggStreamPlaysAsOggdecDecodesAndSeeksExactly) {
     sndStream* s = openMemory(file, SND_LOOP_OFF);
     ASSERT_NE(s, nullptr) << sndGetError();
     EXPECT_EQ(s->lengthFrames, pcm.size() / 2);
+    EXPECT_STREQ(sndStreamGetSample(s)->name, "Sweep and noise"); // the file's own title
     ASSERT_NE(sndStreamPlay(SND_FREE, s), -1);
     std::vector<int16_t> out = engine.run(400, [&] { return !playing(s); });
     EXPECT_FALSE(playing(s));

@@ -98,9 +98,9 @@ TEST_P(AcmOracleTest, DecodesAsTheReferenceDecoders) {
     ASSERT_TRUE(acmtest::readWave(path, &wave));
     acmtest::Converted ours = acmtest::convertWhole(wave);
     ASSERT_TRUE(ours.ok);
-    EXPECT_EQ(ours.output.nChannels, c.channels);
-    EXPECT_EQ(ours.output.nSamplesPerSec, 22050u);
-    EXPECT_EQ(ours.output.wBitsPerSample, 16);
+    EXPECT_EQ(unsigned(ours.output.nChannels), unsigned(c.channels));
+    EXPECT_EQ(unsigned(ours.output.nSamplesPerSec), 22050u);
+    EXPECT_EQ(unsigned(ours.output.wBitsPerSample), 16u);
 
     // Both references decode every block, the padding of the last one included.
     const std::vector<int16_t> sox = soxDecode(path);

@@ -142,13 +142,13 @@ TEST(AcmTest, SuggestsSixteenBitPcmAndRefusesCodecsItDoesNotHave) {
         if (c.decodable) {
             EXPECT_EQ(suggested, MMSYSERR_NOERROR);
             EXPECT_EQ(opened, MMSYSERR_NOERROR);
-            EXPECT_EQ(suggestion.wFormatTag, WAVE_FORMAT_PCM);
-            EXPECT_EQ(suggestion.wBitsPerSample, 16);
-            EXPECT_EQ(suggestion.nChannels, c.format.get()->nChannels);
-            EXPECT_EQ(suggestion.nSamplesPerSec, 22050u);
-            EXPECT_EQ(suggestion.nBlockAlign, suggestion.nChannels * 2);
-            EXPECT_EQ(suggestion.nAvgBytesPerSec, 22050u * suggestion.nBlockAlign);
-            EXPECT_EQ(suggestion.cbSize, 0);
+            EXPECT_EQ(unsigned(suggestion.wFormatTag), unsigned(WAVE_FORMAT_PCM));
+            EXPECT_EQ(unsigned(suggestion.wBitsPerSample), 16u);
+            EXPECT_EQ(unsigned(suggestion.nChannels), unsigned(c.format.get()->nChannels));
+            EXPECT_EQ(unsigned(suggestion.nSamplesPerSec), 22050u);
+            EXPECT_EQ(unsigned(suggestion.nBlockAlign), unsigned(suggestion.nChannels * 2));
+            EXPECT_EQ(unsigned(suggestion.nAvgBytesPerSec), 22050u * suggestion.nBlockAlign);
+            EXPECT_EQ(unsigned(suggestion.cbSize), 0u);
         } else {
             EXPECT_EQ(suggested, ACMERR_NOTPOSSIBLE);
             EXPECT_EQ(opened, ACMERR_NOTPOSSIBLE);
