@@ -285,11 +285,12 @@ void sndClose() {
     }
     sndStreamThreadStop();
     sndLoadThreadStop();
+    // The mixer thread follows channel -1000's play position: it ends before that channel stops.
+    sndSoftwareClose();
     if (s->mixBufferChannel != nullptr) {
         sndChannelStop(SND_MIXBUFFER_CHANNEL);
         s->mixBufferChannel->ops.freeVoice(s->mixBufferChannel);
     }
-    sndSoftwareClose();
     s->initialised = false;
 
     sndSampleFree(s->mixBuffer);
