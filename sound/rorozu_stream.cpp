@@ -30,6 +30,9 @@ std::mutex queueMutex;
 sndStream listHead; // the stream list's sentinel
 std::atomic<DWORD> streamThreadId{0};
 std::atomic<bool> inService{false};
+// Set while this thread runs a service pass (the stream thread, or the caller's thread in
+// non-real-time mode): a close from a callback then waits for the pass to end.
+thread_local bool serviceHere = false;
 sndDspUnit* syncUnit = nullptr;
 int streamBufferMs = 400;
 std::atomic<float> streamCpu{0.0f};
@@ -89,8 +92,11 @@ bool hasFlag(const sndStream* stream, uint32_t flag) {
 }
 
 int blockLength() {
-    return sndState->blockLength > 0 ? sndState->blockLength : 256;
+    int length = __atomic_load_n(&sndState->blockLength, __ATOMIC_RELAXED);
+    return length > 0 ? length : 256;
 }
+
+std::atomic<int> streamPeriod{10}; // ms
 
 // Bytes of one frame the stream writes into its sample.
 int frameBytes(const sndStream* stream) {
@@ -201,6 +207,10 @@ void releaseParts(sndStream* stream) {
 
 void freeRecord(sndStream* stream) {
     releaseParts(stream);
+    while (sndDspUnit* unit = stream->dspUnits) {
+        stream->dspUnits = unit->next;
+        sndMemFree(nullptr, unit);
+    }
     sndMemFree(nullptr, stream->queuedName);
     stream->~sndStream();
     sndMemFree(nullptr, stream);
@@ -218,6 +228,18 @@ bool rawFill(sndStream* stream, void*, int, void* destination, int* bytes) {
                     : sndFileRead(destination, 1, request, stream->file);
     *bytes = got > 0 ? got : 0;
     return got == request;
+}
+
+int64_t fileBytes(sndFile* file) {
+    int at = sndFileTell(file);
+    sndFileSeek(file, 0, SEEK_END);
+    int64_t size = sndFileTell(file);
+    sndFileSeek(file, at, SEEK_SET);
+    return size;
+}
+
+int64_t rawLength(sndStream* stream) {
+    return fileBytes(stream->file);
 }
 
 bool rawSeek(sndStream* stream, uint32_t frame) {
@@ -246,6 +268,21 @@ bool wavSeek(sndStream* stream, uint32_t frame) {
     return byte <= INT_MAX && sndFileSeek(stream->file, int(byte), SEEK_SET) >= 0;
 }
 
+int64_t wavLength(sndStream* stream) {
+    auto* state = static_cast<WavStreamState*>(stream->readerState);
+    int64_t data =
+        std::min<int64_t>(stream->dataLength, fileBytes(stream->file) - stream->dataStart);
+    DWORD decoded = 0;
+    if (state->conversion->stream == nullptr) {
+        return data;
+    }
+    if (data <= 0 || acmStreamSize(state->conversion->stream, DWORD(data), &decoded,
+                                   ACM_STREAMSIZEF_SOURCE) != MMSYSERR_NOERROR) {
+        return 0;
+    }
+    return decoded;
+}
+
 void wavClose(sndStream* stream) {
     auto* state = static_cast<WavStreamState*>(stream->readerState);
     if (state != nullptr) {
@@ -258,6 +295,11 @@ void wavClose(sndStream* stream) {
 bool oggSeek(sndStream* stream, uint32_t frame) {
     stream->skipBytes = 0;
     return ov_pcm_seek(static_cast<OggVorbis_File*>(stream->readerState), frame) == 0;
+}
+
+int64_t oggLength(sndStream* stream) {
+    ogg_int64_t frames = ov_pcm_total(static_cast<OggVorbis_File*>(stream->readerState), -1);
+    return frames > 0 ? frames * sourceFrameBytes(stream) : 0;
 }
 
 void oggCloseReader(sndStream* stream) {
@@ -290,6 +332,19 @@ bool mpegSeek(sndStream* stream, uint32_t frame) {
     }
     sndMpegResetDecoder(&state->mpeg->decoder);
     return offset <= INT_MAX && sndFileSeek(stream->file, int(offset), SEEK_SET) >= 0;
+}
+
+int64_t mpegLength(sndStream* stream) {
+    auto* state = static_cast<MpegStreamState*>(stream->readerState);
+    if (state->mpeg->totalBytes > 0) {
+        return state->mpeg->totalBytes;
+    }
+    int perFrame = state->mpeg->bytesPerFrame > 0 ? state->mpeg->bytesPerFrame : 4608;
+    int64_t bytes = fileBytes(stream->file) - stream->dataStart;
+    if (bytes <= 0 || state->averageFrameBytes <= 0.0) {
+        return 0;
+    }
+    return int64_t(double(bytes) / state->averageFrameBytes) * perFrame;
 }
 
 void mpegReset(sndStream* stream) {
@@ -343,7 +398,7 @@ bool openWav(sndStream* stream, OpenResult* out) {
     }
     state->conversion = conversion;
     stream->readerState = state;
-    stream->reader = {wavStreamFill, wavSeek, nullptr, wavClose};
+    stream->reader = {wavStreamFill, wavSeek, nullptr, wavClose, wavLength};
     stream->dataStart = dataStart;
     stream->dataLength = dataLength;
     stream->readBlock = readBlock > 0 ? readBlock : 1;
@@ -378,7 +433,7 @@ bool openOgg(sndStream* stream, OpenResult* out) {
         return false;
     }
     stream->readerState = vorbis;
-    stream->reader = {oggStreamFill, oggSeek, nullptr, oggCloseReader};
+    stream->reader = {oggStreamFill, oggSeek, nullptr, oggCloseReader, oggLength};
     // The first "TITLE=" comment (the field name in any case) names the stream.
     if (vorbis_comment* comment = ov_comment(vorbis, -1)) {
         for (int i = 0; i < comment->comments; ++i) {
@@ -421,7 +476,7 @@ bool openMpeg(sndStream* stream, OpenResult* out) {
         return false;
     }
     stream->readerState = state;
-    stream->reader = {mpegStreamFill, mpegSeek, mpegReset, mpegCloseReader};
+    stream->reader = {mpegStreamFill, mpegSeek, mpegReset, mpegCloseReader, mpegLength};
     sndFileSeek(stream->file, 0, SEEK_END);
     int64_t fileLength = sndFileTell(stream->file);
     sndFileSeek(stream->file, dataStart, SEEK_SET);
@@ -442,9 +497,9 @@ bool openMpeg(sndStream* stream, OpenResult* out) {
 // Puts the record's sample, rings and list membership in place (the stream's "create" step).
 bool createStreamSample(sndStream* stream, int bufferFrames) {
     uint32_t mode = stream->mode.load();
-    uint32_t sampleMode = mode & ~uint32_t(SND_LOAD_MEMORY | SND_LOAD_RAW | SND_FORCE_MONO |
-                                           SND_NONBLOCKING | SND_MPEG_ACCURATE | SND_LOOP_BIDI |
-                                           SND_LOOP_OFF | SND_HW2D | SND_HW3D | SND_HW3D_SELECT);
+    uint32_t sampleMode =
+        mode & ~uint32_t(SND_LOAD_MEMORY | SND_LOAD_RAW | SND_FORCE_MONO | SND_NONBLOCKING |
+                         SND_MPEG_ACCURATE | SND_LOOP_BIDI | SND_LOOP_OFF);
     if (stream->monoMix) {
         sampleMode = (sampleMode & ~uint32_t(SND_STEREO)) | SND_MONO;
     }
@@ -849,7 +904,7 @@ sndStream* sndStreamOpenEx(sndStream* record, const void* nameOrData, uint32_t m
         opened.frequency = 44100;
         opened.pcmBytes = size;
         opened.lengthMs = -1;
-        stream->reader = {rawFill, rawSeek, nullptr, nullptr};
+        stream->reader = {rawFill, rawSeek, nullptr, nullptr, rawLength};
         stream->dataLength = size;
         stream->readBlock = 1;
     } else {
@@ -1053,8 +1108,11 @@ bool sndStreamStopEx(sndStream* stream, bool callEndCallback) {
         ServiceHold service;
         int channel = stream->channel.load();
         if (channel >= 0) {
+            // A channel taken over by another sound is no failure of the stop.
+            int error = sndGetError();
             stream->seekTarget = uint32_t(std::max(sndStreamGetPosition(stream), 0));
             sndChannelStop(channel);
+            sndSetError(error);
         }
         ListHold hold;
         stream->cpuUse = 0.0f;
@@ -1096,7 +1154,8 @@ bool sndStreamClose(sndStream* stream) {
     if (flags & SND_STREAM_READY) {
         sndStreamStopEx(stream, false);
     }
-    if (onStreamThread() && inService.load()) {
+    if (serviceHere) {
+        stream->flags.fetch_or(SND_STREAM_CLOSE_DEFERRED);
         return true; // freed by the service when its pass ends
     }
     while (stream->serving.load()) {
@@ -1324,6 +1383,17 @@ bool sndStreamFillHalf(sndStream* stream, bool prefill) {
         uint32_t halfFrames = sample->length / 2;
         advance(stream, uint32_t(stream->currentHalf) * halfFrames, halfFrames);
     }
+    void* current = data;
+    int frames = length1 / frameBytes(stream);
+    for (sndDspUnit* unit = stream->dspUnits; unit != nullptr; unit = unit->next) {
+        if (unit->active && unit->callback != nullptr) {
+            void* result = unit->callback(data, current, frames, unit->userValue);
+            current = result != nullptr ? result : current;
+        }
+    }
+    if (current != data) {
+        std::memcpy(data, current, size_t(length1));
+    }
     sndSampleUnlock(sample, part1, part2, length1, length2);
     if (stream->currentHalf == 0) {
         // The frame after the loop end repeats the first for interpolating mixers.
@@ -1445,6 +1515,7 @@ void sndStreamService(int elapsedMs) {
         return;
     }
     float total = 0.0f;
+    serviceHere = true;
     for (sndStream* stream = listHead.next; stream != &listHead; stream = stream->next) {
         uint32_t flags = stream->flags.load(std::memory_order_acquire);
         int channel = stream->channel.load();
@@ -1464,6 +1535,18 @@ void sndStreamService(int elapsedMs) {
             countdown -= elapsedMs * 256;
             if (countdown < 1) {
                 countdown = 0;
+                if ((stream->mode.load() & SND_MODE_PRIVATE) && stream->reader.length != nullptr) {
+                    // A source that may grow while it plays: its length is taken again.
+                    int64_t frames = stream->reader.length(stream) / sourceFrameBytes(stream);
+                    stream->lengthFrames = uint32_t(std::min<int64_t>(frames, UINT32_MAX));
+                    stream->lengthBytes =
+                        int(std::min<int64_t>(frames * sourceFrameBytes(stream), INT_MAX));
+                    if (stream->lengthMs >= 0) {
+                        int frequency = std::max(stream->frequency, 1);
+                        stream->lengthMs = int(std::min<int64_t>(
+                            (frames * 1000 + frequency - 1) / frequency, INT_MAX));
+                    }
+                }
                 stream->flags.fetch_or(SND_STREAM_ENDED);
             }
             stream->endCountdown = countdown;
@@ -1474,10 +1557,12 @@ void sndStreamService(int elapsedMs) {
         total += stream->cpuUse.load();
     }
     streamCpu = total;
+    serviceHere = false;
     // Streams closed by a callback during this pass go now that nothing walks them.
     for (sndStream* stream = listHead.next; stream != &listHead;) {
         sndStream* next = stream->next;
-        if (hasFlag(stream, SND_STREAM_CLOSING)) {
+        // Only closes made on this thread: another thread's close frees its record itself.
+        if (hasFlag(stream, SND_STREAM_CLOSE_DEFERRED)) {
             unlinkStream(stream);
             freeRecord(stream);
         }
@@ -1554,7 +1639,18 @@ namespace {
 
 DWORD WINAPI streamThread(void*) {
     streamThreadId = GetCurrentThreadId();
+    uint32_t last = sndClockMillis();
     while (loadState(&sndState->streamThreadState) == 0) {
+        uint32_t now = sndClockMillis();
+        if (sndState->softwareChannels <= 0) {
+            // Without a software mixer this thread's own period sets the mixing block length.
+            uint32_t interval = now - last;
+            if (interval >= 1 && interval <= 19) {
+                streamPeriod = int(interval);
+                __atomic_store_n(&sndState->blockLength, int(interval) * 48, __ATOMIC_RELAXED);
+            }
+        }
+        last = now;
         sndSleep(0);
         sndLockEnter(serviceLock);
         inService = true;
@@ -1601,6 +1697,7 @@ bool sndStreamThreadStart() {
             sndDspSetActive(syncUnit, true);
         }
     } else {
+        streamPeriod = 10;
         sndState->blockLength = 256; // a 10 ms period of 48 frames, lowered to whole 256s
     }
     return true;
@@ -1682,16 +1779,15 @@ sndLoadRequest* takeRequest() {
 
 DWORD WINAPI loadThread(void*) {
     while (loadState(&sndState->loadThreadState) == 0) {
-        bool any = false;
         while (sndLoadRequest* request = takeRequest()) {
-            any = true;
-            request->serve(request->object);
+            if (request->serve != nullptr) {
+                request->serve(request->object);
+            } else {
+                sndSleep(25); // an empty request: a pause in the queue
+            }
             if (loadState(&sndState->loadThreadState) != 0) {
                 break;
             }
-        }
-        if (!any) {
-            sndSleep(25);
         }
         sndSleep(50);
     }
@@ -1846,4 +1942,110 @@ bool mpegStreamFill(sndStream* stream, void* source, int sourceBytes, void* dest
         lostSync = true;
         sndFileSeek(stream->file, int(at + 1), SEEK_SET);
     }
+}
+
+// ---- The stream's own DSP chain and time seeks
+// ----------------------------------------------------
+
+sndDspUnit* sndStreamCreateDsp(sndStream* stream, sndDspCallback callback, int priority,
+                               void* userValue) {
+    if (stream == nullptr || !hasFlag(stream, SND_STREAM_READY)) {
+        sndSetError(SND_ERR_INVALID_PARAM);
+        return nullptr;
+    }
+    auto* unit = static_cast<sndDspUnit*>(sndMemCalloc(nullptr, sizeof(sndDspUnit), moduleName, 0));
+    if (unit == nullptr) {
+        sndSetError(SND_ERR_MEMORY);
+        return nullptr;
+    }
+    unit->callback = callback;
+    unit->priority = std::max(priority, 0);
+    unit->userValue = userValue;
+    ServiceHold service;
+    // After the units of the same or a lower priority.
+    sndDspUnit** link = &stream->dspUnits;
+    sndDspUnit* previous = nullptr;
+    while (*link != nullptr && (*link)->priority <= unit->priority) {
+        previous = *link;
+        link = &(*link)->next;
+    }
+    unit->next = *link;
+    unit->prev = previous;
+    if (*link != nullptr) {
+        (*link)->prev = unit;
+    }
+    *link = unit;
+    return unit;
+}
+
+namespace {
+
+bool ownsUnit(const sndStream* stream, const sndDspUnit* unit) {
+    for (const sndDspUnit* u = stream->dspUnits; u != nullptr; u = u->next) {
+        if (u == unit) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool sndStreamSetDspActive(sndStream* stream, sndDspUnit* unit, bool active) {
+    if (stream == nullptr || unit == nullptr) {
+        sndSetError(SND_ERR_INVALID_PARAM);
+        return false;
+    }
+    ServiceHold service;
+    if (!ownsUnit(stream, unit)) {
+        sndSetError(SND_ERR_INVALID_PARAM);
+        return false;
+    }
+    unit->active = active;
+    return true;
+}
+
+bool sndStreamFreeDsp(sndStream* stream, sndDspUnit* unit) {
+    if (stream == nullptr || unit == nullptr) {
+        sndSetError(SND_ERR_INVALID_PARAM);
+        return false;
+    }
+    {
+        ServiceHold service;
+        if (!ownsUnit(stream, unit)) {
+            sndSetError(SND_ERR_INVALID_PARAM);
+            return false;
+        }
+        if (unit->prev != nullptr) {
+            unit->prev->next = unit->next;
+        } else {
+            stream->dspUnits = unit->next;
+        }
+        if (unit->next != nullptr) {
+            unit->next->prev = unit->prev;
+        }
+    }
+    sndMemFree(nullptr, unit);
+    return true;
+}
+
+bool sndStreamSetTime(sndStream* stream, int ms) {
+    if (stream == nullptr || ms < 0) {
+        sndSetError(SND_ERR_INVALID_PARAM);
+        return false;
+    }
+    if (!hasFlag(stream, SND_STREAM_READY)) {
+        sndSetError(SND_ERR_INVALID_PARAM);
+        return false;
+    }
+    int64_t frames = (int64_t(ms) * stream->frequency + 999) / 1000;
+    if (frames >= int64_t(stream->lengthFrames)) {
+        sndSetError(SND_ERR_INVALID_PARAM);
+        return false;
+    }
+    return sndStreamSeek(stream, uint32_t(frames), true, false);
+}
+
+int sndStreamGetPeriod() {
+    return streamPeriod.load();
 }

@@ -28,11 +28,15 @@ struct sndSyncPoint {
 };
 
 // Sync, end and open-completion callbacks: (stream, point name or null, point offset or 0, user
-// value).
+// value). Sync callbacks run on the mixer thread inside its block (the mixer and list locks held),
+// end callbacks on the stream thread inside its service pass, open callbacks on the load thread:
+// a sync callback must not call stream or channel operations; an end callback may stop or close
+// streams (a close there takes effect when the pass ends).
 typedef bool (*sndStreamCallback)(sndStream* stream, void* buffer, int length, void* userValue);
 
 // A request of the load queue. Streams embed theirs; the music module queues songs with its own
 // `serve`, which loads the song, marks it ready or failed and runs its completion callback.
+// A request with no `serve` is an empty one: the load thread pauses 25 ms on it.
 struct sndLoadRequest {
     sndLoadRequest* next;
     void (*serve)(void* object);
@@ -47,6 +51,8 @@ struct sndStreamReader {
     bool (*seek)(sndStream* stream, uint32_t frame);
     void (*reset)(sndStream* stream);
     void (*close)(sndStream* stream);
+    // The decoded length in bytes as the source tells it now (it may have grown).
+    int64_t (*length)(sndStream* stream);
 };
 
 // Per buffer block: the stream position of its first frame and the loop count it was written
@@ -66,7 +72,8 @@ enum : uint32_t {
     SND_STREAM_SEEKING = 0x40,
     SND_STREAM_CLOSING = 0x80,
     SND_STREAM_PENDING = 0x100,
-    SND_STREAM_DATA_ENDED = 0x200, // the reader ran out: the end countdown runs
+    SND_STREAM_DATA_ENDED = 0x200,     // the reader ran out: the end countdown runs
+    SND_STREAM_CLOSE_DEFERRED = 0x400, // closed by a callback in the service: freed after the pass
 };
 
 struct sndStream {
@@ -82,7 +89,6 @@ struct sndStream {
     int dataLength; // bytes of file data
     int readBlock;  // the reader's block of raw bytes (WAV block alignment)
     bool monoMix;   // stereo data mixed down to mono while filling
-    bool pendingSeekReset;
 
     uint8_t* readBuffer;
     int readBufferSize;
@@ -117,6 +123,7 @@ struct sndStream {
     std::atomic<sndStreamCallback> endCallback{};
     std::atomic<sndStreamCallback> openCallback{};
     std::atomic<void*> userValue{};
+    sndDspUnit* dspUnits; // the stream's own chain, in priority order, run over each filled half
     std::atomic<uint32_t> flags{};
     std::atomic<int64_t> pendingPosition{}; // -1 none
     sndCpuTimer cpuTimer;
@@ -125,8 +132,8 @@ struct sndStream {
     // What a non-blocking open hands to the load thread.
     sndLoadRequest request;
     std::atomic<bool> serving{}; // the load thread is still at work on the record
-    char* queuedName;            // a copy of the name, or the data pointer for memory blocks
-    const void* queuedData;
+    char* queuedName;            // a copy of the file name
+    const void* queuedData;      // or the caller's memory block
     uint32_t queuedMode;
     int queuedOffset;
     int queuedLength;
@@ -166,6 +173,17 @@ bool sndStreamSetEndCallback(sndStream* stream, sndStreamCallback callback, void
 bool sndStreamSetOpenCallback(sndStream* stream, sndStreamCallback callback);
 // Whether a non-blocking open has finished and how: 1 ready, -1 failed, 0 still pending.
 int sndStreamGetOpenState(sndStream* stream);
+
+// The stream's own DSP units: each active one runs, in priority order, over every half the
+// stream fills (callback(half, current buffer, frames, user value)). Created inactive.
+sndDspUnit* sndStreamCreateDsp(sndStream* stream, sndDspCallback callback, int priority,
+                               void* userValue);
+bool sndStreamSetDspActive(sndStream* stream, sndDspUnit* unit, bool active);
+bool sndStreamFreeDsp(sndStream* stream, sndDspUnit* unit);
+// Seeks to a time in ms (a remainder of a frame counts as a whole frame).
+bool sndStreamSetTime(sndStream* stream, int ms);
+// The stream thread's measured period in ms when there are no software channels (10 otherwise).
+int sndStreamGetPeriod();
 
 // ---- The machinery
 bool sndStreamFillHalf(sndStream* stream, bool prefill);

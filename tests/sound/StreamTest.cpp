@@ -160,6 +160,32 @@ TEST(Stream, PlayedToItsEndEqualsItsDataThenStopsWithOneEndCallback) {
     EXPECT_TRUE(sndStreamClose(s));
 }
 
+bool closeAtTheEnd(sndStream* stream, void*, int, void*) {
+    ++Ended::count;
+    return sndStreamClose(stream);
+}
+
+TEST(Stream, AnEndCallbackMayCloseItsStream) {
+    StreamEngine engine;
+    ASSERT_TRUE(engine.ok());
+    std::vector<uint8_t> wav = stereoWav(pseudoRandom(2 * 3000));
+    std::vector<sndStream*> streams;
+    for (int i = 0; i < 3; ++i) {
+        streams.push_back(openMemory(wav, SND_LOOP_OFF));
+        ASSERT_NE(streams.back(), nullptr);
+        sndStreamSetEndCallback(streams.back(), closeAtTheEnd, nullptr);
+        ASSERT_NE(sndStreamPlay(SND_FREE, streams.back()), -1);
+    }
+    Ended::count = 0;
+    engine.run(100, [] { return Ended::count.load() == 3; });
+    EXPECT_EQ(Ended::count.load(), 3);
+    sndStreamService(blockMs);
+    EXPECT_EQ(sndState->streams->next, sndState->streams); // all gone from the list
+    for (sndStream* s : streams) {
+        EXPECT_TRUE(sndStreamClose(s)); // harmless: the record is not touched
+    }
+}
+
 TEST(Stream, MonoAndEightBitStreamsPlayTheirData) {
     StreamEngine engine;
     ASSERT_TRUE(engine.ok());
@@ -365,6 +391,45 @@ TEST(Stream, SeekPlaysFromTheNewPositionAndStopResetsToTheStart) {
     EXPECT_TRUE(sndStreamClose(s));
 }
 
+// A unit of the stream's own chain: halves every 16-bit value of the half just filled.
+void* halve(void* first, void* current, int frames, void* user) {
+    auto* values = static_cast<int16_t*>(current);
+    for (int i = 0; i < 2 * frames; ++i) {
+        values[i] = int16_t(values[i] / 2);
+    }
+    ++*static_cast<int*>(user);
+    return first;
+}
+
+TEST(Stream, TheStreamsOwnUnitsRunOverEachHalfAndTimeSeeksRoundUpToAFrame) {
+    StreamEngine engine;
+    ASSERT_TRUE(engine.ok());
+    const int frames = 30000;
+    std::vector<int16_t> pcm = pseudoRandom(2 * frames, 11);
+    std::vector<uint8_t> wav = stereoWav(pcm);
+    sndStream* s = openMemory(wav, SND_LOOP_OFF);
+    ASSERT_NE(s, nullptr);
+    int halves = 0;
+    sndDspUnit* unit = sndStreamCreateDsp(s, halve, 10, &halves);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_TRUE(sndStreamSetDspActive(s, unit, true));
+    int other = 0;
+    EXPECT_FALSE(sndStreamSetDspActive(s, reinterpret_cast<sndDspUnit*>(&other), true));
+    // 1000 ms at 22050 Hz is exactly frame 22050; 1 ms is 22.05 frames, so frame 23.
+    ASSERT_TRUE(sndStreamSetTime(s, 1));
+    EXPECT_EQ(sndStreamGetPosition(s), 23);
+    ASSERT_NE(sndStreamPlay(SND_FREE, s), -1);
+    std::vector<int16_t> out = engine.run(40, [] { return false; });
+    EXPECT_GE(halves, 3); // the prefill and the refills
+    for (int k = 64; k < 40 * block; ++k) {
+        ASSERT_EQ(out[size_t(2 * k)], int16_t(pcm[size_t(2 * (23 + k))] / 2)) << k;
+    }
+    EXPECT_TRUE(sndStreamFreeDsp(s, unit));
+    EXPECT_FALSE(sndStreamFreeDsp(s, unit));
+    EXPECT_FALSE(sndStreamSetTime(s, 2000)); // past the end
+    EXPECT_TRUE(sndStreamClose(s));
+}
+
 TEST(Stream, RefusalsAndClosingTwice) {
     StreamEngine engine;
     ASSERT_TRUE(engine.ok());
@@ -468,6 +533,67 @@ TEST(Stream, MpegStreamPlaysItsFramesAsTheDecoderDecodesThem) {
         expected.push_back(int16_t(std::lrint(v)));
     }
     expectPlayed(out, expected);
+    EXPECT_TRUE(sndStreamClose(s));
+}
+
+TEST(Stream, CompressedWavStreamEqualsTheWholeLoadAndSeeksInsideABlock) {
+    StreamEngine engine;
+    ASSERT_TRUE(engine.ok());
+    const std::string& dir = mpegtest::scratchFolder();
+    std::string source = dir + "/adpcm-source.wav", ima = dir + "/adpcm.wav";
+    ASSERT_TRUE(run("sox -R -n -r 22050 -c 2 -b 16 " + source +
+                    " synth 1.1 sine 250-2500 whitenoise vol -12dB") &&
+                run("sox " + source + " -e ima-adpcm " + ima));
+    std::vector<uint8_t> file = readAll(ima);
+    sndSample* whole = sndSampleLoad(-1, file.data(), SND_LOAD_MEMORY, 0, int(file.size()));
+    ASSERT_NE(whole, nullptr) << sndGetError();
+    const auto* data = reinterpret_cast<const int16_t*>(whole->data);
+    std::vector<int16_t> pcm(data, data + 2 * whole->length);
+
+    sndStream* s = openMemory(file, SND_LOOP_OFF);
+    ASSERT_NE(s, nullptr) << sndGetError();
+    EXPECT_EQ(s->lengthFrames, whole->length);
+    EXPECT_GT(s->decodeBufferSize, 0); // compressed data decodes through the decode buffer
+    ASSERT_NE(sndStreamPlay(SND_FREE, s), -1);
+    std::vector<int16_t> out = engine.run(400, [&] { return !playing(s); });
+    EXPECT_FALSE(playing(s));
+    expectPlayed(out, pcm);
+
+    // A target inside a block: the block is decoded and the frames before the target dropped.
+    ASSERT_NE(sndStreamPlay(SND_FREE, s), -1);
+    ASSERT_TRUE(sndStreamSetPosition(s, 10007));
+    out = engine.run(3, [] { return false; });
+    for (int k = 64; k < 3 * block; ++k) {
+        ASSERT_EQ(out[size_t(2 * k)], pcm[size_t(2 * (10007 + k))]) << k;
+    }
+    EXPECT_TRUE(sndStreamClose(s));
+}
+
+TEST(Stream, MpegSeekWithTheFrameTableLandsOnTheTarget) {
+    StreamEngine engine;
+    ASSERT_TRUE(engine.ok());
+    std::string path = mpegtest::encodedFile("sweep", "--resample 22.05 -b 64 -m s");
+    ASSERT_FALSE(path.empty());
+    std::vector<uint8_t> file = mpegtest::readFile(path);
+    mpegtest::Decoded decoded = mpegtest::decodeOurs(file);
+    sndStream* s = openMemory(file, SND_LOOP_OFF | SND_MPEG_ACCURATE);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(sndStreamPlay(SND_FREE, s), -1);
+    const int target = 30000;
+    ASSERT_TRUE(sndStreamSetPosition(s, target));
+    std::vector<int16_t> out = engine.run(4, [] { return false; });
+    // Decoding starts two frames early (frame 50 for a target in frame 52). Those frames rebuild
+    // the bit reservoir and the filter banks as far as they can, so from the frame after the
+    // target's on the output is the continuous decode's, and the target's position is kept.
+    const int exactFrom = 54 * 576 - target;
+    for (int k = exactFrom; k < 4 * block; ++k) {
+        for (int side = 0; side < 2; ++side) {
+            ASSERT_EQ(out[size_t(2 * k + side)],
+                      std::lrint(decoded.samples[size_t(2 * (target + k) + side)]))
+                << k;
+        }
+    }
+    EXPECT_EQ(sndStreamGetPosition(s), target + 4 * block);
     EXPECT_TRUE(sndStreamClose(s));
 }
 
