@@ -443,3 +443,25 @@ TEST_F(EngineStartupTest, UpdateServesStreamsInNonRealTimeMode) {
     sndClose();
     EXPECT_TRUE(sndStreamClose(stream));
 }
+
+// On a device that mixes in hardware the default request is the shorter one; its hardware voices
+// stay unused (no hardware maximum is asked for), so the channel table is the software channels.
+TEST_F(EngineStartupTest, HardwareMixingDeviceGetsTheShorterBufferAndNoHardwareVoices) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    DSCAPS caps = audio_testing::defaultCaps();
+    caps.dwFlags &= ~DSCAPS_EMULDRIVER;
+    caps.dwMaxHw3DAllBuffers = 64;
+    caps.dwMaxHw3DStreamingBuffers = 64;
+    caps.dwFreeHw3DAllBuffers = 16;
+    caps.dwFreeHw3DStreamingBuffers = 16;
+    audio_testing::setCaps(caps);
+    ASSERT_TRUE(sndInit(22050, 32, 0)) << sndGetError();
+    EXPECT_FALSE(sndState->emulatedDevice);
+    EXPECT_EQ(50, sndState->requestedBuffer);
+    EXPECT_EQ(100, sndState->bufferLength);
+    expectStarted(32);
+    EXPECT_EQ(0, sndState->hardware2DChannels);
+    EXPECT_EQ(0, sndState->hardware3DChannels);
+    EXPECT_EQ(0u, sndDirectSoundDriver.useHardware2D);
+    EXPECT_EQ(0u, sndDirectSoundDriver.useHardware3D);
+}
