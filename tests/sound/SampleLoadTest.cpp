@@ -25,6 +25,12 @@ std::vector<uint8_t> readAll(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+// The engine with the decoder tables its start-up builds.
+class LoadEngine : public SoundEngineFixture {
+public:
+    LoadEngine() { sndMpegInitTables(); }
+};
+
 sndSample* loadMemory(const std::vector<uint8_t>& bytes, uint32_t mode, int index = -1) {
     return sndSampleLoad(index, bytes.data(), SND_LOAD_MEMORY | mode, 0, int(bytes.size()));
 }
@@ -56,7 +62,7 @@ OggCase makeOgg(int channels, const std::string& name, const std::string& signal
 }
 
 TEST(SampleLoad, OggVorbisWholeLoadIsBitExactWithOggdec) {
-    SoundEngineFixture engine;
+    LoadEngine engine;
     ASSERT_TRUE(engine.ok());
     for (int channels : {1, 2}) {
         SCOPED_TRACE(channels);
@@ -76,7 +82,7 @@ TEST(SampleLoad, OggVorbisWholeLoadIsBitExactWithOggdec) {
 }
 
 TEST(SampleLoad, EachReaderIsReachedAndUnknownDataIsErrorTen) {
-    SoundEngineFixture engine;
+    LoadEngine engine;
     ASSERT_TRUE(engine.ok());
     using namespace wavtest;
     ChunkWriter w;
@@ -111,7 +117,7 @@ TEST(SampleLoad, EachReaderIsReachedAndUnknownDataIsErrorTen) {
 }
 
 TEST(SampleLoad, EightBitAndMonoRequestsConvertAfterLoading) {
-    SoundEngineFixture engine;
+    LoadEngine engine;
     ASSERT_TRUE(engine.ok());
     using namespace wavtest;
     ChunkWriter w;
@@ -149,7 +155,7 @@ TEST(SampleLoad, EightBitAndMonoRequestsConvertAfterLoading) {
 }
 
 TEST(SampleLoad, DamagedFilesGiveAnErrorOrASampleNeverACrash) {
-    SoundEngineFixture engine;
+    LoadEngine engine;
     ASSERT_TRUE(engine.ok());
     OggCase three = makeOgg(3, "three", "0.3 sine 440");
     ASSERT_FALSE(three.file.empty());

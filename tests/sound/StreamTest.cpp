@@ -32,7 +32,10 @@ const int blockMs = block * 1000 / 22050;
 // The engine on the capture output with the stream service in place (the sync pass unit).
 class StreamEngine : public SoundEngineFixture {
 public:
-    StreamEngine() { m_started = sndStreamThreadStart(); }
+    StreamEngine() {
+        sndMpegInitTables(); // as the engine's start-up does
+        m_started = sndStreamThreadStart();
+    }
     ~StreamEngine() { sndStreamThreadStop(); }
     bool ok() const { return SoundEngineFixture::ok() && m_started; }
 
@@ -657,6 +660,7 @@ TEST(Stream, BadInputGivesAnErrorOrPlaysWhatIsThereNeverHangs) {
 class ThreadedEngine : public SoundEngineFixture {
 public:
     ThreadedEngine() : SoundEngineFixture(22050, 8) {
+        sndMpegInitTables();
         sndState->outputType = 0;
         sndNoSoundDriver.realTime = 1;
         sndState->mixer->lock = sndLockCreate();
