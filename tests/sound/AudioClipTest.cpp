@@ -510,3 +510,24 @@ TEST_F(AudioClipTest, ClipsPlayFromSeveralThreadsWhileTheEngineRuns) {
         unsetenv("SDL_AUDIODRIVER");
     }
 }
+
+TEST_F(AudioClipTest, StreamClipOpensAFileAndAClipWithoutAChainStaysSilent) {
+    ASSERT_TRUE(startCapture());
+    const std::string path = m_folder.write("music.wav", constantWav(11025, 6000));
+    window::AudioClip stream;
+    stream.setSource(path.c_str(), window::AudioClip::STREAM);
+    stream.loop();
+    EXPECT_TRUE(stream.isPlaying());
+    EXPECT_GT(mixPeak(4), 3000);
+    stream.unload();
+    EXPECT_FALSE(stream.isPlaying());
+    EXPECT_EQ(0, mixPeak(2));
+
+    lang::ResourceFile::getRoot()->release();
+    ASSERT_EQ(nullptr, lang::ResourceFile::getRoot());
+    window::AudioClip clip;
+    clip.setSource("+short", window::AudioClip::SAMPLE);
+    clip.play();
+    EXPECT_FALSE(clip.isPlaying());
+    EXPECT_EQ(0, m_boxes);
+}
