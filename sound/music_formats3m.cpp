@@ -4,8 +4,11 @@
 #include "sound/music_formats3m.h"
 
 #include "sound/rorozu_sample.h"
+#include "sound/sound_software.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -186,6 +189,7 @@ bool sndS3MLoad(sndSong* song, sndFile* file) {
         return fail(SND_ERR_FILE_FORMAT);
     }
     song->format = SND_MUSIC_FORMAT_S3M;
+    song->tickRoutine = sndS3MTick;
     song->masterVolume = 256;
     song->speed = 6;
     song->tempo = 125;
@@ -380,13 +384,734 @@ bool sndS3MLoad(sndSong* song, sndFile* file) {
     return true;
 }
 
+// ---- Playing ----------------------------------------------------------------------------------
+
+namespace {
+
+enum Effect {
+    kA = 1,
+    kB,
+    kC,
+    kD,
+    kE,
+    kF,
+    kG,
+    kH,
+    kI,
+    kJ,
+    kK,
+    kL,
+    kM,
+    kN,
+    kO,
+    kP,
+    kQ,
+    kR,
+    kS,
+    kT,
+    kU,
+    kV,
+    kW,
+    kX,
+    kY,
+    kZ,
+};
+
+const int kBase[12] = {1712, 1616, 1524, 1440, 1356, 1280, 1208, 1140, 1076, 1016, 960, 906};
+
+const uint8_t kWave[32] = {0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212,
+                           224, 235, 244, 250, 253, 255, 253, 250, 244, 235, 224,
+                           212, 197, 180, 161, 141, 120, 97,  74,  49,  24};
+
+constexpr int kFrequencyClock = 14317056;
+
+int clampVolume(int volume) {
+    return volume < 0 ? 0 : (volume > 64 ? 64 : volume);
+}
+
+int tablePeriod(int note) {
+    switch (note) {
+    case 88:
+        return 170;
+    case 91:
+        return 143;
+    case 92:
+        return 135;
+    case 100:
+        return 85;
+    default:
+        return (kBase[note % 12] * 16) >> (note / 12);
+    }
+}
+
+sndMusicVoice* voiceOf(sndS3MChannel& channel) {
+    return channel.voices != nullptr ? channel.voices : &channel.placeholder;
+}
+
+// The channel's instrument, or the silent sample when the song has no such instrument (or it was
+// freed).
+sndSample* sampleOf(const sndSong* song, int instrument) {
+    if (instrument >= 0 && instrument < song->sampleCount && song->samples[instrument] != nullptr) {
+        return song->samples[instrument];
+    }
+    return sndS3MInvalidSample();
+}
+
+int channelIndex(const sndSong* song, const sndS3MChannel* channel) {
+    return static_cast<int>(channel - song->channels);
+}
+
+// The value of a vibrato or tremolo wave at a position (-32..31).
+int waveValue(int waveform, int position) {
+    const int index = position & 31;
+    switch (waveform & 3) {
+    case 0:
+        return kWave[index];
+    case 1: {
+        int value = (index * 8) & ~7;
+        return position < 0 ? 255 - value : value;
+    }
+    case 2:
+        return 255;
+    default:
+        return std::rand() & 255;
+    }
+}
+
+int advance(int position, int speed) {
+    position += speed;
+    while (position > 31) {
+        position -= 64;
+    }
+    return position;
+}
+
+void tremorStep(sndS3MChannel& c, sndMusicVoice* v) {
+    if (c.tremorCounter >= c.tremorOn) {
+        v->volumeDelta = -v->volume;
+    }
+    if (++c.tremorCounter >= c.tremorOn + c.tremorOff) {
+        c.tremorCounter = 0;
+    }
+    v->flags |= SND_VOICE_VOLUME;
+}
+
+// A note sets the channel's period and, unless a tone portamento slides to it, starts on a voice.
+void startNote(sndSong* song, sndS3MChannel& c, int effect) {
+    sndSample* sample = sampleOf(song, c.instrument);
+    if (c.voices == nullptr || c.voices->channel == nullptr) {
+        // When no engine channel is free the placeholder carries the effects silently.
+        sndMusicAllocVoice(song, channelIndex(song, &c), sample);
+    }
+    sndMusicVoice* v = voiceOf(c);
+    c.period = sndS3MPeriod(c.note, sample);
+    v->pan = c.defaultPan;
+    if (effect != kG && effect != kL) {
+        v->period = c.period;
+        v->sample = sample;
+        v->flags |= SND_VOICE_TRIGGER;
+    }
+}
+
+void applyInstrument(sndSong* song, sndS3MChannel& c, sndMusicVoice* v) {
+    v->volume = clampVolume(sampleOf(song, c.instrument)->defaultVolume);
+    c.tremorCounter = 0;
+    if ((c.vibratoWaveform & 0xF) < 4) {
+        c.vibratoPosition = 0;
+    }
+    if ((c.tremoloWaveform & 0xF) < 4) {
+        c.tremoloPosition = 0;
+    }
+}
+
+// The cell's own columns, shared by the row's first tick and a delayed note.
+void applyColumns(sndSong* song, sndS3MChannel& c, const sndS3MCell& cell, sndMusicVoice*& v) {
+    if (cell.note > 0) {
+        startNote(song, c, c.effect);
+        v = voiceOf(c);
+    }
+    if (cell.instrument != 0) {
+        applyInstrument(song, c, v);
+    }
+    v->flags |= SND_VOICE_FREQUENCY | SND_VOICE_VOLUME | SND_VOICE_PAN;
+    v->periodDelta = 0;
+    if (cell.volume != 0) {
+        v->volume = clampVolume(cell.volume - 1);
+    }
+    if (cell.note < 0) {
+        v->volume = 0;
+    }
+}
+
+// Past the end of the order list: order 0 and the song counts as finished.
+int orderAfter(sndSong* song, int order) {
+    if (order >= song->songLength || order < 0) {
+        song->finished = true;
+        return 0;
+    }
+    return order;
+}
+
+void tickZeroEffect(sndSong* song, sndS3MChannel& c, sndMusicVoice* v, bool rowHasJump,
+                    bool& rowHasBreak) {
+    const int p = c.parameter;
+    const int x = p >> 4;
+    const int y = p & 0xF;
+    switch (c.effect) {
+    case kA:
+        song->speed = p;
+        break;
+    case kB:
+        song->nextOrder = orderAfter(song, p);
+        if (!rowHasBreak) {
+            song->nextRow = 0;
+        }
+        break;
+    case kC: {
+        int target = x * 10 + y;
+        song->nextRow = target > 63 ? 0 : target;
+        rowHasBreak = true;
+        if (!rowHasJump) {
+            song->nextOrder = orderAfter(song, song->order + 1);
+        }
+        break;
+    }
+    case kD: {
+        if (p != 0) {
+            c.volumeSlide = p;
+        }
+        const int mx = c.volumeSlide >> 4;
+        const int my = c.volumeSlide & 0xF;
+        if (my == 0xF && mx != 0) {
+            v->volume = clampVolume(v->volume + mx);
+        } else if (mx == 0xF && my != 0) {
+            v->volume = clampVolume(v->volume - my);
+        } else if (song->fastVolumeSlides) {
+            if (my == 0) {
+                v->volume = clampVolume(v->volume + mx);
+            } else if (mx == 0) {
+                v->volume = clampVolume(v->volume - my);
+            }
+        }
+        break;
+    }
+    case kE:
+    case kF: {
+        if (p != 0) {
+            c.portamento = p;
+        }
+        const int sign = c.effect == kE ? 1 : -1;
+        const int m = c.portamento;
+        if ((m >> 4) == 0xF) {
+            v->period += sign * 4 * (m & 0xF);
+        } else if ((m >> 4) == 0xE) {
+            v->period += sign * (m & 0xF);
+        }
+        break;
+    }
+    case kG:
+        if (p != 0) {
+            c.portaSpeed = p;
+        }
+        c.portaTarget = c.period;
+        v->flags &= ~(SND_VOICE_TRIGGER | SND_VOICE_FREQUENCY);
+        break;
+    case kH:
+    case kU:
+        if (x != 0) {
+            c.vibratoSpeed = x;
+        }
+        if (y != 0) {
+            c.vibratoDepth = y;
+        }
+        break;
+    case kI:
+        if (p != 0) {
+            c.tremorOn = x + 1;
+            c.tremorOff = y + 1;
+        }
+        tremorStep(c, v);
+        break;
+    case kJ:
+        if (p != 0) {
+            c.arpeggio = p;
+        }
+        break;
+    case kK:
+        if (p != 0) {
+            c.volumeSlide = p;
+        }
+        break;
+    case kL:
+        if (p != 0) {
+            c.volumeSlide = p;
+        }
+        c.portaTarget = c.period;
+        v->flags &= ~(SND_VOICE_TRIGGER | SND_VOICE_FREQUENCY);
+        break;
+    case kO: {
+        const sndSample* sample = v->sample != nullptr ? v->sample : sampleOf(song, c.instrument);
+        const uint64_t offset = uint64_t(p) * 256;
+        if (offset >= uint64_t(sample->loopStart) + sample->loopLength) {
+            v->flags |= SND_VOICE_STOP;
+        } else {
+            v->startOffset = static_cast<uint32_t>(offset);
+        }
+        break;
+    }
+    case kQ:
+        if (p != 0) {
+            c.retriggerVolume = x;
+            c.retriggerInterval = y;
+        }
+        break;
+    case kR:
+        if (x != 0) {
+            c.tremoloSpeed = x;
+        }
+        if (y != 0) {
+            c.tremoloDepth = y;
+        }
+        break;
+    case kS:
+        switch (x) {
+        case 0x2: {
+            sndSample* sample = sampleOf(song, c.instrument);
+            if (sample != sndS3MInvalidSample()) {
+                sample->baseNoteRate = sndMusicFinetuneRate(y);
+            }
+            break;
+        }
+        case 0x3:
+            c.vibratoWaveform = y;
+            break;
+        case 0x4:
+            c.tremoloWaveform = y;
+            break;
+        case 0x8:
+            v->pan = y << 4;
+            break;
+        case 0xA:
+            v->pan = (y < 8 ? y + 8 : y - 8) << 4;
+            break;
+        case 0xB:
+            if (y == 0) {
+                c.loopRow = song->row;
+            } else {
+                c.loopCount = c.loopCount == 0 ? y : c.loopCount - 1;
+                if (c.loopCount != 0) {
+                    song->nextRow = c.loopRow;
+                }
+            }
+            break;
+        case 0xD:
+            v->volume = c.savedVolume;
+            v->period = c.savedPeriod;
+            v->flags &= ~SND_VOICE_TRIGGER;
+            break;
+        case 0xE:
+            song->patternDelay = song->speed * y;
+            break;
+        default:
+            break;
+        }
+        break;
+    case kT:
+        if (p > 31) {
+            sndMusicSetTempo(song, p);
+        }
+        break;
+    case kV:
+        song->globalVolume = p > 64 ? 64 : p;
+        break;
+    case kX:
+        v->pan = p * 2 > 255 ? 255 : p * 2;
+        break;
+    case kZ:
+        sndMusicCallback(song, SND_MUSIC_CALLBACK_SYNC, p);
+        break;
+    default: // M, N, P, W and Y do nothing
+        break;
+    }
+}
+
+void retrigger(sndS3MChannel& c, sndMusicVoice* v, int tick) {
+    const int interval = c.retriggerInterval;
+    if (interval == 0 || tick % interval != 0) {
+        return;
+    }
+    int volume = v->volume;
+    switch (c.retriggerVolume) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+        volume -= 1 << (c.retriggerVolume - 1);
+        break;
+    case 6:
+        volume = 0;
+        break;
+    case 7:
+        volume /= 2;
+        break;
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+        volume += 1 << (c.retriggerVolume - 9);
+        break;
+    case 15:
+        volume *= 2;
+        break;
+    default:
+        break;
+    }
+    v->volume = clampVolume(volume);
+    v->pan = c.defaultPan;
+    v->period = c.period;
+    v->flags |= SND_VOICE_TRIGGER | SND_VOICE_VOLUME | SND_VOICE_PAN | SND_VOICE_FREQUENCY;
+}
+
+void arpeggio(sndSong* song, sndS3MChannel& c, sndMusicVoice* v, int tick) {
+    const int step = tick % 3;
+    int offset = step == 1 ? c.arpeggio >> 4 : (step == 2 ? c.arpeggio & 0xF : 0);
+    int note = c.note + offset;
+    if (note > 119) {
+        note = 119;
+    }
+    const sndSample* sample = v->sample != nullptr ? v->sample : sampleOf(song, c.instrument);
+    v->periodDelta = sndS3MPeriod(note, sample) - sndS3MPeriod(c.note, sample);
+    v->flags |= SND_VOICE_FREQUENCY;
+}
+
+void tickEffect(sndSong* song, sndS3MChannel& c, sndMusicVoice*& v) {
+    v->volumeDelta = 0;
+    v->periodDelta = 0;
+    v->flags = 0;
+    const int tick = song->tick;
+    const int y = c.parameter & 0xF;
+    switch (c.effect) {
+    case kD:
+        sndS3MVolumeSlide(song, &c, v);
+        break;
+    case kE:
+    case kF: {
+        const int m = c.portamento;
+        if (m < 0xE0) {
+            // Sliding down for hours reaches a period no note has, never an overflow.
+            v->period = std::min(v->period + (c.effect == kE ? 4 : -4) * m, 1 << 24);
+            v->flags |= SND_VOICE_FREQUENCY;
+            if (c.effect == kF && v->period <= 0) {
+                v->flags |= SND_VOICE_STOP;
+            }
+        }
+        break;
+    }
+    case kG:
+        sndS3MTonePortamento(&c, v);
+        break;
+    case kH:
+        sndS3MVibrato(&c, v);
+        break;
+    case kU:
+        sndS3MFineVibrato(&c, v);
+        break;
+    case kI:
+        tremorStep(c, v);
+        break;
+    case kJ:
+        arpeggio(song, c, v, tick);
+        break;
+    case kK:
+        sndS3MVibrato(&c, v);
+        sndS3MVolumeSlide(song, &c, v);
+        break;
+    case kL:
+        sndS3MTonePortamento(&c, v);
+        sndS3MVolumeSlide(song, &c, v);
+        break;
+    case kQ:
+        retrigger(c, v, tick);
+        break;
+    case kR:
+        sndS3MTremolo(&c, v);
+        break;
+    case kS:
+        if ((c.parameter >> 4) == 0xC && tick == y) {
+            v->volume = 0;
+            v->flags |= SND_VOICE_VOLUME;
+        } else if ((c.parameter >> 4) == 0xD && tick == y) {
+            const sndS3MCell cell = c.cell;
+            if (cell.note > 0) {
+                c.note = cell.note - 1;
+            }
+            applyColumns(song, c, cell, v);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// Sends what changed to the voice's engine channel.
+void outputVoice(sndSong* song, sndMusicVoice* v) {
+    sndChannel* channel = v->channel;
+    if (channel == nullptr) {
+        return;
+    }
+    const int index = channel->index;
+    const int period = v->period + v->periodDelta;
+    if (period == 0) {
+        v->flags &= ~SND_VOICE_FREQUENCY;
+    }
+    if (song->cullChannels > 0 && v->volume + v->volumeDelta < song->cullVolume) {
+        int playing = 0;
+        for (sndChannelRing* link = song->voices.next; link != &song->voices; link = link->next) {
+            playing += reinterpret_cast<sndChannel*>(link)->currentSample != nullptr;
+        }
+        if (playing > song->cullChannels) {
+            v->flags |= SND_VOICE_STOP;
+        }
+    }
+    if (v->flags & SND_VOICE_TRIGGER) {
+        sndSample* sample = v->sample != nullptr ? v->sample : sndS3MInvalidSample();
+        if (sample == sndS3MInvalidSample() || sample->length == 0) {
+            sndChannelStop(index); // an instrument the song lacks plays nothing
+        } else {
+            sndMixerLock();
+            if (sndPlaySample(index, sample) >= 0) {
+                // The play links the channel into the channel mix; it belongs in the song's list.
+                channel->flags |= SND_CHANNEL_RESERVED | SND_CHANNEL_LINKED_ELSEWHERE;
+                sndRingUnlink(&channel->ring);
+                sndRingAppend(&song->voices, &channel->ring);
+                channel->owner = &song->voices;
+                if (v->startOffset > 0) {
+                    sndChannelSetPosition(index, static_cast<int>(v->startOffset));
+                }
+                v->started = true;
+            }
+            v->startOffset = 0;
+            sndMixerUnlock();
+        }
+        v->flags |=
+            SND_VOICE_VOLUME | SND_VOICE_PAN | (period != 0 ? uint32_t(SND_VOICE_FREQUENCY) : 0u);
+    }
+    if (v->flags & SND_VOICE_VOLUME) {
+        const int volume = clampVolume(v->volume + v->volumeDelta);
+        sndChannelSetVolume(index, (volume * song->globalVolume * song->masterVolume) >> 13);
+    }
+    if (v->flags & SND_VOICE_PAN) {
+        sndChannelSetPanRaw(index, static_cast<int>((v->pan - 128) * song->panSeparation + 128));
+    }
+    if (v->flags & SND_VOICE_FREQUENCY) {
+        sndChannelSetFrequency(index, kFrequencyClock / (period < 1 ? 1 : period));
+    }
+    if (v->flags & SND_VOICE_STOP) {
+        sndChannelStop(index);
+        v->startOffset = 0;
+    }
+    // A sound that has ended gives its engine channel back.
+    if (v->started && channel->currentSample == nullptr) {
+        sndMusicReturnChannel(v);
+    }
+}
+
+// A retrigger or a delayed note after the channel's sound ended (its engine channel went back)
+// borrows an engine channel again.
+void outputChannel(sndSong* song, sndS3MChannel& c) {
+    const sndMusicVoice* v = voiceOf(c);
+    if ((v->flags & SND_VOICE_TRIGGER) && (c.voices == nullptr || c.voices->channel == nullptr)) {
+        sndMusicAllocVoice(song, channelIndex(song, &c), v->sample);
+    }
+    for (sndMusicVoice* voice = c.voices; voice != nullptr; voice = voice->next) {
+        outputVoice(song, voice);
+    }
+}
+
+void processRow(sndSong* song) {
+    if (song->order < 0 || song->order >= song->songLength) {
+        song->order = 0;
+    }
+    if (song->row < 0 || song->row > 63) {
+        song->row = 0;
+    }
+    const int pattern = song->orders[song->order];
+    const sndS3MCell* cells =
+        pattern < song->patternCount ? song->patterns[pattern].cells : nullptr;
+    const int channels = song->channelCount;
+    bool rowHasJump = false;
+    for (int ch = 0; cells != nullptr && ch < channels; ++ch) {
+        rowHasJump = rowHasJump || cells[song->row * channels + ch].effect == kB;
+    }
+    bool rowHasBreak = false;
+    for (int ch = 0; ch < channels; ++ch) {
+        sndS3MChannel& c = song->channels[ch];
+        const sndS3MCell cell = cells != nullptr ? cells[song->row * channels + ch] : sndS3MCell{};
+        c.cell = cell;
+        sndMusicVoice* v = voiceOf(c);
+        if (cell.instrument != 0) {
+            c.instrument = cell.instrument - 1;
+            sndMusicCallback(song, SND_MUSIC_CALLBACK_INSTRUMENT, cell.instrument);
+        }
+        if (cell.note > 0) {
+            c.note = cell.note - 1;
+        }
+        c.savedVolume = v->volume;
+        c.savedPeriod = v->period;
+        if (c.effect == kR && cell.effect != kR) {
+            v->volume = clampVolume(v->volume + c.tremoloLastDelta);
+            c.tremoloLastDelta = 0;
+        }
+        c.effect = cell.effect;
+        c.parameter = cell.parameter;
+        v->volumeDelta = 0;
+        v->flags = 0;
+        applyColumns(song, c, cell, v);
+        tickZeroEffect(song, c, v, rowHasJump, rowHasBreak);
+        outputChannel(song, c);
+    }
+}
+
+} // namespace
+
+void sndS3MVolumeSlide(sndSong*, sndS3MChannel* c, sndMusicVoice* v) {
+    const int x = c->volumeSlide >> 4;
+    const int y = c->volumeSlide & 0xF;
+    if (y == 0) {
+        v->volume = clampVolume(v->volume + x);
+    } else if (x == 0) {
+        v->volume = clampVolume(v->volume - y);
+    }
+    v->flags |= SND_VOICE_VOLUME;
+}
+
+void sndS3MTonePortamento(sndS3MChannel* c, sndMusicVoice* v) {
+    const int step = 4 * c->portaSpeed;
+    if (v->period < c->portaTarget) {
+        v->period = v->period + step > c->portaTarget ? c->portaTarget : v->period + step;
+    } else if (v->period > c->portaTarget) {
+        v->period = v->period - step < c->portaTarget ? c->portaTarget : v->period - step;
+    }
+    v->flags |= SND_VOICE_FREQUENCY;
+}
+
+void sndS3MVibrato(sndS3MChannel* c, sndMusicVoice* v) {
+    int delta = ((c->vibratoDepth * waveValue(c->vibratoWaveform, c->vibratoPosition)) >> 5) & ~3;
+    v->periodDelta = c->vibratoPosition < 0 ? -delta : delta;
+    c->vibratoPosition = advance(c->vibratoPosition, c->vibratoSpeed);
+    v->flags |= SND_VOICE_FREQUENCY;
+}
+
+void sndS3MFineVibrato(sndS3MChannel* c, sndMusicVoice* v) {
+    int delta = (c->vibratoDepth * waveValue(c->vibratoWaveform, c->vibratoPosition)) >> 7;
+    v->periodDelta = c->vibratoPosition < 0 ? -delta : delta;
+    c->vibratoPosition = advance(c->vibratoPosition, c->vibratoSpeed);
+    v->flags |= SND_VOICE_FREQUENCY;
+}
+
+void sndS3MTremolo(sndS3MChannel* c, sndMusicVoice* v) {
+    int delta = (c->tremoloDepth * waveValue(c->tremoloWaveform, c->tremoloPosition)) >> 6;
+    if (c->tremoloPosition < 0) {
+        delta = -delta;
+    }
+    if (v->volume + delta > 64) {
+        delta = 64 - v->volume;
+    } else if (v->volume + delta < 0) {
+        delta = -v->volume;
+    }
+    v->volumeDelta = delta;
+    c->tremoloLastDelta = delta;
+    c->tremoloPosition = advance(c->tremoloPosition, c->tremoloSpeed);
+    v->flags |= SND_VOICE_VOLUME;
+}
+
+int sndS3MPeriod(int note, const sndSample* sample) {
+    if (note < 0) {
+        note = 0;
+    } else if (note > 119) {
+        note = 119;
+    }
+    int64_t period = tablePeriod(note);
+    const int rate = sample != nullptr ? sample->baseNoteRate : 8363;
+    if (rate != 0) {
+        period = period * 8363 / rate;
+    }
+    return static_cast<int>(period);
+}
+
+sndSample* sndS3MInvalidSample() {
+    static sndSample invalid = [] {
+        sndSample s{};
+        std::strcpy(s.name, "Invalid Sample");
+        s.index = -2;
+        s.guardPosition = -1;
+        s.maxPlays = -1;
+        s.baseNoteRate = 8363;
+        s.defaultVolume = 0;
+        s.songOwned = true;
+        return s;
+    }();
+    return &invalid;
+}
+
+void sndS3MTick(sndSong* song) {
+    if (song == nullptr || song->songLength <= 0 ||
+        (song->channels == nullptr && song->channelCount > 0)) {
+        return;
+    }
+    if (song->tick == 0) {
+        if (song->finished && !song->looping) {
+            sndMusicStop(song);
+        } else {
+            if (song->nextOrder >= 0) {
+                song->order = song->nextOrder < song->songLength ? song->nextOrder : 0;
+                sndMusicCallback(song, SND_MUSIC_CALLBACK_ORDER, song->order);
+            }
+            if (song->nextRow >= 0) {
+                song->row = song->nextRow;
+                sndMusicCallback(song, SND_MUSIC_CALLBACK_ROW, song->row);
+            }
+            song->nextRow = -1;
+            song->nextOrder = -1;
+            processRow(song);
+            if (song->nextRow < 0 && song->nextOrder < 0) {
+                song->nextRow = song->row + 1;
+                if (song->nextRow >= 64) {
+                    song->nextRow = 0;
+                    song->nextOrder = song->order + 1;
+                    if (song->nextOrder >= song->songLength) {
+                        song->nextOrder =
+                            song->restartOrder < song->songLength ? song->restartOrder : 0;
+                        song->finished = true;
+                    }
+                }
+            } else if (song->nextRow < 0) {
+                song->nextRow = 0;
+            }
+        }
+    } else {
+        for (int ch = 0; ch < song->channelCount; ++ch) {
+            sndS3MChannel& c = song->channels[ch];
+            sndMusicVoice* v = voiceOf(c);
+            tickEffect(song, c, v);
+            outputChannel(song, c);
+        }
+    }
+    // Compared with "at least", so that speed 0 (A00) plays a row every tick rather than freezing.
+    if (++song->tick >= song->speed + song->patternDelay) {
+        song->tick = 0;
+        song->patternDelay = 0;
+    }
+}
+
 void sndS3MReleaseVoices(sndS3MChannel* channel) {
     while (channel->voices != nullptr) {
         sndMusicVoice* voice = channel->voices;
         channel->voices = voice->next;
         if (voice->channel != nullptr) {
-            sndChannelStop(voice->channel->handle);
-            sndChannelSetReserved(voice->channel->handle, false);
+            sndMusicReturnChannel(voice);
         }
         sndMemFree(nullptr, voice);
     }

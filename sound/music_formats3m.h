@@ -19,12 +19,17 @@ struct sndS3MCell {
 // The state of one enabled S3M channel.
 struct sndS3MChannel {
     sndMusicVoice* voices;
-    int instrument; // 0-based; starts at 0, the song's first sample
-    int note;
+    sndMusicVoice placeholder; // stands in, silently, while the channel has no voice
+    sndS3MCell cell;           // the current row's cell (a delayed note starts from it)
+    int instrument;            // 0-based; starts at 0, the song's first sample
+    int note;                  // octave x 12 + semitone
     int period;
     int effect;
+    int parameter;
     int defaultPan;
     int defaultVolume;
+    int savedVolume; // the voice's before the row, for a note delay
+    int savedPeriod;
     // Effect memories.
     int volumeSlide;
     int portamento;
@@ -52,6 +57,24 @@ struct sndS3MChannel {
 // Reads an S3M module from an opened source into the song. Errors: 10 not an S3M module (or no
 // playable order), 11 parapointers cut short, 12 memory.
 bool sndS3MLoad(sndSong* song, sndFile* source);
+
+// The tick routine: on tick 0 the row is processed and the position moves on, on the other ticks
+// the running effects; then every voice's changes go to its engine channel.
+void sndS3MTick(sndSong* song);
+
+// Effect steps of the ticks after the first.
+void sndS3MVolumeSlide(sndSong* song, sndS3MChannel* channel, sndMusicVoice* voice);
+void sndS3MTonePortamento(sndS3MChannel* channel, sndMusicVoice* voice);
+void sndS3MVibrato(sndS3MChannel* channel, sndMusicVoice* voice);
+void sndS3MFineVibrato(sndS3MChannel* channel, sndMusicVoice* voice);
+void sndS3MTremolo(sndS3MChannel* channel, sndMusicVoice* voice);
+
+// The period of a note (octave x 12 + semitone, 0..119) for a sample: the table's value scaled by
+// 8363 / the sample's base rate.
+int sndS3MPeriod(int note, const sndSample* sample);
+
+// The silent sample of instruments the song does not have.
+sndSample* sndS3MInvalidSample();
 
 // Stops every voice of the channel and gives its engine channel back.
 void sndS3MReleaseVoices(sndS3MChannel* channel);

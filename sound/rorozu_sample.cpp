@@ -2,8 +2,8 @@
 // guard frame that interpolating mixers read past a loop's end, and raw loading.
 #include "sound/rorozu_sample.h"
 
+#include "sound/rorozu_music.h"
 #include "sound/rorozu_sample_load.h"
-
 #include "sound/sound_software.h"
 
 #include <cstring>
@@ -410,6 +410,7 @@ void sndSampleFree(sndSample* sample) {
     while (stopUsers()) {
         sndSleep(1);
     }
+    sndMusicForgetSample(sample);
     if (sample->ops.freeBuffer != nullptr) {
         sample->ops.freeBuffer(sample);
     }

@@ -5,6 +5,7 @@
 #include "sound/mixer_fpui.h"
 #include "sound/output_winmm.h"
 #include "sound/rorozu_dsp.h"
+#include "sound/rorozu_music.h"
 #include "sound/rorozu_sample.h"
 #include "sound/rorozu_testing.h"
 
@@ -303,19 +304,21 @@ bool sndSoftwareInit() {
 
     sndState->clearUnit = sndDspCreate(swClearUnit, 0, nullptr);
     sndState->channelMixUnit = sndDspCreate(swChannelMixUnit, 100, nullptr);
+    sndState->musicMixUnit = sndDspCreate(swMusicMixUnit, 200, nullptr);
     sndState->clipCopyUnit = sndDspCreate(swClipCopyUnit, 1000, nullptr);
     if (sndState->initFlags & 8) {
         sndState->levelUnit = sndDspCreate(swLevelUnit, 0, nullptr);
     }
     if (sndState->clearUnit == nullptr || sndState->channelMixUnit == nullptr ||
-        sndState->clipCopyUnit == nullptr || ((sndState->initFlags & 8) && !sndState->levelUnit)) {
+        sndState->musicMixUnit == nullptr || sndState->clipCopyUnit == nullptr ||
+        ((sndState->initFlags & 8) && !sndState->levelUnit)) {
         sndSetError(SND_ERR_MEMORY);
         sndSoftwareClose();
         return false;
     }
     sndState->channelMixUnit->userValue = sndState->channelMixUnit;
-    for (sndDspUnit* unit : {sndState->clearUnit, sndState->channelMixUnit, sndState->clipCopyUnit,
-                             sndState->levelUnit}) {
+    for (sndDspUnit* unit : {sndState->clearUnit, sndState->channelMixUnit, sndState->musicMixUnit,
+                             sndState->clipCopyUnit, sndState->levelUnit}) {
         if (unit != nullptr) {
             sndDspSetActive(unit, true);
         }

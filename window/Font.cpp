@@ -24,14 +24,15 @@ bool Font::isInstanceOf(const char* className) const {
 }
 
 FontMetrics* Font::getFontMetrics() {
-    if (!metrics) {
-        lock();
-        if (!metrics)
-            metrics = new FontMetrics(this);
-        unlock();
-    }
-    metrics->addRef();
-    return metrics;
+    // Read and made under the font's own monitor: an unlocked first look at the pointer would
+    // race with the thread that is making the metrics.
+    lock();
+    if (!metrics)
+        metrics = new FontMetrics(this);
+    FontMetrics* made = metrics;
+    made->addRef();
+    unlock();
+    return made;
 }
 
 } // namespace window

@@ -47,10 +47,12 @@ HCURSOR LoadCursorA(HINSTANCE module, LPCSTR name) {
         wanted.pixels = picture->pixels;
     }
     // One descriptor per cursor for the life of the program, as shared cursors are on Windows.
+    // The table is never destroyed: cursors stay reachable (and valid) until the process ends,
+    // even for start-up globals destroyed after this function's statics would be.
     static std::mutex lock;
-    static std::map<std::pair<int, int>, CursorDescriptor*> made;
+    static auto* made = new std::map<std::pair<int, int>, CursorDescriptor*>;
     std::lock_guard<std::mutex> guard(lock);
-    CursorDescriptor*& slot = made[{wanted.systemId, wanted.resourceId}];
+    CursorDescriptor*& slot = (*made)[{wanted.systemId, wanted.resourceId}];
     if (!slot)
         slot = new CursorDescriptor(wanted);
     return reinterpret_cast<HCURSOR>(slot);

@@ -1,5 +1,7 @@
-// Fuzz target of the S3M loader: any bytes, loaded as a song from memory, give a song whose
-// counts, orders and cells are in range, or fail with an error; the song is freed either way.
+// Fuzz target of the S3M loader and player: any bytes, loaded as a song from memory, give a song
+// whose counts, orders and cells are in range, or fail with an error. A song that loads is played
+// for a few blocks of mixing and a few hundred more ticks, so that every effect and voice output
+// meets the damaged data; the song is freed either way.
 #include "sound/music_formats3m.h"
 #include "sound/rorozu_music.h"
 #include "tests/sound/SoundEngineFixture.h"
@@ -47,6 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(s != nullptr);
             check(!(s->mode & SND_LOOP_NORMAL) || s->loopStart + s->loopLength <= s->length);
         }
+        song->ready = true;
+        check(sndMusicSetLooping(song, true) == 1);
+        check(sndMusicPlay(song));
+        engine->mix(4);
+        for (int tick = 0; tick < 300 && song->playing; ++tick) {
+            song->tickRoutine(song);
+            check(song->order >= 0 && song->order < song->songLength);
+            check(song->row >= 0 && song->row < 64);
+        }
+        engine->mix(2);
     }
     check(sndMusicFree(song));
     return 0;

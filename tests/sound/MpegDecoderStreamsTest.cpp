@@ -34,11 +34,11 @@ struct FrameSpec {
 const int kMpeg1FrameSize = 1040; // 320 kbit/s at 44100 Hz, no padding
 const int kLsfFrameSize = 518;    // 160 kbit/s at 22050 Hz
 
-std::vector<uint8_t> mainData(FrameSpec& spec) {
+std::vector<uint8_t> mainData(FrameSpec& frameDesc) {
     BitWriter m;
-    for (int gr = 0; gr < (spec.lsf ? 1 : 2); ++gr) {
-        for (int ch = 0; ch < spec.channels; ++ch) {
-            ChannelData& c = spec.data[gr][ch];
+    for (int gr = 0; gr < (frameDesc.lsf ? 1 : 2); ++gr) {
+        for (int ch = 0; ch < frameDesc.channels; ++ch) {
+            ChannelData& c = frameDesc.data[gr][ch];
             int start = m.bits();
             for (auto& sf : c.scalefactors) {
                 m.put(sf.first, sf.second);
@@ -66,30 +66,30 @@ std::vector<uint8_t> mainData(FrameSpec& spec) {
 }
 
 // A whole frame; `tail` (main data of the next frame) is placed at the end of the main data.
-std::vector<uint8_t> buildFrame(FrameSpec& spec, const std::vector<uint8_t>& main,
+std::vector<uint8_t> buildFrame(FrameSpec& frameDesc, const std::vector<uint8_t>& main,
                                 const std::vector<uint8_t>& tail = {}) {
-    int mode = spec.channels == 1 ? 3 : 1;
-    std::vector<uint8_t> frame = {0xFF, uint8_t(spec.lsf ? 0xF3 : 0xFB), 0xE0,
-                                  uint8_t((mode << 6) | (spec.modeExtension << 4))};
+    int mode = frameDesc.channels == 1 ? 3 : 1;
+    std::vector<uint8_t> frame = {0xFF, uint8_t(frameDesc.lsf ? 0xF3 : 0xFB), 0xE0,
+                                  uint8_t((mode << 6) | (frameDesc.modeExtension << 4))};
     BitWriter side;
     GranuleFields fields[2][2];
     for (int gr = 0; gr < 2; ++gr) {
         for (int ch = 0; ch < 2; ++ch) {
-            fields[gr][ch] = spec.data[gr][ch].fields;
+            fields[gr][ch] = frameDesc.data[gr][ch].fields;
         }
     }
-    mpegtest::putSideInfo(side, spec.lsf, spec.channels, spec.mainDataBegin, fields);
+    mpegtest::putSideInfo(side, frameDesc.lsf, frameDesc.channels, frameDesc.mainDataBegin, fields);
     frame.insert(frame.end(), side.bytes().begin(), side.bytes().end());
     frame.insert(frame.end(), main.begin(), main.end());
-    size_t total = 4 + (spec.lsf ? kLsfFrameSize : kMpeg1FrameSize);
+    size_t total = 4 + (frameDesc.lsf ? kLsfFrameSize : kMpeg1FrameSize);
     EXPECT_LE(frame.size() + tail.size(), total) << "test frame overflows";
     frame.resize(total - tail.size(), 0);
     frame.insert(frame.end(), tail.begin(), tail.end());
     return frame;
 }
 
-std::vector<uint8_t> buildFrame(FrameSpec& spec) {
-    return buildFrame(spec, mainData(spec));
+std::vector<uint8_t> buildFrame(FrameSpec& frameDesc) {
+    return buildFrame(frameDesc, mainData(frameDesc));
 }
 
 struct Decoder {
@@ -155,9 +155,9 @@ class MpegIntensityStereo : public ::testing::TestWithParam<IntensityCase> {};
 // largest value of its field in LSF, are not intensity-coded).
 TEST_P(MpegIntensityStereo, BandsAboveTheRightChannelFollowThePositions) {
     const IntensityCase& c = GetParam();
-    FrameSpec spec;
-    spec.lsf = c.lsf;
-    spec.modeExtension = 1 | (c.midSide ? 2 : 0);
+    FrameSpec frameDesc;
+    frameDesc.lsf = c.lsf;
+    frameDesc.modeExtension = 1 | (c.midSide ? 2 : 0);
     const int* bands = c.lsf ? kLong22 : kLong44;
     int rightLines = bands[4];
     int positions[22];
@@ -166,9 +166,9 @@ TEST_P(MpegIntensityStereo, BandsAboveTheRightChannelFollowThePositions) {
     }
     positions[21] = positions[20];
     for (int gr = 0; gr < (c.lsf ? 1 : 2); ++gr) {
-        ChannelData& left = spec.data[gr][0];
+        ChannelData& left = frameDesc.data[gr][0];
         left.values = pattern(576, 1);
-        ChannelData& right = spec.data[gr][1];
+        ChannelData& right = frameDesc.data[gr][1];
         right.values = pattern(rightLines, 3);
         right.values.back() = 1;
         if (c.lsf) {
@@ -184,12 +184,12 @@ TEST_P(MpegIntensityStereo, BandsAboveTheRightChannelFollowThePositions) {
             }
         }
     }
-    std::vector<uint8_t> frame = buildFrame(spec);
+    std::vector<uint8_t> frame = buildFrame(frameDesc);
     Decoder d;
     ASSERT_EQ(d.decode(frame), 1);
 
-    const ChannelData& left = spec.data[0][0];
-    const ChannelData& right = spec.data[0][1];
+    const ChannelData& left = frameDesc.data[0][0];
+    const ChannelData& right = frameDesc.data[0][1];
     std::vector<double> expectLeft(576), expectRight(576);
     double io = c.intensityScale ? std::pow(2.0, -0.5) : std::pow(2.0, -0.25);
     for (int i = 0; i < 576; ++i) {
@@ -238,9 +238,9 @@ INSTANTIATE_TEST_SUITE_P(Streams, MpegIntensityStereo, ::testing::ValuesIn(kInte
                          });
 
 FrameSpec monoFrame() {
-    FrameSpec spec;
-    spec.channels = 1;
-    return spec;
+    FrameSpec frameDesc;
+    frameDesc.channels = 1;
+    return frameDesc;
 }
 
 void makeMixed(GranuleFields& f, bool mixed) {
@@ -249,9 +249,9 @@ void makeMixed(GranuleFields& f, bool mixed) {
     f.mixed_block = mixed ? 1 : 0;
 }
 
-std::vector<int16_t> decodeSingle(FrameSpec spec) {
+std::vector<int16_t> decodeSingle(FrameSpec frameDesc) {
     Decoder d;
-    EXPECT_EQ(d.decode(buildFrame(spec)), 1);
+    EXPECT_EQ(d.decode(buildFrame(frameDesc)), 1);
     return std::vector<int16_t>(d.pcm.begin(), d.pcm.begin() + d.bytes / 2);
 }
 
@@ -289,7 +289,7 @@ TEST(MpegMixedBlocks, LongAndShortPartsDecodeLikeTheirOwnBlockTypes) {
 // Scalefactors of a mixed block: eight long bands, then short bands 3-11 per window, with the
 // subblock gains on the short part.
 TEST(MpegMixedBlocks, ScalefactorsAndSubblockGainsApplyByBandAndWindow) {
-    FrameSpec spec = monoFrame();
+    FrameSpec frameDesc = monoFrame();
     int longSf[8], shortSf[13][3] = {};
     for (int band = 0; band < 8; ++band) {
         longSf[band] = (band * 3) % 16;
@@ -301,7 +301,7 @@ TEST(MpegMixedBlocks, ScalefactorsAndSubblockGainsApplyByBandAndWindow) {
     }
     const int gains[3] = {1, 0, 2};
     for (int gr = 0; gr < 2; ++gr) {
-        ChannelData& c = spec.data[gr][0];
+        ChannelData& c = frameDesc.data[gr][0];
         makeMixed(c.fields, true);
         c.fields.scalefac_compress = 15; // slen1 4, slen2 3
         c.fields.global_gain = 214;
@@ -319,9 +319,9 @@ TEST(MpegMixedBlocks, ScalefactorsAndSubblockGainsApplyByBandAndWindow) {
         c.values = pattern(576, 2);
     }
     Decoder d;
-    ASSERT_EQ(d.decode(buildFrame(spec)), 1);
+    ASSERT_EQ(d.decode(buildFrame(frameDesc)), 1);
     std::vector<double> expected(576);
-    const std::vector<int>& q = spec.data[1][0].values;
+    const std::vector<int>& q = frameDesc.data[1][0].values;
     for (int i = 0; i < 36; ++i) {
         expected[i] = q[i] * std::pow(2.0, 1.0 - 0.5 * longSf[bandOf(kLong44, i)]);
     }
@@ -386,20 +386,40 @@ TEST(MpegFailingGranule, RestOfFrameIsSilence) {
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);
-        FrameSpec spec = monoFrame();
+        FrameSpec frameDesc = monoFrame();
         for (int gr = 0; gr < 2; ++gr) {
-            spec.data[gr][0].values = pattern(300, gr);
+            frameDesc.data[gr][0].values = pattern(300, gr);
         }
-        std::vector<uint8_t> main = mainData(spec);
-        damage.apply(spec.data[1][0]);
+        std::vector<uint8_t> main = mainData(frameDesc);
+        damage.apply(frameDesc.data[1][0]);
         Decoder d;
-        ASSERT_EQ(d.decode(buildFrame(spec, main)), 1);
+        ASSERT_EQ(d.decode(buildFrame(frameDesc, main)), 1);
         EXPECT_EQ(d.bytes, 2304);
         EXPECT_GT(
             std::count_if(d.pcm.begin(), d.pcm.begin() + 576, [](int16_t s) { return s != 0; }),
             50);
         EXPECT_EQ(std::count(d.pcm.begin() + 576, d.pcm.begin() + 1152, 0), 576);
     }
+}
+
+// Count1 quadruples that would run past line 576 stop there: the spectrum ends with the first
+// quadruple that fits, the bits of the others are skipped, and the next granule decodes from its
+// own start. (The default region counts also reach past the last band and are clamped to it.)
+TEST(MpegSpectrumEnd, QuadruplesStopAtTheLastLine) {
+    FrameSpec frameDesc = monoFrame();
+    for (int gr = 0; gr < 2; ++gr) {
+        frameDesc.data[gr][0].values = pattern(572, gr);
+        frameDesc.data[gr][0].quads = pattern(16, gr + 1);
+        frameDesc.data[gr][0].quads[0] = 1; // the quadruple that fits is not all zeros
+    }
+    Decoder d;
+    ASSERT_EQ(d.decode(buildFrame(frameDesc)), 1);
+    EXPECT_EQ(d.bytes, 2304);
+    const ChannelData& last = frameDesc.data[1][0];
+    std::vector<double> expected(last.values.begin(), last.values.end());
+    expected.insert(expected.end(), last.quads.begin(), last.quads.begin() + 4);
+    expectSpectrum(d.state->spectrum[0], expected);
+    EXPECT_EQ(d.state->granule[1][0].nonzero, 576);
 }
 
 // Frames the decoder refuses outright: no output at all.
@@ -425,14 +445,14 @@ TEST(MpegRefusedFrames, ReportFailureWithoutOutput) {
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.name);
-        FrameSpec spec = monoFrame();
-        spec.data[0][0].values = pattern(20, 0);
-        spec.data[1][0].values = pattern(20, 1);
-        std::vector<uint8_t> main = mainData(spec);
+        FrameSpec frameDesc = monoFrame();
+        frameDesc.data[0][0].values = pattern(20, 0);
+        frameDesc.data[1][0].values = pattern(20, 1);
+        std::vector<uint8_t> main = mainData(frameDesc);
         if (r.side) {
-            r.side(spec.data[0][0].fields);
+            r.side(frameDesc.data[0][0].fields);
         }
-        std::vector<uint8_t> frame = buildFrame(spec, main);
+        std::vector<uint8_t> frame = buildFrame(frameDesc, main);
         frame[r.byte] = uint8_t((frame[r.byte] & r.keep) | r.set);
         Decoder d;
         EXPECT_EQ(d.decode(frame), 0);

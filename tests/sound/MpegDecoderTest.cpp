@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, MpegDecoderOracle, ::testing::ValuesIn(kCases),
 // with the reference's sign instead of wrapping around.
 TEST(MpegDecoderCorpus, OvershootClipsInsteadOfWrapping) {
     std::string path = mpegtest::encodedFile("square", "-b 128 -m j");
+    ASSERT_FALSE(path.empty()) << "could not make the test input";
     Decoded ours = mpegtest::decodeOurs(mpegtest::readFile(path));
     Decoded reference = mpegtest::decodeReference(path);
     ASSERT_EQ(ours.samples.size(), reference.samples.size());
@@ -110,7 +111,9 @@ TEST(MpegDecoderCorpus, OvershootClipsInsteadOfWrapping) {
 // frames that are whole; corrupt side information and main data decode without harm (the
 // sanitizer builds check the memory accesses).
 TEST(MpegDecoderCorpus, DamagedStreamsDecodeSafely) {
-    std::vector<uint8_t> clean = mpegtest::readFile(mpegtest::encodedFile("clicks", "-b 128 -m j"));
+    std::string path = mpegtest::encodedFile("clicks", "-b 128 -m j");
+    ASSERT_FALSE(path.empty()) << "could not make the test input";
+    std::vector<uint8_t> clean = mpegtest::readFile(path);
     ASSERT_GT(clean.size(), 10000u);
     Decoded expected = mpegtest::decodeOurs(clean);
 
@@ -191,6 +194,7 @@ TEST(MpegDecoderCorpus, CoverageOfTablesBlockTypesAndStereoModes) {
     };
     for (const Case& c : kCases) {
         std::string path = mpegtest::encodedFile(c.signal, c.lameOptions);
+        ASSERT_FALSE(path.empty()) << "could not make the test input " << c.name;
         mpegtest::decodeOurs(mpegtest::readFile(path), onFrame, &counts);
     }
     for (const auto& entry : counts.seen) {

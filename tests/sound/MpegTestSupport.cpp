@@ -35,8 +35,17 @@ struct Scratch {
     }
 };
 
+// Runs a tool that makes a test input. A busy machine can make one start fail now and then (the
+// suite runs many test processes at once), so a failed run is tried again before giving up.
 bool run(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        int status = std::system((command + " >/dev/null 2>&1").c_str());
+        if (status == 0) {
+            return true;
+        }
+        std::fprintf(stderr, "attempt %d: status %d from %s\n", attempt, status, command.c_str());
+    }
+    return false;
 }
 
 // sox commands for the source signals: 4 seconds of 44.1 kHz stereo.

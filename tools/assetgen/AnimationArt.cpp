@@ -47,15 +47,50 @@ void sparkleBurst(cairo_t* cr, double w, double h, int frame, int frames, int se
     }
 }
 
-void shimmerSweep(cairo_t* cr, double w, double h, double t) {
-    double x = -w * 0.4 + t * w * 1.8;
-    cairo_pattern_t* p = cairo_pattern_create_linear(x - 24, 0, x + 24, h * 0.4);
-    cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, 0);
-    cairo_pattern_add_color_stop_rgba(p, 0.5, 1, 1, 0.9, 0.75);
-    cairo_pattern_add_color_stop_rgba(p, 1, 1, 1, 1, 0);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+// A slanted band of light crossing the current path from left to right as t goes 0..1: a soft
+// wide glow with a bright core, a glint along the shape's rim where the band passes, and two
+// twinkles riding on the band. The band is partly inside the shape on the first and the last
+// frame too, so no frame of the loop is empty.
+cairo_pattern_t* sweepBand(double x, double mid, double half, double alpha) {
+    const double a = -0.35; // the band leans right, like light across a glossy surface
+    double dx = std::cos(a) * half, dy = std::sin(a) * half;
+    cairo_pattern_t* p = cairo_pattern_create_linear(x - dx, mid - dy, x + dx, mid + dy);
+    cairo_pattern_add_color_stop_rgba(p, 0.0, 1, 0.95, 0.75, 0);
+    cairo_pattern_add_color_stop_rgba(p, 0.28, 1, 0.95, 0.75, 0.35 * alpha);
+    cairo_pattern_add_color_stop_rgba(p, 0.5, 1, 1, 1, 0.92 * alpha);
+    cairo_pattern_add_color_stop_rgba(p, 0.72, 1, 0.95, 0.75, 0.35 * alpha);
+    cairo_pattern_add_color_stop_rgba(p, 1.0, 1, 0.95, 0.75, 0);
+    return p;
+}
+
+void shimmerSweep(cairo_t* cr, double t) {
+    // the sweep is sized and placed by the shape itself, so one look fits a button, a round
+    // icon and the medal alike
+    double x0, y0, x1, y1;
+    cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+    double w = x1 - x0, h = y1 - y0;
+    double half = std::clamp(std::min(w, h) * 0.5, 12.0, 22.0);
+    double x = x0 - half * 0.6 + t * (w + half * 1.2), mid = (y0 + y1) / 2;
+    cairo_path_t* shape = cairo_copy_path(cr);
+    cairo_save(cr);
+    cairo_clip(cr);
+    cairo_pattern_t* band = sweepBand(x, mid, half, 1.0);
+    cairo_set_source(cr, band);
+    cairo_paint(cr);
+    cairo_pattern_destroy(band);
+    cairo_restore(cr);
+    // the rim catches the light a little ahead of the band
+    cairo_new_path(cr);
+    cairo_append_path(cr, shape);
+    cairo_path_destroy(shape);
+    band = sweepBand(x, mid, half * 1.4, 1.0);
+    cairo_set_source(cr, band);
+    cairo_set_line_width(cr, 2.0);
+    cairo_stroke(cr);
+    cairo_pattern_destroy(band);
+    double r = std::min(w, h) * 0.14 * (0.6 + 0.4 * std::sin(M_PI * t));
+    twinkle(cr, x - h * 0.07, y0 + h * 0.3, r, 0.95, 0xFFF3A0);
+    twinkle(cr, x + h * 0.08, y0 + h * 0.72, r * 0.7, 0.85, 0xFFFFFF);
 }
 
 // A card carrying one big letter, for the fanned titles.
@@ -65,6 +100,46 @@ void letterCard(cairo_t* cr, const char* letter, uint32_t ink) {
     cairo_fill(cr);
     CardArt::paintFace(cr);
     Draw::outlinedText(cr, Face::SerifBold, 58, letter, 35, 72, 1, ink, 0x2A1600, 1.5);
+}
+
+// "GAME OVER" settling into place: each letter in turn drops a short way, fading in and
+// easing out with a small overshoot. Letters keep their place in the finished word from the first
+// frame on (only y, alpha and scale change), and the drop is short enough that no letter is ever
+// cut by the frame's edge; the last frame is the word at rest.
+void gameOverFrame(cairo_t* cr, int frame) {
+    const std::string word = "GAME OVER";
+    const double size = 50, baseline = 72, cellWidth = 440, drop = 26;
+    const double tracking = 2; // a little air between the outlined letters
+    int letters = static_cast<int>(word.size());
+    double total = Draw::textWidth(cr, Face::SerifBold, size, word) + tracking * (letters - 1);
+    double start = std::round((cellWidth - total) / 2);
+    for (int i = 0; i < letters; ++i) {
+        if (word[i] == ' ') {
+            continue;
+        }
+        // each letter starts 0.08 after the one before and takes 0.36 of the run
+        double begin = i * 0.07, t = std::clamp((frame / 9.0 - begin) / 0.36, 0.0, 1.0);
+        if (frame == 9) {
+            t = 1;
+        }
+        if (t <= 0) {
+            continue;
+        }
+        const double back = 1.6; // ease-out-back: overshoots a little and settles
+        double u = t - 1, ease = 1 + (back + 1) * u * u * u + back * u * u;
+        double x =
+            start + Draw::textWidth(cr, Face::SerifBold, size, word.substr(0, i)) + tracking * i;
+        double w = Draw::textWidth(cr, Face::SerifBold, size, word.substr(i, 1));
+        double y = baseline - drop * (1 - ease);
+        double scale = 0.7 + 0.3 * std::min(1.0, ease);
+        cairo_push_group(cr);
+        cairo_translate(cr, x + w / 2, y);
+        cairo_scale(cr, scale, scale);
+        Draw::outlinedText(cr, Face::SerifBold, size, word.substr(i, 1), 0, 0, 1, 0xE53935,
+                           0x2A0000, 2);
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, std::min(1.0, t * 2.5));
+    }
 }
 
 } // namespace
@@ -117,21 +192,21 @@ void AnimationArt::paintShimmers(Catalog& catalog) {
                 Strip::build(12, 12, 160, 50,
                              [](cairo_t* cr, int f) {
                                  Draw::roundedRect(cr, 5, 5, 150, 38, 13);
-                                 shimmerSweep(cr, 160, 50, f / 11.0);
+                                 shimmerSweep(cr, f / 11.0);
                              }),
                 12, 1);
     catalog.add("ishimmer_reshuffle",
                 Strip::build(12, 12, 54, 54,
                              [](cairo_t* cr, int f) {
                                  cairo_arc(cr, 27, 27, 22, 0, 2 * M_PI);
-                                 shimmerSweep(cr, 54, 54, f / 11.0);
+                                 shimmerSweep(cr, f / 11.0);
                              }),
                 12, 1);
     catalog.add("iChallengeShimmer",
                 Strip::build(12, 12, 100, 120,
                              [](cairo_t* cr, int f) {
                                  cairo_arc(cr, 50, 72, 40, 0, 2 * M_PI);
-                                 shimmerSweep(cr, 100, 120, f / 11.0);
+                                 shimmerSweep(cr, f / 11.0);
                              }),
                 12, 1);
     catalog.add("iChallengePop",
@@ -179,26 +254,8 @@ void AnimationArt::paintTitles(Catalog& catalog) {
                     5, 2);
     }
     catalog.add("igameovertitle",
-                Strip::build(10, 2, 440, 100,
-                             [](cairo_t* cr, int f) {
-                                 const char* word = "GAME OVER";
-                                 double x = 30;
-                                 for (int i = 0; word[i]; ++i) {
-                                     std::string ch(1, word[i]);
-                                     double w = Draw::textWidth(cr, Face::SerifBold, 50, ch);
-                                     double t = std::clamp(f / 9.0 * 1.6 - i * 0.07, 0.0, 1.0);
-                                     // letters fall in one after another and bounce once
-                                     double y = t < 0.7
-                                                    ? -40 + (t / 0.7) * (t / 0.7) * 120
-                                                    : 80 - std::sin((t - 0.7) / 0.3 * M_PI) * 10;
-                                     if (t > 0) {
-                                         Draw::outlinedText(cr, Face::SerifBold, 50, ch, x, y, 0,
-                                                            0xE53935, 0x2A0000, 2);
-                                     }
-                                     x += w + 2;
-                                 }
-                             }),
-                2, 5);
+                Strip::build(10, 2, 440, 100, [](cairo_t* cr, int f) { gameOverFrame(cr, f); }), 2,
+                5);
 }
 
 void AnimationArt::paintSpins(Catalog& catalog) {

@@ -21,6 +21,7 @@ public:
     void draw(cairo_t* cr, const std::string& utf8, double x, double y, uint32_t rgb,
               int align = 0) const;
     int width(const std::string& latin1) const;
+    int widthOf(const std::string& utf8) const { return width(toCodepage(utf8)); }
     bool ok() const { return m_ok; }
 
 private:

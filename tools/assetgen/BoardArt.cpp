@@ -1,4 +1,5 @@
-// A slot is a soft recessed outline; foundations carry a faint suit, the stock a redeal ring.
+// A slot is pressed into the felt (shaded bed, light rim); foundations carry their suit and an
+// ace index, the stock a redeal ring, the tableaus a K.
 #include "tools/assetgen/BoardArt.h"
 
 #include "tools/assetgen/DataFolder.h"
@@ -56,25 +57,43 @@ Picture BoardArt::paint(const TableLayout& layout) {
     Picture pic(800, 600);
     cairo_t* cr = pic.context();
     for (const PileRect& r : layout.rects) {
-        double radius = r.w * 0.08;
+        const double radius = std::min(r.w, r.h) * 0.09;
+        // the slot is pressed into the felt: a darker bed, shaded more at the top edge
         Draw::roundedRect(cr, r.x + 0.5, r.y + 0.5, r.w - 1, r.h - 1, radius);
-        Draw::rgb(cr, 0x000000, 0.16);
+        cairo_pattern_t* bed = cairo_pattern_create_linear(0, r.y, 0, r.y + r.h);
+        cairo_pattern_add_color_stop_rgba(bed, 0, 0, 0, 0, 0.30);
+        cairo_pattern_add_color_stop_rgba(bed, 0.25, 0, 0, 0, 0.20);
+        cairo_pattern_add_color_stop_rgba(bed, 1, 0, 0, 0, 0.16);
+        cairo_set_source(cr, bed);
         cairo_fill_preserve(cr);
-        Draw::rgb(cr, 0xFFFFFF, 0.32);
-        cairo_set_line_width(cr, 1.5);
+        cairo_pattern_destroy(bed);
+        // inner shadow under the upper rim
+        cairo_save(cr);
+        cairo_clip(cr);
+        Draw::roundedRect(cr, r.x - 1, r.y + 1.5, r.w + 2, r.h + 2, radius);
+        Draw::rgb(cr, 0x000000, 0.22);
+        cairo_set_line_width(cr, 4);
         cairo_stroke(cr);
-        Draw::roundedRect(cr, r.x + 3.5, r.y + 3.5, r.w - 7, r.h - 7, radius * 0.7);
+        cairo_restore(cr);
+        // a light rim on the lower edge and a crisp outline all round
+        Draw::roundedRect(cr, r.x + 0.5, r.y + 1.5, r.w - 1, r.h - 1, radius);
         Draw::rgb(cr, 0xFFFFFF, 0.10);
         cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        Draw::roundedRect(cr, r.x + 0.75, r.y + 0.75, r.w - 1.5, r.h - 1.5, radius);
+        Draw::rgb(cr, 0xE8F5E0, 0.5);
+        cairo_set_line_width(cr, 1.5);
         cairo_stroke(cr);
         double cx = r.x + r.w / 2.0, cy = r.y + r.h / 2.0;
         static const char* suits[4] = {"clubs", "spades", "hearts", "diamonds"};
         for (int s = 0; s < 4; ++s) {
-            if (r.kind == suits[s]) {
+            if (r.kind == suits[s]) { // the suit it takes, and an ace index: it starts there
                 cairo_push_group(cr);
-                Draw::fillSuit(cr, s, cx, cy, r.h * 0.4, 0xFFFFFF);
+                Draw::fillSuit(cr, s, cx, cy + r.h * 0.04, r.h * 0.36, 0xFFFFFF);
+                Draw::text(cr, Face::SerifBold, r.h * 0.16, "A", r.x + r.w * 0.17, r.y + r.h * 0.2,
+                           1);
                 cairo_pop_group_to_source(cr);
-                cairo_paint_with_alpha(cr, 0.28);
+                cairo_paint_with_alpha(cr, 0.3);
             }
         }
         if (r.kind == "foundation") {

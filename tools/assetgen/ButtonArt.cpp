@@ -41,10 +41,55 @@ uint32_t brighten(uint32_t c, double f) {
     return ch(16) | ch(8) | ch(0);
 }
 
+// The same hue and saturation with the lightness raised by `amount` (0..1 of the way to
+// white). Mixing with white instead washes purples and blues out to grey-lilac, so the hover
+// frame of those tones hardly differed from the normal one.
+uint32_t lighter(uint32_t c, double amount) {
+    double r = ((c >> 16) & 255) / 255.0, g = ((c >> 8) & 255) / 255.0, b = (c & 255) / 255.0;
+    double hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    double l = (hi + lo) / 2, d = hi - lo;
+    if (d <= 0) {
+        return brighten(c, amount);
+    }
+    double s = l > 0.5 ? d / (2 - hi - lo) : d / (hi + lo);
+    double h = hi == r   ? (g - b) / d + (g < b ? 6 : 0)
+               : hi == g ? (b - r) / d + 2
+                         : (r - g) / d + 4;
+    h /= 6;
+    l += (1 - l) * amount;
+    double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
+    auto channel = [&](double t) {
+        t -= std::floor(t);
+        double v = t < 1.0 / 6   ? p + (q - p) * 6 * t
+                   : t < 0.5     ? q
+                   : t < 2.0 / 3 ? p + (q - p) * (2.0 / 3 - t) * 6
+                                 : p;
+        return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+    };
+    return (channel(h + 1.0 / 3) << 16) | (channel(h) << 8) | channel(h - 1.0 / 3);
+}
+
 uint32_t grey(uint32_t c) {
     int v = static_cast<int>(((c >> 16) & 255) * 0.3 + ((c >> 8) & 255) * 0.59 + (c & 255) * 0.11);
     v = 90 + v / 3;
     return (v << 16) | (v << 8) | v;
+}
+
+// The frame over a warm halo: the body's outline, widened and blurred, behind it.
+Picture haloed(const Picture& frame, int w, int h, double radius) {
+    const int margin = ButtonArt::kMargin;
+    Picture halo(frame.width(), frame.height());
+    cairo_t* cr = halo.context();
+    Draw::roundedRect(cr, margin - 1.5, margin - 1.5, w + 3, h + 1, radius + 1.5);
+    Draw::rgb(cr, 0xFFD95A, 0.95);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    Draw::blur(halo, 2);
+    cr = halo.context();
+    cairo_set_source_surface(cr, frame.surface(), 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return halo;
 }
 
 struct ButtonKind {
@@ -60,8 +105,9 @@ void ButtonArt::body(cairo_t* cr, int w, int h, double radius, ButtonTone tone, 
     Tone t = toneOf(tone);
     uint32_t top = t.top, bottom = t.bottom, border = t.border;
     if (frame == 1) {
-        top = brighten(top, 0.35);
-        bottom = brighten(bottom, 0.25);
+        top = lighter(top, 0.3);
+        bottom = lighter(bottom, 0.32);
+        border = lighter(border, 0.2);
     } else if (frame == 2) {
         top = grey(top);
         bottom = grey(bottom);
@@ -87,6 +133,12 @@ void ButtonArt::body(cairo_t* cr, int w, int h, double radius, ButtonTone tone, 
     cairo_set_source(cr, gloss);
     cairo_fill(cr);
     cairo_pattern_destroy(gloss);
+    if (frame == 1) { // a bright inner rim makes the lit state read even on a pale tone
+        Draw::roundedRect(cr, 1.8, 1.8, w - 3.6, h - 4.6, std::max(1.0, radius - 1.3));
+        Draw::rgb(cr, 0xFFF6D0, 0.7);
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
+    }
 }
 
 Picture ButtonArt::custom(int w, int h, ButtonTone tone, double radius,
@@ -100,9 +152,8 @@ Picture ButtonArt::custom(int w, int h, ButtonTone tone, double radius,
         body(cr, w, h, radius, tone, frame);
         content(cr, frame);
         cairo_destroy(cr);
-        if (frame == 1) { // hover: a warm glow around the body
-            Picture glow = Draw::glowOf(one, 0xFFE680, 3);
-            one = std::move(glow);
+        if (frame == 1) { // hover: a warm glow around the body, strong enough to see on felt
+            one = haloed(one, w, h, radius);
         }
         strip.paste(one, frame * fw, 0);
     }
@@ -310,8 +361,8 @@ void ButtonArt::paintChallengeButtons(Catalog& catalog) {
             Draw::roundedRect(cr, 1, 1, w - 2, h - 2, 8);
             uint32_t top = done ? 0xF6D77A : 0x4F6FA8, bottom = done ? 0xC99622 : 0x23406E;
             if (frame == 1) {
-                top = brighten(top, 0.3);
-                bottom = brighten(bottom, 0.3);
+                top = lighter(top, 0.3);
+                bottom = lighter(bottom, 0.3);
             }
             Draw::verticalGradient(cr, 0, h, top, bottom);
             cairo_fill_preserve(cr);

@@ -85,9 +85,12 @@ void CardArt::cornerIndex(cairo_t* cr, int suit, int rank) {
 
 void CardArt::pips(cairo_t* cr, int suit, int rank) {
     uint32_t ink = Draw::suitColour(suit);
-    const double xs[3] = {23.5, 35.0, 46.5};
-    const double top = 19.0, bottom = 81.0;
-    double size = rank >= 9 ? 13.0 : 14.5;
+    // Nine and ten pips sit in a narrower, smaller grid so that they clear the corner
+    // indices, which matters most on the small cards where every unit is 0.8 pixel.
+    const bool crowded = rank >= 9;
+    const double xs[3] = {crowded ? 25.5 : 23.5, 35.0, crowded ? 44.5 : 46.5};
+    const double top = crowded ? 18.0 : 19.0, bottom = crowded ? 82.0 : 81.0;
+    double size = crowded ? 11.5 : 14.5;
     for (const Pip& p : pipLayout(rank)) {
         double x = xs[p.column], y = top + (bottom - top) * p.row;
         cairo_save(cr);

@@ -8,6 +8,9 @@
 #include "tools/assetgen/Draw.h"
 #include "tools/assetgen/MiniLayout.h"
 
+#include <cmath>
+#include <vector>
+
 namespace assetgen {
 
 namespace {
@@ -111,6 +114,7 @@ Picture PreviewArt::mainMenu(const Catalog& catalog) {
         frameOf(pic, catalog, "ib_game_" + MiniLayout::registryWord(g), 3, 1, g == 3 ? 1 : 0, x, y);
     }
     frameOf(pic, catalog, "ib_challenges", 3, 1, 0, 90, 400);
+    frameOf(pic, catalog, "ishimmer_challenges", 12, 1, 5, 90, 400);
     frameOf(pic, catalog, "ib_options", 3, 1, 1, 320, 400);
     frameOf(pic, catalog, "ib_exit", 3, 1, 0, 550, 400);
     frameOf(pic, catalog, "ilogospin", 12, 1, 2, 20, 8);
@@ -132,34 +136,62 @@ Picture PreviewArt::winBox(const Catalog& catalog, const Picture& tablePicture) 
     cairo_set_source_rgba(cr, 0, 0, 0, 0.55);
     cairo_paint(cr);
     cairo_destroy(cr);
-    whole(pic, catalog, "ipanel_win", 170, 130);
-    frameOf(pic, catalog, "iyoutitletext1", 5, 2, 9, 110, 40);
-    frameOf(pic, catalog, "iwintitletext2", 5, 2, 9, 410, 40);
-    whole(pic, catalog, "iChallengeMedal", 350, 200);
+    // The fanned YOU and WIN cards stand above the panel, clear of its title band.
+    frameOf(pic, catalog, "iyoutitletext1", 5, 2, 9, 110, -5);
+    frameOf(pic, catalog, "iwintitletext2", 5, 2, 9, 410, -5);
+    whole(pic, catalog, "ipanel_win", 170, 140);
+    whole(pic, catalog, "iChallengeMedal", 350, 210);
     cr = pic.context();
     BitmapText body(style("fnt_body"));
-    body.draw(cr, "That makes 4 wins in a row!", 400, 330, 0xFFFFFF, 1);
-    body.draw(cr, "Won: 12    Lost: 5    Wins: 70.6%", 400, 355, 0xFFE9A0, 1);
+    body.draw(cr, "That makes 4 wins in a row!", 400, 340, 0xFFFFFF, 1);
+    body.draw(cr, "Won: 12    Lost: 5    Wins: 70.6%", 400, 365, 0xFFE9A0, 1);
     cairo_destroy(cr);
-    frameOf(pic, catalog, "ib_newdeal", 3, 1, 1, 200, 395);
-    frameOf(pic, catalog, "ib_mainmenu", 3, 1, 0, 460, 395);
-    frameOf(pic, catalog, "isparkle_menu", 8, 1, 4, 330, 190);
-    frameOf(pic, catalog, "isparkle_menu", 8, 1, 2, 430, 250);
+    frameOf(pic, catalog, "ib_newdeal", 3, 1, 1, 200, 405);
+    frameOf(pic, catalog, "ib_mainmenu", 3, 1, 0, 460, 405);
+    frameOf(pic, catalog, "isparkle_menu", 8, 1, 4, 330, 200);
+    frameOf(pic, catalog, "isparkle_menu", 8, 1, 2, 430, 260);
     return pic;
 }
 
 Picture PreviewArt::fontSamples() {
     const std::string sample =
         "Fennimoor: Jörg & Zoë won 12 of 17 games (70.6%) – “Well played!” …";
-    Picture pic(1000, 215);
-    cairo_t* cr = pic.context();
-    Draw::rgb(cr, 0x1F5E3A);
-    cairo_paint(cr);
+    const int width = 1000, margin = 10;
+    // Each face's sample is wrapped at spaces to the picture's width, so the large title face
+    // shows the whole line too.
+    struct Line {
+        const FontStyle* style;
+        std::string text;
+        double y;
+    };
+    std::vector<Line> lines;
     double y = 8;
     for (const FontStyle& s : BitmapFont::styles()) {
         BitmapText text(s);
-        text.draw(cr, std::string(s.name) + "  " + sample, 10, y, 0xFFFFFF);
+        std::string line = std::string(s.name) + " ";
+        size_t from = 0;
+        while (from < sample.size()) {
+            size_t space = sample.find(' ', from);
+            size_t end = space == std::string::npos ? sample.size() : space;
+            std::string word = sample.substr(from, end - from);
+            std::string longer = line + " " + word;
+            if (text.widthOf(longer) > width - 2 * margin && line.size() > 1) {
+                lines.push_back({&s, line, y});
+                y += s.pixelSize * 1.2;
+                longer = "      " + word;
+            }
+            line = longer;
+            from = end + 1;
+        }
+        lines.push_back({&s, line, y});
         y += s.pixelSize * 1.45 + 6;
+    }
+    Picture pic(width, static_cast<int>(std::ceil(y)));
+    cairo_t* cr = pic.context();
+    Draw::rgb(cr, 0x1F5E3A);
+    cairo_paint(cr);
+    for (const Line& l : lines) {
+        BitmapText(*l.style).draw(cr, l.text, margin, l.y, 0xFFFFFF);
     }
     cairo_destroy(cr);
     return pic;
