@@ -5,6 +5,7 @@
 #include "lang/ObjectLock.h"
 #include "lang/ResourceFile.h"
 #include "sound/rorozu_init.h"
+#include "sound/rorozu_music.h"
 #include "sound/rorozu_sample.h"
 #include "sound/rorozu_stream.h"
 #include "sound/sound_software.h"
@@ -164,6 +165,10 @@ bool AudioClip::load(int kind, const lang::String& name) {
             }
             break;
         }
+        case SONG:
+            m_object = sndMusicLoad(path);
+            m_defaultFrequency = 0;
+            break;
         default:
             break;
         }
@@ -214,6 +219,10 @@ bool AudioClip::loadMemory(const char* data, int size) {
         }
         break;
     }
+    case SONG:
+        m_object = sndMusicLoadMemory(data, 0, size, SND_LOAD_MEMORY, nullptr, 0);
+        m_defaultFrequency = 0;
+        break;
     default:
         break;
     }
@@ -232,6 +241,9 @@ void AudioClip::unload() {
             case STREAM:
                 sndStreamClose(static_cast<sndStream*>(m_object));
                 break;
+            case SONG:
+                sndMusicFree(static_cast<sndSong*>(m_object));
+                break;
             default:
                 break;
             }
@@ -248,6 +260,9 @@ bool AudioClip::isPlaying() {
         return false;
     }
     followEngine();
+    if (m_kind == SONG) {
+        return m_object != nullptr && sndMusicIsPlaying(static_cast<sndSong*>(m_object));
+    }
     return m_channel != -1 && sndChannelIsPlaying(m_channel);
 }
 
@@ -306,6 +321,14 @@ void AudioClip::doPlay() {
         applyVolumeAndPitch();
         break;
     }
+    case SONG: {
+        sndSong* song = static_cast<sndSong*>(m_object);
+        sndMusicPlay(song);
+        if (m_volume != -1) {
+            sndMusicSetVolume(song, m_volume);
+        }
+        break;
+    }
     default:
         break;
     }
@@ -354,6 +377,18 @@ void AudioClip::doLoop() {
         applyVolumeAndPitch();
         break;
     }
+    case SONG: {
+        sndSong* song = static_cast<sndSong*>(m_object);
+        if (sndMusicGetPaused(song)) {
+            sndMusicSetPaused(song, false);
+        } else {
+            sndMusicPlay(song);
+        }
+        if (m_volume != -1) {
+            sndMusicSetVolume(song, m_volume);
+        }
+        break;
+    }
     default:
         break;
     }
@@ -365,6 +400,12 @@ void AudioClip::doStop() {
         return;
     }
     followEngine();
+    if (m_kind == SONG) {
+        if (isPlaying()) {
+            sndMusicStop(static_cast<sndSong*>(m_object));
+        }
+        return;
+    }
     if (m_channel == -1) {
         return;
     }
@@ -381,6 +422,12 @@ void AudioClip::doPause() {
         return;
     }
     followEngine();
+    if (m_kind == SONG) {
+        if (isPlaying()) {
+            sndMusicSetPaused(static_cast<sndSong*>(m_object), true);
+        }
+        return;
+    }
     if (m_channel != -1) {
         sndChannelSetPaused(m_channel, true);
     }
@@ -393,6 +440,13 @@ void AudioClip::setVolume(int volume) {
         return;
     }
     followEngine();
+    if (m_kind == SONG) {
+        sndSong* song = static_cast<sndSong*>(m_object);
+        if (song != nullptr && sndMusicIsPlaying(song)) {
+            sndMusicSetVolume(song, volume);
+        }
+        return;
+    }
     if (m_channel != -1) {
         sndChannelSetVolume(m_channel, volume);
     }

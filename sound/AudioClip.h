@@ -1,5 +1,5 @@
 // window::AudioClip, the face of the sound engine that the rest of the program sees: one sound of
-// the game, held whole (a sample) or played while it is read (a stream).
+// the game, held whole (a sample), played while it is read (a stream) or a music module (a song).
 // A clip loads lazily on its first play, from an item of the resource chain ("+name") or a file.
 // Every call into the engine except the pitch setter runs under the one audio lock, and only
 // while the engine is ready.
@@ -18,7 +18,7 @@ namespace window {
 
 class AudioClip : public lang::Object {
 public:
-    enum Kind { SAMPLE = 0, STREAM = 1 };
+    enum Kind { SAMPLE = 0, STREAM = 1, SONG = 2 };
 
     AudioClip();
     ~AudioClip() override;

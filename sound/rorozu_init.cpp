@@ -7,6 +7,7 @@
 #include "sound/output_drivers.h"
 #include "sound/output_winmm.h"
 #include "sound/rorozu_dsp.h"
+#include "sound/rorozu_music.h"
 #include "sound/rorozu_sample.h"
 #include "sound/rorozu_stream.h"
 #include "sound/sound_software.h"
@@ -110,6 +111,16 @@ bool setUpChannels() {
         channel->ops.setPan(channel, 128);
     }
     return true;
+}
+
+template <typename Operation> void forEachReadySong(Operation operation) {
+    sndMixerLock(); // the song list changes under the mixer's lock
+    for (sndSong* song = sndState->songs; song != nullptr; song = song->next) {
+        if (song->ready.load()) {
+            operation(song);
+        }
+    }
+    sndMixerUnlock();
 }
 
 bool startMixBuffer(unsigned flags) {
@@ -252,6 +263,9 @@ bool sndInit(int mixRate, int maxSoftwareChannels, unsigned flags) {
     sndMpegInitTables();
     // Vorbis builds its own tables when a stream first decodes: nothing to prepare for it.
 
+    // Songs survive a shut-down; their ticks are measured in frames of the new mix rate.
+    forEachReadySong([](sndSong* song) { sndMusicSetTempo(song, song->tempo); });
+
     if (s->mixBuffer != nullptr && !sndMixerThreadStart()) {
         sndSetError(SND_ERR_INIT);
         s->initialised = false;
@@ -281,6 +295,10 @@ void sndClose() {
     if (s->initialised) {
         s->driversEnumerated = false;
         s->bufferLength = -1;
+    }
+    // Songs stay loaded, stopped.
+    forEachReadySong([](sndSong* song) { sndMusicStop(song); });
+    if (s->initialised) {
         sndChannelStop(SND_ALL);
     }
     sndStreamThreadStop();

@@ -6,6 +6,7 @@
 
 #include "lang/ResourceFile.h"
 #include "sound/rorozu_init.h"
+#include "sound/rorozu_music.h"
 #include "sound/rorozu_sample.h"
 #include "sound/rorozu_testing.h"
 
@@ -13,6 +14,7 @@
 #include "platform/user/user_testing.h"
 #include "tests/sound/WavChunkWriter.h"
 #include "tests/support/ArchiveBytes.h"
+#include "tools/soundgen/S3mFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,13 @@ std::string constantWav(int frames, int16_t level) {
                                      .chunk("fmt ", wavtest::pcmFormat(1, 16, 22050))
                                      .chunk("data", data)
                                      .bytes();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A looping S3M module with a note on every row.
+std::string tuneS3m() {
+    std::vector<uint8_t> bytes =
+        soundgen::writeS3m(soundgen::S3mFixtures::byName("speed_A03").module);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -70,6 +79,7 @@ protected:
             m_folder.write("clips.bin", archive_bytes::plain({{"short", constantWav(2205, 8000)},
                                                               {"long", constantWav(22050, 8000)},
                                                               {"stream", constantWav(11025, 6000)},
+                                                              {"tune.s3m", tuneS3m()},
                                                               {"broken", "RIFF----WAVEjunk"}}));
         lang::ResourceFile::addResourceFile(m_archive.c_str());
     }
@@ -475,8 +485,10 @@ TEST_F(AudioClipTest, ClipsPlayFromSeveralThreadsWhileTheEngineRuns) {
         for (int t = 0; t < 3; ++t) {
             threads.emplace_back([t] {
                 window::AudioClip clip;
-                clip.setSource(t == 0 ? "+stream" : "+short",
-                               t == 0 ? window::AudioClip::STREAM : window::AudioClip::SAMPLE);
+                const char* names[] = {"+stream", "+short", "+tune.s3m"};
+                const int kinds[] = {window::AudioClip::STREAM, window::AudioClip::SAMPLE,
+                                     window::AudioClip::SONG};
+                clip.setSource(names[t], kinds[t]);
                 for (int i = 0; i < 25; ++i) {
                     clip.play();
                     clip.setVolume(100 + i);
@@ -530,4 +542,39 @@ TEST_F(AudioClipTest, StreamClipOpensAFileAndAClipWithoutAChainStaysSilent) {
     clip.play();
     EXPECT_FALSE(clip.isPlaying());
     EXPECT_EQ(0, m_boxes);
+}
+
+TEST_F(AudioClipTest, SongClipPlaysPausesResumesAndStops) {
+    ASSERT_TRUE(startCapture());
+    window::AudioClip clip;
+    clip.setSource("+tune.s3m", window::AudioClip::SONG);
+    clip.setVolume(200); // kept until the song plays
+    EXPECT_EQ(nullptr, sndState->songs);
+    clip.play();
+    sndSong* song = sndState->songs;
+    ASSERT_NE(nullptr, song);
+    EXPECT_TRUE(clip.isPlaying());
+    EXPECT_EQ(200, song->masterVolume);
+    EXPECT_GT(mixPeak(10), 100);
+    clip.setVolume(100);
+    EXPECT_EQ(100, song->masterVolume);
+
+    clip.pause();
+    EXPECT_TRUE(sndMusicGetPaused(song));
+    clip.loop(); // resumes
+    EXPECT_FALSE(sndMusicGetPaused(song));
+    EXPECT_TRUE(clip.isPlaying());
+
+    clip.stop();
+    EXPECT_FALSE(clip.isPlaying());
+    mixPeak(2);
+    EXPECT_EQ(0, mixPeak(2));
+    clip.loop(); // not paused: plays from the start
+    EXPECT_TRUE(clip.isPlaying());
+    EXPECT_EQ(0, song->order);
+    EXPECT_GT(mixPeak(10), 100);
+
+    clip.unload();
+    EXPECT_EQ(nullptr, sndState->songs);
+    EXPECT_FALSE(clip.isPlaying());
 }

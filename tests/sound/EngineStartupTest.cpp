@@ -4,6 +4,7 @@
 #include "sound/output_drivers.h"
 #include "sound/output_winmm.h"
 #include "sound/rorozu_init.h"
+#include "sound/rorozu_music.h"
 #include "sound/rorozu_sample.h"
 #include "sound/rorozu_stream.h"
 #include "sound/rorozu_testing.h"
@@ -11,6 +12,7 @@
 #include "tests/sound/WavChunkWriter.h"
 
 #include "platform/audio/audio_testing.h"
+#include "tools/soundgen/S3mFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -464,4 +466,44 @@ TEST_F(EngineStartupTest, HardwareMixingDeviceGetsTheShorterBufferAndNoHardwareV
     EXPECT_EQ(0, sndState->hardware3DChannels);
     EXPECT_EQ(0u, sndDirectSoundDriver.useHardware2D);
     EXPECT_EQ(0u, sndDirectSoundDriver.useHardware3D);
+}
+
+// Songs survive a restart: stopped, still loaded, and ticking in frames of the new mix rate.
+TEST_F(EngineStartupTest, SongsSurviveARestartStoppedAndRetimed) {
+    rorozu_testing::BlockCapture capture;
+    auto heard = [&capture] {
+        capture.clear();
+        for (int i = 0; i < 8; ++i) {
+            sndUpdate();
+        }
+        for (int16_t v : capture.samples()) {
+            if (v != 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    sndSetOutput(SND_OUTPUT_NONREALTIME);
+    ASSERT_TRUE(sndInit(22050, 32, 0));
+    std::vector<uint8_t> module =
+        soundgen::writeS3m(soundgen::S3mFixtures::byName("speed_A03").module);
+    sndSong* song = sndMusicLoadMemory(module.data(), 0, static_cast<int>(module.size()),
+                                       SND_LOAD_MEMORY, nullptr, 0);
+    ASSERT_NE(nullptr, song);
+    ASSERT_TRUE(sndMusicPlay(song));
+    EXPECT_EQ(441, song->samplesPerTick);
+    EXPECT_TRUE(heard());
+    EXPECT_TRUE(sndMusicIsPlaying(song));
+
+    ASSERT_TRUE(sndInit(44100, 32, 0));
+    EXPECT_EQ(song, sndState->songs);
+    EXPECT_FALSE(sndMusicIsPlaying(song));
+    EXPECT_EQ(882, song->samplesPerTick);
+    EXPECT_FALSE(heard());
+    EXPECT_TRUE(sndMusicPlay(song));
+    EXPECT_TRUE(heard());
+    sndClose();
+    EXPECT_FALSE(sndMusicIsPlaying(song));
+    EXPECT_TRUE(sndMusicFree(song));
+    EXPECT_EQ(nullptr, sndState->songs);
 }
