@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -577,4 +578,43 @@ TEST_F(AudioClipTest, SongClipPlaysPausesResumesAndStops) {
     clip.unload();
     EXPECT_EQ(nullptr, sndState->songs);
     EXPECT_FALSE(clip.isPlaying());
+}
+
+// The game's own sounds in the built archive: a click plays once, the silent entry stays
+// silent, and the menu music loops.
+TEST_F(AudioClipTest, GameSoundsFromTheArchivePlay) {
+    const std::string archive = FENNIMOOR_BINARY_DIR "/bin/Fennimoor.bin";
+    if (!std::filesystem::exists(archive)) {
+        GTEST_SKIP() << "the archive is not built";
+    }
+    lang::ResourceFile::getRoot()->release();
+    lang::ResourceFile::addResourceFile(archive.c_str());
+    ASSERT_TRUE(startCapture());
+
+    window::AudioClip click;
+    click.setSource("+sfx_click", window::AudioClip::SAMPLE);
+    click.play();
+    EXPECT_TRUE(click.isPlaying());
+    EXPECT_GT(mixPeak(4), 1000);
+    int updates = 0;
+    while (click.isPlaying() && updates < 200) {
+        sndUpdate();
+        ++updates;
+    }
+    EXPECT_FALSE(click.isPlaying());
+
+    window::AudioClip silent;
+    silent.setSource("+sfx_silent", window::AudioClip::SAMPLE);
+    silent.play();
+    EXPECT_EQ(0, mixPeak(4));
+
+    window::AudioClip music;
+    music.setSource("+music_menu1.s3m", window::AudioClip::SONG);
+    music.loop();
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_GT(mixPeak(100), 1000);
+    EXPECT_TRUE(music.isPlaying());
+    music.stop();
+    EXPECT_FALSE(music.isPlaying());
+    EXPECT_EQ(0, m_boxes);
 }
