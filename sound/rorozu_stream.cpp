@@ -1672,6 +1672,11 @@ DWORD WINAPI streamThread(void*) {
 bool sndStreamThreadStart() {
     ensureList();
     storeState(&sndState->streamThreadState, 0);
+    // Set before the thread starts, since its sync pass reads them.
+    if (sndState->softwareChannels <= 0) {
+        streamPeriod = 10;
+        sndState->blockLength = 256; // a 10 ms period of 48 frames, lowered to whole 256s
+    }
     if (!nonRealTime() && sndState->streamThread == nullptr) {
         serviceLock = sndLockCreate();
         listLock = sndLockCreate();
@@ -1696,9 +1701,6 @@ bool sndStreamThreadStart() {
             }
             sndDspSetActive(syncUnit, true);
         }
-    } else {
-        streamPeriod = 10;
-        sndState->blockLength = 256; // a 10 ms period of 48 frames, lowered to whole 256s
     }
     return true;
 }
