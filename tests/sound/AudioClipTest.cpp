@@ -14,6 +14,7 @@
 #include "platform/user/user_testing.h"
 #include "tests/sound/WavChunkWriter.h"
 #include "tests/support/ArchiveBytes.h"
+#include "tests/support/ScopedEnv.h"
 #include "tools/soundgen/S3mFixtures.h"
 
 #include <gtest/gtest.h>
@@ -476,9 +477,7 @@ TEST(AudioClipClassTest, AnswersItsClassName) {
 // thread and the loading thread play clips while the mixer and stream threads run; the audio lock
 // and the engine's locks keep them apart, and the engine closes cleanly afterwards.
 TEST_F(AudioClipTest, ClipsPlayFromSeveralThreadsWhileTheEngineRuns) {
-    const char* old = std::getenv("SDL_AUDIODRIVER");
-    std::string saved = old != nullptr ? old : "";
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    test_support::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(window::AudioClip::initSound(nullptr, -1, false)) << sndGetError();
         EXPECT_EQ(SND_OUTPUT_DSOUND, sndGetOutput());
@@ -516,11 +515,6 @@ TEST_F(AudioClipTest, ClipsPlayFromSeveralThreadsWhileTheEngineRuns) {
         EXPECT_EQ(nullptr, sndState->channels);
         EXPECT_EQ(nullptr, sndState->mixerThread);
         EXPECT_EQ(nullptr, sndState->streamThread);
-    }
-    if (old != nullptr) {
-        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    } else {
-        unsetenv("SDL_AUDIODRIVER");
     }
 }
 

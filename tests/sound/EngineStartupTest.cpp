@@ -12,6 +12,7 @@
 #include "tests/sound/WavChunkWriter.h"
 
 #include "platform/audio/audio_testing.h"
+#include "tests/support/ScopedEnv.h"
 #include "tools/soundgen/S3mFixtures.h"
 
 #include <gtest/gtest.h>
@@ -91,31 +92,7 @@ void expectClosed() {
     EXPECT_EQ(0, sndState->driverCount);
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        const char* old = std::getenv(name);
-        m_had = old != nullptr;
-        if (m_had) {
-            m_old = old;
-        }
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (m_had) {
-            setenv(m_name.c_str(), m_old.c_str(), 1);
-        } else {
-            unsetenv(m_name.c_str());
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
-};
+using test_support::ScopedEnv;
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "platform/audio/audio_testing.h"
 #include "platform/modules/modules.h"
 #include "platform/user/WindowTable.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -425,27 +426,7 @@ public:
     }
 };
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        const char* old = std::getenv(name);
-        m_had = old != nullptr;
-        if (m_had)
-            m_old = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (m_had)
-            setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
-};
+using test_support::ScopedEnv;
 
 // The engine on SDL's dummy driver: the mixer thread follows the play cursor of channel -1000 and
 // refills the mix buffer; a sound plays to its end and everything closes.

@@ -2,6 +2,7 @@
 #include "platform/audio/audio_testing.h"
 #include "platform/kernel/kernel.h"
 #include "platform/modules/modules.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -27,28 +28,7 @@ WAVEFORMATEX pcmFormat(int channels, int bits, int rate) {
     return format;
 }
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        const char* old = std::getenv(name);
-        m_had = old != nullptr;
-        if (m_had)
-            m_old = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (m_had)
-            setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
-};
+using test_support::ScopedEnv;
 
 class DirectSoundTest : public ::testing::Test {
 protected:
