@@ -73,6 +73,25 @@ void serveLoad(void* object) {
     song->pending = false;
 }
 
+// The slot a kind of callback goes through; null for an unknown kind or instrument.
+sndMusicCallbackSlot* callbackSlot(sndSong* song, int kind, int instrument) {
+    switch (kind) {
+    case SND_MUSIC_CALLBACK_ROW:
+        return &song->rowCallback;
+    case SND_MUSIC_CALLBACK_ORDER:
+        return &song->orderCallback;
+    case SND_MUSIC_CALLBACK_SYNC:
+        return &song->syncCallback;
+    case SND_MUSIC_CALLBACK_INSTRUMENT:
+        if (instrument >= 0 && instrument < SND_MUSIC_INSTRUMENT_CALLBACKS) {
+            return &song->instrumentCallbacks[instrument];
+        }
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 int sndMusicFinetuneRate(int finetune) {
@@ -403,25 +422,7 @@ bool sndMusicSetCallback(sndSong* song, int kind, int instrument, sndMusicCallba
     if (!usable(song)) {
         return false;
     }
-    sndMusicCallbackSlot* slot = nullptr;
-    switch (kind) {
-    case SND_MUSIC_CALLBACK_ROW:
-        slot = &song->rowCallback;
-        break;
-    case SND_MUSIC_CALLBACK_ORDER:
-        slot = &song->orderCallback;
-        break;
-    case SND_MUSIC_CALLBACK_SYNC:
-        slot = &song->syncCallback;
-        break;
-    case SND_MUSIC_CALLBACK_INSTRUMENT:
-        if (instrument >= 0 && instrument < SND_MUSIC_INSTRUMENT_CALLBACKS) {
-            slot = &song->instrumentCallbacks[instrument];
-        }
-        break;
-    default:
-        break;
-    }
+    sndMusicCallbackSlot* slot = callbackSlot(song, kind, instrument);
     if (slot == nullptr) {
         sndSetError(SND_ERR_INVALID_PARAM);
         return false;
@@ -443,22 +444,8 @@ bool sndMusicSetCallback(sndSong* song, int kind, int instrument, sndMusicCallba
 }
 
 void sndMusicCallback(sndSong* song, int kind, int value) {
-    sndMusicCallbackSlot* slot = nullptr;
-    switch (kind) {
-    case SND_MUSIC_CALLBACK_ROW:
-        slot = &song->rowCallback;
-        break;
-    case SND_MUSIC_CALLBACK_ORDER:
-        slot = &song->orderCallback;
-        break;
-    case SND_MUSIC_CALLBACK_SYNC:
-        slot = &song->syncCallback;
-        break;
-    default:
-        slot = &song->instrumentCallbacks[value & 0xFF];
-        break;
-    }
-    if (slot->function == nullptr) {
+    sndMusicCallbackSlot* slot = callbackSlot(song, kind, value & 0xFF);
+    if (slot == nullptr || slot->function == nullptr) {
         return;
     }
     if ((kind == SND_MUSIC_CALLBACK_ROW || kind == SND_MUSIC_CALLBACK_ORDER) && slot->step > 1 &&
