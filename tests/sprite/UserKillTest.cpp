@@ -120,8 +120,8 @@ TEST(UserKillTest, AKilledWriterLeavesEveryValueWholeAndEveryFinishedWriteStored
                     text.equals(String("value ") + (counter + 1)))
             << text.getBytes() << " " << counter;
         EXPECT_TRUE(savedRound == counter || savedRound == counter + 1)
-            << "pieces of round " << savedRound << ", counter " << counter << ", "
-            << saved.length << " bytes";
+            << "pieces of round " << savedRound << ", counter " << counter << ", " << saved.length
+            << " bytes";
         user->release();
         previous = counter;
     }
