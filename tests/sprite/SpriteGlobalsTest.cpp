@@ -20,13 +20,17 @@ std::vector<std::string> builtNames(const lang::StartupTable& table) {
 TEST(SpriteGlobals, SpriteUnitsTakeTheirPlacesAndBuildInOrder) {
     lang::StartupTable table;
     sprite::placeSpriteGlobals(table);
-    const int taken[] = {lang::startup::BoundsSpriteClass, lang::startup::SharedRandom};
+    const int taken[] = {lang::startup::DialogSpriteClass, lang::startup::FancyContainerClass,
+                         lang::startup::BoundsSpriteClass, lang::startup::SharedRandom,
+                         lang::startup::RectButtonSpriteClass};
     for (int position : taken)
         EXPECT_FALSE(table.place({lang::StartupRun::SpriteUnits, position, "x", [] {}, nullptr}))
             << position;
     EXPECT_EQ(lang::Class::forName("BoundsSprite"), nullptr) << "nothing is built before the run";
     table.buildAll();
-    EXPECT_EQ((std::vector<std::string>{"BoundsSprite", "sharedRandom"}), builtNames(table));
+    EXPECT_EQ((std::vector<std::string>{"DialogSprite", "FancyContainer", "BoundsSprite",
+                                        "sharedRandom", "RectButtonSprite"}),
+              builtNames(table));
     EXPECT_NE(lang::Class::forName("BoundsSprite"), nullptr);
     EXPECT_TRUE(sprite::sharedRandom.isBuilt());
     table.destroyAll();
@@ -50,7 +54,7 @@ TEST(SpriteGlobals, EveryLayerBelowTheGameIsPlacedByOneCall) {
     // Built and destroyed as the program does, headless.
     table.buildAll();
     EXPECT_NE(lang::Class::forName("BoundsSprite"), nullptr);
-    EXPECT_EQ(table.buildOrder().front(), std::string("BoundsSprite"))
+    EXPECT_EQ(table.buildOrder().front(), std::string("DialogSprite"))
         << "the sprite units' run comes first";
     table.destroyAll();
     EXPECT_EQ(lang::Class::forName("BoundsSprite"), nullptr);
