@@ -279,6 +279,10 @@ sndSample* mpegLoadSample(int index, sndFile* file, uint32_t mode) {
     if (stereo && (mode & SND_FORCE_MONO)) {
         mode &= ~uint32_t(SND_HW2D);
     }
+    if (!sndSampleLoadFits(frames, mode)) {
+        mpegStateFree(state);
+        return nullptr;
+    }
     sndSample* sample = sndSampleAlloc(index, frames, mode, frequency, 255, stereo ? -1 : 128, 255);
     if (sample == nullptr) {
         mpegStateFree(state);

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -36,6 +37,36 @@ int seekCallback(void* source, ogg_int64_t offset, int whence) {
 
 long tellCallback(void* source) {
     return sndFileTell(static_cast<sndFile*>(source));
+}
+
+// The most frames the file's pages can decode to: each packet that ends on a page gives at most
+// half the long block. A last granule that states more is a lie a whole-sample load must not
+// allocate for.
+int64_t framesThePagesHold(sndFile* file, int fileLength, const vorbis_info* info) {
+    const int64_t perPacket = vorbis_info_blocksize(const_cast<vorbis_info*>(info), 1) / 2;
+    const int resume = sndFileTell(file); // the decoder reads on from where it left the file
+    int64_t packets = 0;
+    int64_t at = 0;
+    uint8_t header[27];
+    uint8_t lacing[255];
+    while (at + 27 <= fileLength) {
+        sndFileSeek(file, int(at), SEEK_SET);
+        if (sndFileRead(header, 1, 27, file) != 27 || std::memcmp(header, "OggS", 4) != 0) {
+            break;
+        }
+        const int segments = header[26];
+        if (sndFileRead(lacing, 1, segments, file) != segments) {
+            break;
+        }
+        int64_t body = 0;
+        for (int i = 0; i < segments; ++i) {
+            body += lacing[i];
+            packets += lacing[i] < 255 ? 1 : 0;
+        }
+        at += 27 + segments + body;
+    }
+    sndFileSeek(file, resume, SEEK_SET);
+    return packets * (perPacket > 0 ? perPacket : 0);
 }
 
 } // namespace
@@ -121,6 +152,15 @@ sndSample* oggLoadSample(int index, sndFile* file, uint32_t mode) {
     OggVorbis_File* state = nullptr;
     if (!oggOpen(file, &mode, &frequency, &fileLength, &frames, &state, &readBlock, &rawStart,
                  &lengthMs)) {
+        return nullptr;
+    }
+    if (frames > framesThePagesHold(file, fileLength, ov_info(state, -1))) {
+        oggClose(state);
+        sndSetError(SND_ERR_FILE_FORMAT);
+        return nullptr;
+    }
+    if (!sndSampleLoadFits(frames, mode)) {
+        oggClose(state);
         return nullptr;
     }
     const bool stereo = (mode & SND_STEREO) != 0;

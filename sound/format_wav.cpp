@@ -363,6 +363,10 @@ sndSample* wavLoadSample(int index, sndFile* file, uint32_t mode) {
             mode &= ~uint32_t(SND_HW2D);
         }
     }
+    if (!sndSampleLoadFits(frames, mode)) {
+        wavCloseConversion(conversion);
+        return nullptr;
+    }
     sndSample* sample = sndSampleAlloc(index, frames, mode, frequency, 255, stereo ? -1 : 128, 255);
     if (sample == nullptr) {
         wavCloseConversion(conversion);

@@ -784,6 +784,12 @@ void serveStream(void* object) {
     queueServeStream(static_cast<sndStream*>(object));
 }
 
+void abandonStream(void* object) {
+    auto* stream = static_cast<sndStream*>(object);
+    stream->flags.fetch_and(~uint32_t(SND_STREAM_PENDING));
+    stream->flags.fetch_or(SND_STREAM_OPEN_FAILED);
+}
+
 char* copyName(const char* name) {
     int length = sndStrLen(name);
     auto* copy = static_cast<char*>(sndMemAlloc(nullptr, length + 1, moduleName, 0));
@@ -816,6 +822,7 @@ sndStream* openNonBlocking(const void* nameOrData, uint32_t mode, int offset, in
     stream->queuedLength = length;
     stream->flags = SND_STREAM_PENDING;
     stream->request.serve = serveStream;
+    stream->request.abandon = abandonStream;
     stream->request.object = stream;
     linkStream(stream);
     sndLoadQueueAppend(&stream->request);
@@ -1820,14 +1827,13 @@ void sndLoadThreadStop() {
     sndThreadKill(sndState->loadThread); // joins: the thread sees the request within 75 ms
     sndState->loadThread = nullptr;
     storeState(&sndState->loadThreadState, 2);
-    // Streams still queued will never open: they count as failed, so that closing frees them.
+    // Streams and songs still queued will never load: they count as failed, so that closing or
+    // freeing them goes ahead.
     std::lock_guard<std::mutex> guard(queueMutex);
     for (sndLoadRequest* request = sndState->loadQueue; request != nullptr;) {
         sndLoadRequest* next = request->next;
-        if (request->serve == serveStream) {
-            auto* stream = static_cast<sndStream*>(request->object);
-            stream->flags.fetch_and(~uint32_t(SND_STREAM_PENDING));
-            stream->flags.fetch_or(SND_STREAM_OPEN_FAILED);
+        if (request->abandon != nullptr) {
+            request->abandon(request->object);
         }
         request->next = nullptr;
         request = next;
