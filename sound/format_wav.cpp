@@ -145,14 +145,13 @@ bool wavParseChunks(sndFile* file, WAVEFORMATEX** format, int* dataStart, int* d
         if (!seekTo(file, base + offset) || !readExact(file, header, 8)) {
             break;
         }
-        const int32_t size = int32_t(le32(header + 4));
-        if (size < 0) {
-            break;
-        }
+        // Sizes are unsigned: 0xFFFFFFFF ("length unknown") and other sizes past 2 GiB are
+        // clamped to the file like any over-long size.
+        const uint32_t size = le32(header + 4);
         const int64_t body = base + offset + 8;
         if (std::memcmp(header, "fmt ", 4) == 0) {
             if (format != nullptr && size >= 16) {
-                WAVEFORMATEX* read = readFormat(file, uint32_t(size));
+                WAVEFORMATEX* read = readFormat(file, size);
                 if (read == nullptr) {
                     sndMemFree(nullptr, found);
                     sndSetError(SND_ERR_MEMORY);
@@ -163,7 +162,7 @@ bool wavParseChunks(sndFile* file, WAVEFORMATEX** format, int* dataStart, int* d
             }
         } else if (std::memcmp(header, "cue ", 4) == 0) {
             if (syncStream != nullptr) {
-                readCuePoints(file, uint32_t(size), syncStream);
+                readCuePoints(file, size, syncStream);
             }
         } else if (std::memcmp(header, "fact", 4) == 0) {
             uint8_t samples[4];
@@ -174,7 +173,7 @@ bool wavParseChunks(sndFile* file, WAVEFORMATEX** format, int* dataStart, int* d
             uint8_t type[4];
             if (syncStream != nullptr && size >= 4 && readExact(file, type, 4) &&
                 std::memcmp(type, "adtl", 4) == 0) {
-                readLabels(file, body, uint32_t(size), syncStream);
+                readLabels(file, body, size, syncStream);
             }
         } else if (std::memcmp(header, "smpl", 4) == 0) {
             // The 36-byte sampler header, then the first loop record (cue id, type, start, end,
@@ -189,7 +188,8 @@ bool wavParseChunks(sndFile* file, WAVEFORMATEX** format, int* dataStart, int* d
             if (!haveData && body <= INT_MAX) {
                 haveData = true;
                 // Data the file does not hold is not claimed.
-                const int64_t length = std::min<int64_t>(size, std::max<int64_t>(0, end - body));
+                const int64_t length =
+                    std::min<int64_t>(int64_t(size), std::max<int64_t>(0, end - body));
                 if (dataLength != nullptr) {
                     *dataLength = int(length);
                 }
