@@ -244,8 +244,7 @@ void ResourceFileHeader::readDirectory(long long length, const String& name) {
 
 // Entries that a shortened count (or a block length that moved the count) leaves between the
 // directory and the first item's bytes: each must read whole and name bytes inside the file.
-int ResourceFileHeader::countUncountedEntries(long long at, long long firstData,
-                                              long long length) {
+int ResourceFileHeader::countUncountedEntries(long long at, long long firstData, long long length) {
     int found = 0;
     char nameBytes[256];
     while (at + kSmallestEntry <= firstData) {

@@ -148,8 +148,7 @@ TEST(ResourceFileHeaderTest, APackedFilePastTheLimitIsRefusedBeforeUnpacking) {
     } catch (lang::Exception* error) {
         error->release();
     }
-    EXPECT_NE(capture.text().find("passes the 256 MiB limit"), std::string::npos)
-        << capture.text();
+    EXPECT_NE(capture.text().find("passes the 256 MiB limit"), std::string::npos) << capture.text();
 }
 
 TEST(ResourceFileHeaderTest, MissingFileFailsWithItsPath) {

@@ -31,8 +31,8 @@ protected:
         m_unit = sndDspCreate(nullptr, 10, nullptr);
         ASSERT_NE(m_unit, nullptr);
         m_module = soundgen::writeS3m(soundgen::S3mFixtures::empty(1));
-        m_song = sndMusicLoadMemory(m_module.data(), 0, int(m_module.size()), SND_LOOP_OFF,
-                                    nullptr, 0);
+        m_song =
+            sndMusicLoadMemory(m_module.data(), 0, int(m_module.size()), SND_LOOP_OFF, nullptr, 0);
         ASSERT_NE(m_song, nullptr);
     }
     void TearDown() override {
@@ -64,8 +64,7 @@ protected:
             {"sndChannelIsPlaying", [c] { return sndChannelIsPlaying(c); }},
             {"sndChannelGetPosition", [c] { return sndChannelGetPosition(c) >= 0; }},
             {"sndChannelSetPosition", [c] { return sndChannelSetPosition(c, 10); }},
-            {"sndChannelGetCurrentSample",
-             [c, s] { return sndChannelGetCurrentSample(c) == s; }},
+            {"sndChannelGetCurrentSample", [c, s] { return sndChannelGetCurrentSample(c) == s; }},
             {"sndChannelSet3DAttributes",
              [c, origin] { return sndChannelSet3DAttributes(c, origin, origin); }},
             {"sndDspCreate",
@@ -116,8 +115,8 @@ protected:
             {"sndSampleLoad (raw)",
              [] {
                  const uint8_t raw[64] = {};
-                 sndSample* made = sndSampleLoad(-1, raw, SND_LOAD_MEMORY | SND_LOAD_RAW, 0,
-                                                 int(sizeof raw));
+                 sndSample* made =
+                     sndSampleLoad(-1, raw, SND_LOAD_MEMORY | SND_LOAD_RAW, 0, int(sizeof raw));
                  if (made == nullptr) {
                      return false;
                  }
@@ -127,8 +126,8 @@ protected:
              }},
             {"sndMusicLoadMemory and sndMusicFree",
              [&module] {
-                 sndSong* made = sndMusicLoadMemory(module.data(), 0, int(module.size()), 0,
-                                                    nullptr, 0);
+                 sndSong* made =
+                     sndMusicLoadMemory(module.data(), 0, int(module.size()), 0, nullptr, 0);
                  if (made == nullptr) {
                      return false;
                  }
@@ -144,9 +143,7 @@ protected:
             {"sndMusicSetLooping", [song] { return sndMusicSetLooping(song, false) == 1; }},
             {"sndMusicSetTempo", [song] { return sndMusicSetTempo(song, 125); }},
             {"sndMusicSetCallback",
-             [song] {
-                 return sndMusicSetCallback(song, SND_MUSIC_CALLBACK_ROW, 0, nullptr, 1);
-             }},
+             [song] { return sndMusicSetCallback(song, SND_MUSIC_CALLBACK_ROW, 0, nullptr, 1); }},
             {"sndMusicStop", [song] { return sndMusicStop(song); }},
             {"sndChannelStop", [c] { return sndChannelStop(c); }},
         };

@@ -242,10 +242,10 @@ TEST(WavReaderTest, DamagedFilesAnswerAnErrorCode) {
                                        .chunk("data", data)
                                        .bytes()},
         {"a chunk past 2 GiB hides the data", ChunkWriter()
-                                                .chunk("fmt ", fmt)
-                                                .chunk("junk", {1, 2}, 0x80000000u)
-                                                .chunk("data", data)
-                                                .bytes()},
+                                                  .chunk("fmt ", fmt)
+                                                  .chunk("junk", {1, 2}, 0x80000000u)
+                                                  .chunk("data", data)
+                                                  .bytes()},
         {"RIFF size ends before data",
          ChunkWriter().chunk("fmt ", fmt).chunk("data", data).bytes(30)},
     };
