@@ -1,5 +1,6 @@
 // Sessions, connections and HTTP requests of the internet stand-in. A request runs whole in
 // HttpSendRequestA on a libcurl easy handle; its status and body are kept for the reads after it.
+#include "platform/inet/Injection.h"
 #include "platform/inet/InternetHandle.h"
 #include "platform/inet/inet.h"
 
@@ -158,9 +159,10 @@ bool setTimeout(InternetHandle& handle, DWORD option, DWORD value) {
 } // namespace
 
 BOOL WINAPI InternetGetConnectedState(LPDWORD lpdwFlags, DWORD) {
-    bool connected = false;
+    const int forced = inet_injection::forcedConnectedState();
+    bool connected = forced == 1;
     ifaddrs* interfaces = nullptr;
-    if (getifaddrs(&interfaces) == 0) {
+    if (forced < 0 && getifaddrs(&interfaces) == 0) {
         for (ifaddrs* entry = interfaces; entry != nullptr; entry = entry->ifa_next) {
             if (entry->ifa_addr != nullptr && (entry->ifa_flags & IFF_UP) &&
                 !(entry->ifa_flags & IFF_LOOPBACK)) {

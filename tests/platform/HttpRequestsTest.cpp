@@ -1,6 +1,7 @@
 // HTTP requests of the internet stand-in against a server on 127.0.0.1, driven by the same calls in
 // the same order as the program's HTTP client.
 #include "platform/inet/inet.h"
+#include "platform/inet/inet_testing.h"
 #include "tests/support/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,27 @@ TEST_F(HttpRequestsTest, WrongOrClosedHandlesFail) {
     EXPECT_EQ(
         InternetConnectA(session, "127.0.0.1", 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 1),
         nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Tests force the connected state both ways and nest: the innermost answer holds, and leaving it
+// gives back the one before.
+TEST(InternetConnectedStateTest, TestsForceTheAnswer) {
+    DWORD flags = 0xFF;
+    {
+        inet_testing::ForcedConnectedState online(true);
+        EXPECT_TRUE(InternetGetConnectedState(&flags, 0));
+        EXPECT_EQ(static_cast<DWORD>(INTERNET_CONNECTION_LAN), flags);
+        {
+            inet_testing::ForcedConnectedState offline(false);
+            EXPECT_FALSE(InternetGetConnectedState(&flags, 0));
+            EXPECT_EQ(0u, flags);
+        }
+        EXPECT_TRUE(InternetGetConnectedState(nullptr, 0));
+    }
 }
 
 } // namespace
