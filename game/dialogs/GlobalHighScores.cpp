@@ -51,6 +51,10 @@ GlobalHighScores::GlobalHighScores(const lang::String& baseAddress)
 }
 
 GlobalHighScores::~GlobalHighScores() {
+    // A request still under way is given up rather than waited out: the program is closing.
+    if (m_request != nullptr) {
+        m_request->cancel();
+    }
     waitForRequest(0);
     lang::safeRelease(m_worker);
     lang::safeRelease(m_request);

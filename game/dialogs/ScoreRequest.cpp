@@ -22,7 +22,8 @@ void appendChunk(lang::String& text, const char* chunk, int count) {
 } // namespace
 
 ScoreRequest::ScoreRequest(int mode, const lang::String& address)
-    : m_mode(mode), m_address(address), m_reply(nullptr), m_done(false) {}
+    : m_mode(mode), m_address(address), m_reply(nullptr), m_done(false), m_connection(nullptr),
+      m_cancelled(false) {}
 
 ScoreRequest::~ScoreRequest() {
     delete m_reply;
@@ -33,9 +34,24 @@ bool ScoreRequest::isInstanceOf(const char* className) const {
            Runnable::isInstanceOf(className);
 }
 
+void ScoreRequest::cancel() {
+    lock();
+    m_cancelled = true;
+    if (m_connection != nullptr) {
+        m_connection->abort();
+    }
+    unlock();
+}
+
 void ScoreRequest::run() {
     net::URL url(m_address.getBytes());
     net::URLConnection* connection = url.openConnection();
+    lock();
+    m_connection = connection;
+    if (m_cancelled && connection != nullptr) {
+        connection->abort();
+    }
+    unlock();
     if (connection != nullptr) {
         connection->setTimeout(kTimeout);
         io::InputStream* stream = connection->getInputStream();
@@ -55,6 +71,9 @@ void ScoreRequest::run() {
             reader->release();
             stream->release();
         }
+        lock();
+        m_connection = nullptr;
+        unlock();
         connection->release();
     }
     m_done.store(true);

@@ -8,6 +8,10 @@
 
 #include <atomic>
 
+namespace net {
+class URLConnection;
+}
+
 class ScoreRequest : public lang::Object, public lang::Runnable {
 public:
     // Milliseconds a request may take to connect, to send and to receive.
@@ -20,6 +24,8 @@ public:
 
     // Fetches the address: the reply body, or none when nothing arrived.
     void run() override;
+    // Callable from another thread: ends the request under way, or keeps run from sending one.
+    void cancel();
 
     int getMode() const { return m_mode; }
     const lang::String& getAddress() const { return m_address; }
@@ -36,4 +42,7 @@ private:
     lang::String m_address;
     lang::String* m_reply;
     std::atomic<bool> m_done;
+    // Under the monitor: the connection of a run under way, and whether cancel was called.
+    net::URLConnection* m_connection;
+    bool m_cancelled;
 };

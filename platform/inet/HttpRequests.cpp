@@ -65,6 +65,11 @@ size_t collect(char* data, size_t size, size_t count, void* context) {
     return length;
 }
 
+// Ends the transfer once its request, connection or session has been closed.
+int stopWhenClosed(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return isInternetHandleClosed(*static_cast<const InternetHandle*>(context)) ? 1 : 0;
+}
+
 DWORD orDefault(DWORD value, DWORD fallback) {
     return value != 0 ? value : fallback;
 }
@@ -131,6 +136,9 @@ bool perform(const InternetHandle& request, long& status, Reply& reply) {
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kInternetReplyLimit));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &stopWhenClosed);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &request);
 
     const CURLcode result = curl_easy_perform(curl);
     status = 0;
@@ -219,6 +227,7 @@ HINTERNET WINAPI InternetConnectA(HINTERNET hInternet, LPCSTR lpszServerName,
             return nullptr;
         }
         connection->settings = session->settings;
+        connection->parentsClosed.push_back(session->closed);
     }
     connection->kind = InternetHandle::Connection;
     connection->host = lpszServerName;
@@ -242,6 +251,8 @@ HINTERNET WINAPI HttpOpenRequestA(HINTERNET hConnect, LPCSTR lpszVerb, LPCSTR lp
             return nullptr;
         }
         request->settings = connection->settings;
+        request->parentsClosed = connection->parentsClosed;
+        request->parentsClosed.push_back(connection->closed);
         request->host = connection->host;
         request->port = connection->port;
     }
@@ -268,7 +279,7 @@ BOOL WINAPI HttpSendRequestA(HINTERNET hRequest, LPCSTR, DWORD, LPVOID, DWORD) {
     }
     long status = 0;
     Reply reply;
-    const bool answered = perform(copy, status, reply);
+    const bool answered = !isInternetHandleClosed(copy) && perform(copy, status, reply);
     InternetHandleLock lock;
     InternetHandle* request = findInternetHandleLocked(hRequest, {InternetHandle::Request});
     if (request == nullptr || !answered) {

@@ -414,6 +414,21 @@ TEST_F(GlobalHighScoresTest, StalledServerTimesOutOffTheWindowThread) {
     EXPECT_EQ(2u, paths().size());
 }
 
+// Closing the program while a request waits on a silent server gives the request up instead of
+// waiting out its 12 s (the process would hold its single-instance lock meanwhile).
+TEST_F(GlobalHighScoresTest, DestructionGivesUpARequestUnderWay) {
+    serve({"", "", true});
+    const auto start = std::chrono::steady_clock::now();
+    {
+        GlobalHighScores client(base());
+        client.getTickerText(kStreakMode, false);
+        while (paths().empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+}
+
 TEST_F(GlobalHighScoresTest, ServiceAddressOfTheRun) {
     {
         test_support::ScopedEnv address("FENNIMOOR_SCORES_URL", base().getBytes());
