@@ -25,7 +25,7 @@ using test_support::BoardLine;
 using test_support::boardXml;
 using test_support::rankedLines;
 
-const char kNotAvailable[] = "No scores yet. Be the first!";
+const char kNotAvailable[] = "No scores to show right now. Check back soon!";
 const char kNoNetwork[] = "The high-score board cannot be reached right now.";
 const char kSeparator[] = "     \x95     ";
 const int kStreakMode = 0x2000 | 5;
