@@ -1,6 +1,7 @@
 // net::URLConnection and its reply stream over the internet stand-in.
 #include "net/URLConnection.h"
 
+#include "lang/ObjectLock.h"
 #include "platform/inet/inet.h"
 
 namespace net {
@@ -143,17 +144,20 @@ bool URLConnection::connect() {
         return true;
     }
     URLInputStream* stream = new URLInputStream();
-    lock();
-    const bool aborted = m_aborted;
-    m_opening = stream;
-    unlock();
+    bool aborted;
+    {
+        ObjectLock hold(this, true);
+        aborted = m_aborted;
+        m_opening = stream;
+    }
     if (aborted) {
         stream->abort();
     }
     stream->open(m_timeout, m_url);
-    lock();
-    m_opening = nullptr;
-    unlock();
+    {
+        ObjectLock hold(this, true);
+        m_opening = nullptr;
+    }
     if (stream->hasRequest()) {
         m_inputStream = stream;
         return true;
@@ -164,12 +168,11 @@ bool URLConnection::connect() {
 }
 
 void URLConnection::abort() {
-    lock();
+    ObjectLock hold(this, true);
     m_aborted = true;
     if (m_opening != nullptr) {
         m_opening->abort();
     }
-    unlock();
 }
 
 io::InputStream* URLConnection::getInputStream() {

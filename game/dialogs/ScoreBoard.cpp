@@ -14,6 +14,10 @@ namespace {
 // stderr: a reply is data from outside and only its elements and their text are wanted.
 const int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
+// Some input faults (a broken encoding) are told through libxml2's generic handler even with
+// NOERROR; a reply from outside must not write into the program's error output.
+void ignoreMessage(void*, const char*, ...) {}
+
 bool named(const xmlNode* node, const char* name) {
     return node->type == XML_ELEMENT_NODE &&
            xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
@@ -93,6 +97,7 @@ ScoreBoard* ScoreBoard::read(const char* text, int length) {
     if (text == nullptr || length <= 0) {
         return nullptr;
     }
+    xmlSetGenericErrorFunc(nullptr, &ignoreMessage);
     xmlDoc* document = xmlReadMemory(text, length, nullptr, nullptr, kParseOptions);
     if (document == nullptr) {
         return nullptr;

@@ -3,6 +3,7 @@
 
 #include "io/BufferedReader.h"
 #include "io/InputStreamReader.h"
+#include "lang/ObjectLock.h"
 #include "net/URL.h"
 #include "net/URLConnection.h"
 
@@ -35,23 +36,23 @@ bool ScoreRequest::isInstanceOf(const char* className) const {
 }
 
 void ScoreRequest::cancel() {
-    lock();
+    ObjectLock hold(this, true);
     m_cancelled = true;
     if (m_connection != nullptr) {
         m_connection->abort();
     }
-    unlock();
 }
 
 void ScoreRequest::run() {
     net::URL url(m_address.getBytes());
     net::URLConnection* connection = url.openConnection();
-    lock();
-    m_connection = connection;
-    if (m_cancelled && connection != nullptr) {
-        connection->abort();
+    {
+        ObjectLock hold(this, true);
+        m_connection = connection;
+        if (m_cancelled && connection != nullptr) {
+            connection->abort();
+        }
     }
-    unlock();
     if (connection != nullptr) {
         connection->setTimeout(kTimeout);
         io::InputStream* stream = connection->getInputStream();
@@ -71,9 +72,10 @@ void ScoreRequest::run() {
             reader->release();
             stream->release();
         }
-        lock();
-        m_connection = nullptr;
-        unlock();
+        {
+            ObjectLock hold(this, true);
+            m_connection = nullptr;
+        }
         connection->release();
     }
     m_done.store(true);
