@@ -17,6 +17,8 @@ namespace {
 const char kServiceAddress[] = "https://fennimoor.example.org/scores/";
 // The game identifier the service files our boards under.
 const char kGameId[] = "tarn";
+// Lines of a board the ticker shows, besides the highlighted one.
+const int kTickerLines = 10;
 
 lang::String baseAddressOfRun() {
     const char* chosen = std::getenv("FENNIMOOR_SCORES_URL");
@@ -164,6 +166,12 @@ void GlobalHighScores::collectReply() {
         entries.addElement(board->entries.elementAt(i));
     }
     highlight = board->highlight;
+    // The held copy keeps only what the ticker shows, so boards held for many modes stay small.
+    for (int i = board->entries.size() - 1; i >= kTickerLines; --i) {
+        if (static_cast<Score*>(board->entries.elementAt(i))->rank != board->highlight) {
+            board->entries.removeElementAt(i);
+        }
+    }
     m_heldBoards.put(key, board);
     board->release();
     // A submission made while this request was under way has not been sent yet: this board does
@@ -229,7 +237,7 @@ lang::String GlobalHighScores::tickerLine(ScoreBoard& board, bool percentBoard) 
     lang::String text;
     for (int i = 0; i < board.entries.size(); ++i) {
         Score* score = static_cast<Score*>(board.entries.elementAt(i));
-        if (i >= 10 && score->rank != board.highlight) {
+        if (i >= kTickerLines && score->rank != board.highlight) {
             continue;
         }
         if (!text.isEmpty()) {
