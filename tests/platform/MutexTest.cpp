@@ -2,6 +2,7 @@
 // while the first runs and lets the next one in once the first has died.
 #include "platform/kernel/kernel.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScopedTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,20 +21,16 @@ extern char** environ;
 
 namespace {
 
-// A fresh runtime folder per test, removed afterwards.
+// A fresh runtime folder per test.
 class MutexTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/fennimoor-mutex-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_FALSE(m_scratch.path().empty());
+        m_folder = m_scratch.path();
         m_runtime = std::make_unique<test_support::ScopedEnv>("XDG_RUNTIME_DIR", m_folder.c_str());
     }
-    void TearDown() override {
-        m_runtime.reset();
-        std::system(("rm -rf '" + m_folder + "'").c_str());
-    }
 
+    test_support::ScopedTempFolder m_scratch{"fennimoor-mutex"};
     std::string m_folder;
     std::unique_ptr<test_support::ScopedEnv> m_runtime;
 };

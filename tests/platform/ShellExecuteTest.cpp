@@ -2,6 +2,7 @@
 // other schemes and shell text never do; the opener is reaped.
 #include "platform/shell/shell.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScopedTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,8 @@ namespace {
 class ShellExecuteTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/fennimoor-shell-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_FALSE(m_scratch.path().empty());
+        m_folder = m_scratch.path();
         m_record = m_folder + "/opened";
         // The fake opener writes its process id, argument count and arguments, then renames the
         // record into place so the test never reads half of it.
@@ -40,10 +40,7 @@ protected:
         m_path = std::make_unique<test_support::ScopedEnv>(
             "PATH", (m_folder + ":" + (path != nullptr ? path : "/usr/bin:/bin")).c_str());
     }
-    void TearDown() override {
-        m_path.reset();
-        std::system(("rm -rf '" + m_folder + "'").c_str());
-    }
+    void TearDown() override { m_path.reset(); }
 
     // The record of the opener's last run (pid, count, arguments), or empty after the time-out.
     std::vector<std::string> waitForRecord() {
@@ -67,6 +64,7 @@ protected:
         return stat(m_record.c_str(), &info) == 0 || stat((m_record + ".part").c_str(), &info) == 0;
     }
 
+    test_support::ScopedTempFolder m_scratch{"fennimoor-shell"};
     std::string m_folder;
     std::string m_record;
     std::unique_ptr<test_support::ScopedEnv> m_path;
