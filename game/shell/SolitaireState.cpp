@@ -3,7 +3,10 @@
 
 #include "game/shell/GameContext.h"
 #include "lang/Integer.h"
+#include "platform/kernel/kernel.h"
+#include "sprite/User.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -23,6 +26,9 @@ SolitaireState::SolitaireState(sprite::User* settings)
       m_drawCount(0), m_decks(1), m_layoutValueA(0), m_deckTurnLimit(0), m_spare3(0), m_spare4(0),
       m_spare5(0), m_restored(false), m_upsideDown(false), m_deck(nullptr), m_clock(-1),
       m_settings(settings) {
+    if (m_settings != nullptr) {
+        m_settings->addRef();
+    }
     for (int i = 0; i < MAX_PILES; ++i) {
         m_cardLists[i] = nullptr;
         m_shownLists[i] = nullptr;
@@ -35,6 +41,7 @@ SolitaireState::~SolitaireState() {
         lang::safeRelease(m_shownLists[i]);
     }
     lang::safeRelease(m_deck);
+    lang::safeRelease(m_settings);
 }
 
 bool SolitaireState::checkEndGame() {
@@ -140,6 +147,19 @@ void SolitaireState::copyCommonFields(const SolitaireState* source) {
     m_spare4 = source->m_spare4;
     m_upsideDown = source->m_upsideDown;
     m_clock = source->m_clock;
+}
+
+void SolitaireState::traceMove(int from, int to) {
+    if (!GameContext::get().isDebugMode()) {
+        return;
+    }
+    char line[64];
+    std::snprintf(line, sizeof(line), "Move available from %d to %d stack.\n", from, to);
+    OutputDebugStringA(line);
+    if (m_settings != nullptr) {
+        m_settings->setInt(lang::String("Valid move from"), from);
+        m_settings->setInt(lang::String("Valid move to"), to);
+    }
 }
 
 void SolitaireState::copyPositionFrom(const SolitaireState* source, int firstPile, int lastPile) {

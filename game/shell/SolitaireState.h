@@ -51,6 +51,8 @@ public:
     void setClock(int seconds) { m_clock = seconds; }
     // Shares the source's deck and copies its common fields (spare int 5 stays).
     void copyCommonFields(const SolitaireState* source);
+    // In the debug mode: names an available move on the debug output and in the settings store.
+    void traceMove(int from, int to);
 
     // Pile access for the rules, the saved game and the text notation. A pile that was never
     // made reads as empty.
@@ -96,6 +98,7 @@ public:
     // Seconds left in a beat-the-clock game, -1 without a clock.
     int m_clock;
     util::Random m_random;
+    // Held with a reference; may be null.
     sprite::User* m_settings;
 
 private:

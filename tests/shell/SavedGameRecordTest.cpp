@@ -4,14 +4,19 @@
 #include "game/shell/SavedGameRecord.h"
 
 #include "game/shell/PositionText.h"
+#include "game/shell/SavedGameStore.h"
 #include "platform/kernel/kernel_testing.h"
 #include "tests/shell/FakeGameContext.h"
 #include "tests/shell/RecordBytes.h"
+#include "tests/sprite/UserFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -226,7 +231,8 @@ struct Layout {
     size_t undo;
 };
 
-class DamagedRecordTest : public testing::Test {
+// The damaged records are stored in a profile beside other values, as the game finds them.
+class DamagedRecordTest : public UserFixture {
 protected:
     void SetUp() override {
         m_context.currentId = 11;
@@ -242,24 +248,56 @@ protected:
         return toBytes(SavedGameRecord::write(&state, kKlondike));
     }
 
-    // A position that must come through a refused load unchanged.
-    // reason, or failing that orReason, must be in the debug line.
+    // Every file of the store, byte for byte; the database's shared-memory index is left out, as
+    // a reader updates its read marks there.
+    std::map<std::string, std::string> storeFiles() {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, "-shm") == 0) {
+                continue;
+            }
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[entry.path().filename().string()] =
+                std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return files;
+    }
+
+    // A position that must come through a refused load unchanged, and a profile whose values
+    // (the record among them) stay as they were.
     void expectRefused(const Bytes& bytes, const std::string& reason, const std::string& row,
                        const std::string& orReason = "") {
+        lang::ByteArray record(static_cast<int>(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), record.data);
+        user->setInt(lang::String("ChallengeModeSavedGame"), 11);
+        user->setBinary(lang::String("ChallengeModeSavedGame_Current"), record);
+        user->setBinary(lang::String("ChallengeModeSavedGame_SameDeal"), record);
+        user->setBinary(lang::String("Klondike_Current"), record);
+        user->setInt(lang::String("Kartenruckseite"), 2);
+        std::map<std::string, std::string> before = storeFiles();
+
         TableState state;
         state.newDeck(0, 31);
         std::string error;
         ASSERT_TRUE(
             PositionText::parse("0: -Kc 3h\n6: Ad\nundo: 0 6 1 0 0\n", state, kKlondike, &error));
-        std::string before = describe(state, kKlondike);
+        std::string position = describe(state, kKlondike);
         kernel_testing::DebugCapture capture;
-        EXPECT_FALSE(load(bytes, state, kKlondike)) << row;
-        EXPECT_EQ(describe(state, kKlondike), before) << row;
+        EXPECT_FALSE(SavedGameStore::loadGame(user, &state, kKlondike, 0, 0, true, nullptr)) << row;
+        EXPECT_EQ(describe(state, kKlondike), position) << row;
         std::string lines = capture.text();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << row << ": " << lines;
         bool named = lines.find(reason) != std::string::npos ||
                      (!orReason.empty() && lines.find(orReason) != std::string::npos);
         EXPECT_TRUE(named) << row << ": " << lines;
+
+        EXPECT_TRUE(storeFiles() == before) << row << ": the store changed";
+        lang::ByteArray stored;
+        ASSERT_TRUE(user->getBinary(lang::String("ChallengeModeSavedGame_Current"), &stored));
+        EXPECT_EQ(Bytes(stored.data, stored.data + stored.length), bytes) << row;
+        EXPECT_EQ(user->getInt(lang::String("ChallengeModeSavedGame"), -1), 11) << row;
+        EXPECT_EQ(user->getInt(lang::String("Kartenruckseite"), -1), 2) << row;
     }
 
     FakeGameContext m_context;
@@ -267,8 +305,12 @@ protected:
 };
 
 TEST_F(DamagedRecordTest, TheGoodRecordLoads) {
+    lang::ByteArray record(static_cast<int>(m_good.size()));
+    std::copy(m_good.begin(), m_good.end(), record.data);
+    user->setInt(lang::String("ChallengeModeSavedGame"), 11);
+    user->setBinary(lang::String("ChallengeModeSavedGame_Current"), record);
     TableState state;
-    EXPECT_TRUE(load(m_good, state, kKlondike));
+    EXPECT_TRUE(SavedGameStore::loadGame(user, &state, kKlondike, 0, 0, true, nullptr));
 }
 
 TEST_F(DamagedRecordTest, EveryBrokenRuleIsRefused) {
@@ -346,13 +388,23 @@ TEST_F(DamagedRecordTest, EveryBrokenRuleIsRefused) {
     }
 }
 
+// Cut at every length, read straight from the bytes (the store adds nothing per length).
 TEST_F(DamagedRecordTest, EveryTruncationIsRefused) {
+    TableState state;
+    state.newDeck(0, 31);
+    ASSERT_TRUE(PositionText::parse("6: Ad\nundo: 0 6 1 0 0\n", state, kKlondike, nullptr));
+    std::string position = describe(state, kKlondike);
     for (size_t length = 0; length < m_good.size(); ++length) {
+        kernel_testing::DebugCapture capture;
         Bytes bytes(m_good.begin(), m_good.begin() + length);
+        ASSERT_FALSE(load(bytes, state, kKlondike)) << length;
+        std::string line = capture.text();
         // A count that the bytes left cannot hold is refused before its cards are read.
-        expectRefused(bytes, length < 4 ? "no saved game" : "cut short",
-                      "cut to " + std::to_string(length) + " bytes", "claims");
+        EXPECT_TRUE(line.find(length < 4 ? "no saved game" : "cut short") != std::string::npos ||
+                    line.find("claims") != std::string::npos)
+            << length << ": " << line;
     }
+    EXPECT_EQ(describe(state, kKlondike), position);
 }
 
 TEST_F(DamagedRecordTest, TheEmptyRecordIsNoSavedGame) {

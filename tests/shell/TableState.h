@@ -6,7 +6,10 @@
 
 class TableState : public SolitaireState {
 public:
-    explicit TableState(int lastPile = 12) : m_lastPile(lastPile) { initPiles(0, lastPile); }
+    explicit TableState(int lastPile = 12, sprite::User* settings = nullptr)
+        : SolitaireState(settings), m_lastPile(lastPile) {
+        initPiles(0, lastPile);
+    }
 
     bool redealShuffle() override { return false; }
     SolitaireState* clone() const override {
