@@ -145,7 +145,8 @@ bool parseCommon(Cursor& cursor, int deckSize, SavedGameRecord::CommonBlock* com
                       ") loaded into game " + std::to_string(context.getCurrentId()) +
                       " (challenge mode " + std::to_string(mode) + ")");
     }
-    if (common->values[Block::DECKS] * 52 != deckSize) {
+    // Multiplied in 64 bits: a huge decks field must not wrap onto the deck's size.
+    if (static_cast<long long>(common->values[Block::DECKS]) * 52 != deckSize) {
         return refuse("decks field " + std::to_string(common->values[Block::DECKS]) +
                       " does not match the deck");
     }

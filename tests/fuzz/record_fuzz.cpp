@@ -53,6 +53,22 @@ public:
 
 RunningGame runningGame;
 
+// One deck per game for the whole run: a shuffle per input would cost more than the read. A
+// record that loads only reorders the deck, so what it holds stays the same.
+SolitaireDeck* deckOf(const Game& game) {
+    static SolitaireDeck* decks[sizeof(kGames) / sizeof(kGames[0])] = {};
+    size_t index = static_cast<size_t>(&game - kGames);
+    if (decks[index] == nullptr) {
+        int count = game.currentId == 12    ? 2
+                    : game.deckGameId == 54 ? 3
+                    : game.deckGameId == 9  ? 2
+                                            : 1;
+        int suitMode = game.currentId == 51 ? 2 : 4;
+        decks[index] = new SolitaireDeck(count, game.deckGameId, suitMode, 1);
+    }
+    return decks[index];
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -63,11 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     runningGame.game = &game;
     GameContext::install(&runningGame);
     FuzzState* state = new FuzzState();
-    // Klondike's two-deck challenge sets its decks before the deck is made.
-    if (game.currentId == 12) {
-        state->m_decks = 2;
-    }
-    state->newDeck(game.deckGameId, 1);
+    state->m_decks = deckOf(game)->getCardCount() / 52;
+    state->m_deck = deckOf(game);
+    state->m_deck->addRef();
     SavedGameRecord::CommonBlock common;
     if (SavedGameRecord::read(data + 1, static_cast<int>(size - 1), state, game.format,
                               game.deckGameId, &common)) {
@@ -81,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         FuzzState* second = new FuzzState();
         second->m_decks = state->m_decks;
-        second->newDeck(game.deckGameId, 2);
+        second->m_deck = deckOf(game);
+        second->m_deck->addRef();
         if (!SavedGameRecord::read(again->data, again->length, second, game.format, game.deckGameId,
                                    nullptr)) {
             std::abort();

@@ -346,6 +346,9 @@ TEST_F(DamagedRecordTest, EveryBrokenRuleIsRefused) {
          "challenge mode 0"},
         {"decks field of two", [=](Bytes& b) { setInt(b, at.common + 10 * 4, 2); },
          "decks field 2"},
+        // 637534209 x 52 wraps to 52 in 32 bits.
+        {"decks field that wraps to the deck's size",
+         [=](Bytes& b) { setInt(b, at.common + 10 * 4, 637534209); }, "decks field 637534209"},
         {"clock below -1", [=](Bytes& b) { setInt(b, at.common + 16 * 4, -2); }, "clock -2"},
         {"negative pile count", [=](Bytes& b) { setInt(b, pile0, -1); }, "claims -1 cards"},
         {"pile count past the deck", [=](Bytes& b) { setInt(b, pile0, 53); }, "claims 53 cards"},
