@@ -95,8 +95,8 @@ template <typename Use> void User::withValueKey(const lang::String& name, Use us
     const lang::String value = name.substring(slash + 1);
     HKEY sub = nullptr;
     if (RegOpenKeyExA(key, path.getBytes(), 0, KEY_ALL_ACCESS, &sub) != ERROR_SUCCESS &&
-        RegCreateKeyExA(key, path.getBytes(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, &sub, nullptr) != ERROR_SUCCESS) {
+        RegCreateKeyExA(key, path.getBytes(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                        nullptr, &sub, nullptr) != ERROR_SUCCESS) {
         return;
     }
     use(sub, value.getBytes());
@@ -244,9 +244,8 @@ void User::setBinaryChunked(const lang::String& name, const lang::ByteArray& dat
                                      data.data + from, static_cast<DWORD>(size)) == ERROR_SUCCESS;
         }
         // Pieces of an older, longer value would otherwise be read back behind the new ones.
-        for (int i = count; written && RegDeleteValueA(pieces, lang::String(i).getBytes()) ==
-                                           ERROR_SUCCESS;
-             ++i) {
+        for (int i = count;
+             written && RegDeleteValueA(pieces, lang::String(i).getBytes()) == ERROR_SUCCESS; ++i) {
         }
         RegCloseKey(pieces);
         if (written) {
@@ -369,8 +368,8 @@ void User::saveScores() {
 void User::removeStoredEntries() {
     // Values only: a profile that happens to be called "SCORE0" is not a score entry.
     for (int k = 0; k < storedScoreCount; ++k) {
-        for (lang::String* valueKey : {&*scoreNameKey, &*scoreModeKey, &*scoreKey, &*levelKey,
-                                       &*scoreSettingKey}) {
+        for (lang::String* valueKey :
+             {&*scoreNameKey, &*scoreModeKey, &*scoreKey, &*levelKey, &*scoreSettingKey}) {
             withValueKey(storedName(*valueKey, k),
                          [](HKEY at, const char* value) { RegDeleteValueA(at, value); });
         }

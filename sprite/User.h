@@ -52,8 +52,8 @@ public:
     // Score values are stored under this sub-key from now on.
     virtual void setProductKey(const lang::String& key);
     // Inserts the entry by score, best first; its index, or -1 when a full table has no room.
-    virtual int addScore(const lang::String& name, const lang::String& table, int level,
-                         int score, int setting);
+    virtual int addScore(const lang::String& name, const lang::String& table, int level, int score,
+                         int setting);
     virtual int addScoreDefault(const lang::String& name, int level, int score, int setting);
     // The entry's name (owned by the entry), or the empty String when there is no such entry.
     virtual lang::String* getScoreName(const lang::String& table, int i);

@@ -90,9 +90,9 @@ bool queryInt(sqlite3* database, const char* sql, int& value) {
 
 std::unique_ptr<Connection> Connection::open(const std::string& path, std::string& whyNot) {
     sqlite3* database = nullptr;
-    int result = sqlite3_open_v2(path.c_str(), &database,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+    int result =
+        sqlite3_open_v2(path.c_str(), &database,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (result != SQLITE_OK) {
         whyNot = database != nullptr ? sqlite3_errmsg(database) : sqlite3_errstr(result);
         sqlite3_close(database);
@@ -277,7 +277,8 @@ LONG Connection::childName(int64_t parent, DWORD index, std::string& name) {
     int result = sqlite3_step(query);
     if (result == SQLITE_ROW) {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
-        name.assign(text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(query, 0)));
+        name.assign(text != nullptr ? text : "",
+                    static_cast<size_t>(sqlite3_column_bytes(query, 0)));
     }
     sqlite3_reset(query);
     if (result == SQLITE_ROW) {

@@ -40,8 +40,7 @@ public:
 
     // ERROR_FILE_NOT_FOUND when the value is missing.
     LONG readValue(int64_t key, const std::string& name, DWORD& type, std::string& data);
-    LONG writeValue(int64_t key, const std::string& name, DWORD type, const BYTE* data,
-                    DWORD size);
+    LONG writeValue(int64_t key, const std::string& name, DWORD type, const BYTE* data, DWORD size);
     LONG deleteValue(int64_t key, const std::string& name);
 
     // Several statements as one write: BEGIN IMMEDIATE, or nothing when a transaction is open

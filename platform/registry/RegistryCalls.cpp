@@ -224,8 +224,8 @@ LONG WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const 
     if (access.status() != ERROR_SUCCESS) {
         return access.status();
     }
-    return access.db().writeValue(access.record().key, valueName != nullptr ? valueName : "",
-                                  type, data, dataSize);
+    return access.db().writeValue(access.record().key, valueName != nullptr ? valueName : "", type,
+                                  data, dataSize);
 }
 
 LONG WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName) {

@@ -89,8 +89,7 @@ std::shared_ptr<TransactionState> transactionOf(HANDLE handle) {
 
 } // namespace registry_detail
 
-HANDLE WINAPI CreateTransaction(LPSECURITY_ATTRIBUTES, LPGUID, DWORD, DWORD, DWORD, DWORD,
-                                LPWSTR) {
+HANDLE WINAPI CreateTransaction(LPSECURITY_ATTRIBUTES, LPGUID, DWORD, DWORD, DWORD, DWORD, LPWSTR) {
     return (new registry_detail::TransactionObject())->open();
 }
 

@@ -50,17 +50,16 @@ typedef GUID* LPGUID;
 // use "\" between names; a name is any bytes but "\" and at most 255 of them. A value name is
 // taken whole. An empty or null sub-key path gives a new handle to the key itself. samDesired is
 // accepted and ignored: every key allows everything.
-LONG WINAPI RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM samDesired,
-                          PHKEY result);
-LONG WINAPI RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass,
-                            DWORD options, REGSAM samDesired, LPSECURITY_ATTRIBUTES security,
-                            PHKEY result, LPDWORD disposition);
+LONG WINAPI RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM samDesired, PHKEY result);
+LONG WINAPI RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
+                            REGSAM samDesired, LPSECURITY_ATTRIBUTES security, PHKEY result,
+                            LPDWORD disposition);
 // With a null data pointer and a size pointer: the size of the value. A buffer too small gives
 // ERROR_MORE_DATA and the size needed; the type is given whenever the value exists.
 LONG WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type,
                              LPBYTE data, LPDWORD dataSize);
-LONG WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type,
-                           const BYTE* data, DWORD dataSize);
+LONG WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
+                           DWORD dataSize);
 LONG WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName);
 // Deletes the sub-key with its values; a key that has sub-keys is refused (ERROR_ACCESS_DENIED).
 // Handles still open on a deleted key answer ERROR_KEY_DELETED.

@@ -117,9 +117,9 @@ TEST(ByteArrayInputStream, ItemsOfTheResourceChainByName) {
     archive_bytes::ScratchFolder folder("stream-items");
     lang::ResourceFile::addResourceFile(
         folder
-            .write("items.bin", archive_bytes::plain({{"datfile", "<images>\r\n<end>\r\n"},
-                                                       {"+odd", "plus"},
-                                                       {"empty", ""}}))
+            .write("items.bin",
+                   archive_bytes::plain(
+                       {{"datfile", "<images>\r\n<end>\r\n"}, {"+odd", "plus"}, {"empty", ""}}))
             .c_str());
     const struct {
         const char* name;

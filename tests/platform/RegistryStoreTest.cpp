@@ -52,8 +52,8 @@ std::string getText(HKEY key, const char* name) {
 
 HKEY createKey(HKEY parent, const char* path, LONG* status = nullptr) {
     HKEY key = nullptr;
-    LONG result = RegCreateKeyExA(parent, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr);
+    LONG result =
+        RegCreateKeyExA(parent, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
     if (status != nullptr) {
         *status = result;
     }
@@ -228,8 +228,8 @@ TEST_F(RegistryTransactionTest, RollbackOrClosingWithoutCommitDropsEveryWrite) {
     EXPECT_EQ(outside("0"), "after");
     RegCloseKey(key);
     HKEY unused = nullptr;
-    EXPECT_EQ(RegOpenKeyTransactedA(HKEY_CURRENT_USER, "Game", 0, KEY_ALL_ACCESS, &unused,
-                                    nullptr, nullptr),
+    EXPECT_EQ(RegOpenKeyTransactedA(HKEY_CURRENT_USER, "Game", 0, KEY_ALL_ACCESS, &unused, nullptr,
+                                    nullptr),
               ERROR_INVALID_HANDLE);
 }
 

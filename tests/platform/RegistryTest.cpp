@@ -74,9 +74,9 @@ protected:
 TEST_F(RegistryTest, ValuesOfEveryKindComeBackWholeAfterReopening) {
     HKEY key = create(HKEY_CURRENT_USER, "Software\\Tallowick\\Game");
     DWORD number = 0xDEADBEEF;
-    ASSERT_EQ(RegSetValueExA(key, "NORMALEXIT", 0, REG_DWORD,
-                             reinterpret_cast<const BYTE*>(&number), 4),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExA(key, "NORMALEXIT", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4),
+        ERROR_SUCCESS);
     ASSERT_EQ(setBytes(key, "LASTPROFILE", REG_SZ, std::string("Player\0", 7)), ERROR_SUCCESS);
     ASSERT_EQ(setBytes(key, "blob", REG_BINARY, std::string("\0\x01\xFF", 3)), ERROR_SUCCESS);
     ASSERT_EQ(setBytes(key, "nothing", REG_BINARY, ""), ERROR_SUCCESS);
@@ -119,16 +119,16 @@ TEST_F(RegistryTest, BufferSizesAreHonoured) {
     EXPECT_STREQ(buffer, "untouched");
 
     size = 13;
-    EXPECT_EQ(RegQueryValueExA(key, "text", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer),
-                               &size),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegQueryValueExA(key, "text", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size),
+        ERROR_SUCCESS);
     EXPECT_STREQ(buffer, "twelve chars");
 
     // Asking for the type alone, or with a buffer but no size.
     EXPECT_EQ(RegQueryValueExA(key, "text", nullptr, &type, nullptr, nullptr), ERROR_SUCCESS);
-    EXPECT_EQ(RegQueryValueExA(key, "text", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer),
-                               nullptr),
-              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(
+        RegQueryValueExA(key, "text", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), nullptr),
+        ERROR_INVALID_PARAMETER);
     EXPECT_EQ(RegQueryValueExA(key, "absent", nullptr, &type, nullptr, &size),
               ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegSetValueExA(key, "bad", 0, REG_BINARY, nullptr, 4), ERROR_NOACCESS);
@@ -138,8 +138,14 @@ TEST_F(RegistryTest, BufferSizesAreHonoured) {
 // Pairs that Windows-1252 folds together: ASCII, Latin-1 letters and the pairs 1252 adds.
 TEST_F(RegistryTest, NamesDifferingOnlyInCaseAreOneAndKeepTheirFirstSpelling) {
     const std::pair<std::string, std::string> sameName[] = {
-        {"Profile", "PROFILE"},  {"\xC4rger", "\xE4RGER"}, {"\x8Ailk", "\x9AILK"},
-        {"\x8C" "uvre", "\x9CUVRE"}, {"Y\x9F", "y\xFF"},      {"\xC0\xDE", "\xE0\xFE"},
+        {"Profile", "PROFILE"},
+        {"\xC4rger", "\xE4RGER"},
+        {"\x8Ailk", "\x9AILK"},
+        {"\x8C"
+         "uvre",
+         "\x9CUVRE"},
+        {"Y\x9F", "y\xFF"},
+        {"\xC0\xDE", "\xE0\xFE"},
     };
     HKEY parent = create(HKEY_CURRENT_USER, "Case");
     for (const auto& [first, second] : sameName) {
@@ -185,11 +191,21 @@ TEST_F(RegistryTest, NamesDifferingOnlyInCaseAreOneAndKeepTheirFirstSpelling) {
 
 TEST_F(RegistryTest, SubKeysAreListedInCaseFoldedByteOrder) {
     HKEY parent = create(HKEY_CURRENT_USER, "Profiles");
-    for (const char* name : {"b", "\xE9t\xE9", "A", "_x", "Zed", "a1", "\x9A" "a", "Bob"}) {
+    for (const char* name : {"b", "\xE9t\xE9", "A", "_x", "Zed", "a1",
+                             "\x9A"
+                             "a",
+                             "Bob"}) {
         RegCloseKey(create(parent, name));
     }
     // Folded to upper case: '_' (0x5F) follows 'Z', and the letters above 0x7F come last.
-    const std::vector<std::string> expected = {"A", "a1", "b", "Bob", "Zed", "_x", "\x9A" "a",
+    const std::vector<std::string> expected = {"A",
+                                               "a1",
+                                               "b",
+                                               "Bob",
+                                               "Zed",
+                                               "_x",
+                                               "\x9A"
+                                               "a",
                                                "\xE9t\xE9"};
     EXPECT_EQ(subKeys(parent), expected);
 

@@ -246,9 +246,9 @@ TEST(UserGlobalsTest, ValueNamesTakeSpriteUnits12To18) {
     sprite::placeUserGlobals(table);
     table.buildAll();
     const std::vector<std::string> order(table.buildOrder().begin(), table.buildOrder().end());
-    EXPECT_EQ(order, (std::vector<std::string>{"\"CREDITS\"", "\"SCORE\"", "\"LEVEL\"",
-                                               "\"SCORENAME\"", "\"SCOREMODE\"",
-                                               "\"SCORESETTING\"", "\"\" (empty name)"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"\"CREDITS\"", "\"SCORE\"", "\"LEVEL\"", "\"SCORENAME\"",
+                                        "\"SCOREMODE\"", "\"SCORESETTING\"", "\"\" (empty name)"}));
     EXPECT_STREQ(sprite::creditsKey->getBytes(), "CREDITS");
     EXPECT_STREQ(sprite::scoreSettingKey->getBytes(), "SCORESETTING");
     EXPECT_TRUE(sprite::emptyKey->isEmpty());
