@@ -430,6 +430,12 @@ HRESULT Device::drawBatched(GLenum mode, UINT startVertex, GLsizei vertices) {
         state.magFilter = GL_NEAREST;
         state.minFilter = GL_NEAREST;
     }
+    if (texture) {
+        bool neutral = true;
+        for (const BatchVertex& vertex : m_batchVertices)
+            neutral = neutral && vertex.color == 0xFF808080u;
+        state.fragment.neutralDiffuse = neutral ? 1 : 0;
+    }
     DepthStencilPtr depth = state.depth ? m_states.depth : DepthStencilPtr();
     DrawBatch::instance().add(state, m_states.target, depth, m_batchVertices.data(),
                               m_batchVertices.size());

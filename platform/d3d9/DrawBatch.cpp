@@ -138,6 +138,12 @@ void DrawBatch::add(const DrawState& state, const RenderTargetPtr& target,
         m_target = target;
         m_depth = depth;
     }
+    if (state.fragment.textured) {
+        size_t layer = static_cast<size_t>(vertices[0].layer);
+        if (m_layers.size() <= layer)
+            m_layers.resize(layer + 1, false);
+        m_layers[layer] = true;
+    }
     GLint first = static_cast<GLint>(m_vertices.size());
     m_vertices.insert(m_vertices.end(), vertices, vertices + count);
     if (!m_counts.empty() && joinable(state.mode)) {
@@ -146,6 +152,11 @@ void DrawBatch::add(const DrawState& state, const RenderTargetPtr& target,
         m_firsts.push_back(first);
         m_counts.push_back(static_cast<GLsizei>(count));
     }
+}
+
+bool DrawBatch::samples(GLuint array, int layer) const {
+    return !m_vertices.empty() && m_state.fragment.textured && m_state.textureArray == array &&
+           layer >= 0 && size_t(layer) < m_layers.size() && m_layers[size_t(layer)];
 }
 
 void DrawBatch::flush() {
@@ -184,6 +195,7 @@ void DrawBatch::flush() {
         ++m_drawCalls;
     }
     m_vertices.clear();
+    m_layers.clear();
     m_firsts.clear();
     m_counts.clear();
     m_target.reset();

@@ -67,6 +67,8 @@ public:
              const BatchVertex* vertices, size_t count);
     // Issues the pending draws (owning thread); nothing when none wait.
     void flush();
+    // Whether a pending draw samples this layer of this array texture.
+    bool samples(GLuint array, int layer) const;
     // Draw calls issued so far, for tests that check that draws really are combined.
     uint64_t drawCalls() const { return m_drawCalls; }
 
@@ -80,6 +82,7 @@ private:
     std::vector<BatchVertex> m_vertices;
     std::vector<GLint> m_firsts;
     std::vector<GLsizei> m_counts;
+    std::vector<bool> m_layers; // of m_state.textureArray sampled by the pending draws
     GLuint m_vertexArray = 0;
     GLuint m_buffer = 0;
     GLuint m_sampler = 0;

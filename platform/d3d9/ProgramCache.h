@@ -20,6 +20,9 @@ struct FragmentKey {
     int32_t colorOp, colorArg1, colorArg2;
     int32_t alphaOp, alphaArg1, alphaArg2;
     int32_t alphaCompare; // a D3DCMPFUNC, 0 when the test is off
+    // Every vertex has the diffuse colour 0xFF808080 (what an unmodulated picture is drawn with):
+    // the colour is a constant, not interpolated.
+    int32_t neutralDiffuse;
 
     bool operator<(const FragmentKey& other) const;
 };

@@ -117,7 +117,8 @@ bool Texture::arrayLayer(GLuint* array, int* layer) {
         return false;
     if (m_layerDirty) {
         // Draws waiting in the batch may sample this layer as it was.
-        DrawBatch::instance().flush();
+        if (DrawBatch::instance().samples(name, m_slot.layer))
+            DrawBatch::instance().flush();
         gl.ActiveTexture(GL_TEXTURE0);
         gl.BindTexture(GL_TEXTURE_2D_ARRAY, name);
         gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
