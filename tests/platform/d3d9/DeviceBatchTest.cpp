@@ -53,6 +53,28 @@ protected:
         return device->DrawPrimitive(type, 0, 2);
     }
 
+    // A fill of [x1, x2) x [y1, y2) at depth z.
+    HRESULT fillAt(float x1, float y1, float x2, float y2, D3DCOLOR color, float z) {
+        PlainVertex v[4] = {{x1 - 0.5f, y1 - 0.5f, z, 1, color},
+                            {x2 - 0.5f, y1 - 0.5f, z, 1, color},
+                            {x2 - 0.5f, y2 - 0.5f, z, 1, color},
+                            {x1 - 0.5f, y2 - 0.5f, z, 1, color}};
+        void* data = nullptr;
+        plainBuffer->Lock(0, 0, &data, D3DLOCK_DISCARD);
+        std::memcpy(data, v, sizeof v);
+        plainBuffer->Unlock();
+        device->SetTexture(0, nullptr);
+        device->SetVertexDeclaration(plain);
+        device->SetStreamSource(0, plainBuffer, 0, sizeof(PlainVertex));
+        return device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2);
+    }
+
+    void depthTest(DWORD function, bool writes) {
+        device->SetRenderState(D3DRS_ZENABLE, TRUE);
+        device->SetRenderState(D3DRS_ZFUNC, function);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, writes ? TRUE : FALSE);
+    }
+
     void stage(DWORD colorOp, DWORD colorArg1, DWORD colorArg2, DWORD alphaOp, DWORD alphaArg1,
                DWORD alphaArg2) {
         device->SetTextureStageState(0, D3DTSS_COLOROP, colorOp);
@@ -76,15 +98,24 @@ protected:
             fill(0, float(row), Width, float(row + 4), 0x40000000u | DWORD(row * 0x050B11));
     }
 
+    // The states each drawing of a scene starts from.
+    void startingStates() {
+        defaultStage();
+        depthTest(D3DCMP_LESSEQUAL, true);
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+        device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    }
+
     // The scene read back after drawing it directly and after drawing it batched.
     std::pair<std::vector<DWORD>, std::vector<DWORD>> bothWays(const std::function<void()>& scene) {
         std::pair<std::vector<DWORD>, std::vector<DWORD>> result;
         d3d9testing::setOptimisedDrawing(false);
-        defaultStage();
+        startingStates();
         scene();
         result.first = readBack();
         d3d9testing::setOptimisedDrawing(true);
-        defaultStage();
+        startingStates();
         scene();
         result.second = readBack();
         return result;
@@ -250,6 +281,48 @@ TEST_F(DeviceBatchTest, HeadlessBatchedScenesReadBackAsDrawnOneByOne) {
              for (int i = 0; i < 9; ++i)
                  drawImage(made[i], 1 + (i % 5) * 12, 24 + (i / 5) * 8, 11, 5, 0xFF808080);
          }},
+        {"depth written at 0 and tested later at one half",
+         [&] {
+             background();
+             depthTest(D3DCMP_LESSEQUAL, true);
+             drawImage(a, 4, 4, 16, 16, 0xFF808080);
+             drawImage(b, 30, 10, 16, 16, 0xFF808080);
+             fillAt(0, 0, 40, 30, 0xC0FF0000, 0.5f);
+             fillAt(20, 20, 60, 40, 0xC000FF00, 1.0f);
+             depthTest(D3DCMP_LESSEQUAL, false);
+         }},
+        {"a partial depth clear among kept-back writes",
+         [&] {
+             background();
+             depthTest(D3DCMP_LESSEQUAL, true);
+             fillAt(0, 0, 50, 40, 0x80FFFFFF, 0.0f);
+             D3DRECT part = {10, 10, 30, 30};
+             device->Clear(1, &part, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+             drawImage(a, 20, 20, 16, 16, 0xFF808080);
+             fillAt(0, 0, 64, 48, 0x800000FF, 1.0f);
+             depthTest(D3DCMP_LESSEQUAL, false);
+         }},
+        {"alpha-tested and stencilled depth writes with kept-back ones",
+         [&] {
+             background();
+             depthTest(D3DCMP_ALWAYS, true);
+             fillAt(0, 0, 30, 48, 0x80FFFF00, 1.0f);
+             device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+             device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+             device->SetRenderState(D3DRS_ALPHAREF, 0x60);
+             depthTest(D3DCMP_LESSEQUAL, true);
+             drawImage(a, 10, 10, 16, 16, 0xFF808080);
+             device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+             device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+             device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+             device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+             device->SetRenderState(D3DRS_STENCILREF, 1);
+             drawImage(b, 34, 20, 16, 16, 0xFF808080);
+             device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+             depthTest(D3DCMP_GREATER, false);
+             fillAt(0, 0, 64, 48, 0x8000FFFF, 0.5f);
+             depthTest(D3DCMP_LESSEQUAL, false);
+         }},
         {"scaled, rotated, mirrored and wrapped images",
          [&] {
              background();
@@ -303,8 +376,13 @@ TEST_F(DeviceBatchTest, HeadlessBatchedScenesReadBackAsDrawnOneByOne) {
     for (const Scene& scene : scenes) {
         auto both = bothWays(scene.draw);
         int differing = 0;
-        for (size_t i = 0; i < both.first.size(); ++i)
+        for (size_t i = 0; i < both.first.size(); ++i) {
+            if (both.first[i] != both.second[i] && differing < 6)
+                ADD_FAILURE() << scene.what << " at (" << i % Width << ", " << i / Width
+                              << "): direct " << std::hex << both.first[i] << ", batched "
+                              << both.second[i];
             differing += both.first[i] != both.second[i];
+        }
         EXPECT_EQ(differing, 0) << scene.what;
         // The scene drew something besides the background.
         EXPECT_NE(both.first, std::vector<DWORD>(both.first.size(), 0xFF203040)) << scene.what;
