@@ -17,7 +17,7 @@ struct DepthFacts {
     bool holdsZero = false;
     bool holdsOne = false;
     std::vector<DrawRun> records; // depth writes left out, in order
-    bool recordsHoldZero = false;  // the depths the records write
+    bool recordsHoldZero = false; // the depths the records write
     bool recordsHoldOne = false;
 };
 

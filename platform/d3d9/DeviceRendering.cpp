@@ -170,7 +170,6 @@ RECT intersect(const RECT& a, const RECT& b) {
     return r;
 }
 
-
 // True when every vertex puts its texel coordinates on texel centres at pixel centres, one texel
 // per pixel along each axis (mirrored or not): sampling there gives the texel itself, so linear
 // filtering can give way to point sampling.
@@ -430,15 +429,30 @@ HRESULT Device::drawBatched(GLenum mode, UINT startVertex, GLsizei vertices) {
     if (texture && mode != GL_POINTS && mode != GL_LINES && mode != GL_LINE_STRIP &&
         (state.magFilter != GL_NEAREST || state.minFilter != GL_NEAREST) &&
         texelsOnPixels(m_batchVertices.data(), m_batchVertices.size(),
-                       static_cast<float>(texture->width()), static_cast<float>(texture->height()))) {
+                       static_cast<float>(texture->width()),
+                       static_cast<float>(texture->height()))) {
         state.magFilter = GL_NEAREST;
         state.minFilter = GL_NEAREST;
     }
     if (texture) {
-        bool neutral = true;
-        for (const BatchVertex& vertex : m_batchVertices)
+        bool neutral = true, opaqueDiffuse = true;
+        for (const BatchVertex& vertex : m_batchVertices) {
             neutral = neutral && vertex.color == 0xFF808080u;
+            opaqueDiffuse = opaqueDiffuse && (vertex.color >> 24) == 0xFF;
+        }
         state.fragment.neutralDiffuse = neutral ? 1 : 0;
+        // Blending by source alpha with an alpha of exactly 1 gives the source itself.
+        const FragmentKey& key = state.fragment;
+        bool alphaIsTexel = (key.alphaOp == D3DTOP_SELECTARG1 && key.alphaArg1 == D3DTA_TEXTURE) ||
+                            (key.alphaOp == D3DTOP_MODULATE && opaqueDiffuse &&
+                             ((key.alphaArg1 == D3DTA_TEXTURE && key.alphaArg2 == D3DTA_DIFFUSE) ||
+                              (key.alphaArg1 == D3DTA_DIFFUSE && key.alphaArg2 == D3DTA_TEXTURE)));
+        if (state.blendOn && state.blendSource == GL_SRC_ALPHA &&
+            state.blendDest == GL_ONE_MINUS_SRC_ALPHA && state.blendEquation == GL_FUNC_ADD &&
+            alphaIsTexel && texture->everyTexelOpaque()) {
+            state.blendOn = 0;
+            state.blendSource = state.blendDest = state.blendEquation = 0;
+        }
     }
     DepthStencilPtr depth = state.depth ? m_states.depth : DepthStencilPtr();
     if (state.depthOn)

@@ -13,7 +13,7 @@ namespace d3d9gl {
 namespace {
 
 const int firstLayers = 4;
-const int mostLayers = 256;                  // the least every GL 3.3 driver offers
+const int mostLayers = 256;                    // the least every GL 3.3 driver offers
 const size_t pageBudget = 16u * 1024u * 1024u; // bytes of one page
 
 } // namespace
@@ -27,7 +27,8 @@ ArraySlot TextureArrays::take(int width, int height) {
     std::lock_guard<std::mutex> guard(m_lock);
     std::vector<Page>& pages = m_pages[Size(width, height)];
     size_t layerBytes = size_t(width) * size_t(height) * 4;
-    int largest = std::max(1, std::min(mostLayers, int(pageBudget / std::max<size_t>(1, layerBytes))));
+    int largest =
+        std::max(1, std::min(mostLayers, int(pageBudget / std::max<size_t>(1, layerBytes))));
     for (int p = 0; p < int(pages.size()); ++p) {
         Page& page = pages[p];
         if (page.free == 0 && page.capacity < largest) {

@@ -42,8 +42,8 @@ protected:
         HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         HDC dc = CreateCompatibleDC(nullptr);
         HGDIOBJ previous = SelectObject(dc, bitmap);
-        HFONT font = CreateFontA(-14, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, ANTIALIASED_QUALITY, 0,
-                                 "Arial");
+        HFONT font =
+            CreateFontA(-14, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, ANTIALIASED_QUALITY, 0, "Arial");
         HGDIOBJ previousFont = SelectObject(dc, font);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(255, 255, 255));
@@ -114,8 +114,8 @@ protected:
             place(cards[4], 70, 40);
             p->setBlendMode(0);
             // A scaled and rotated picture: linear filtering stays.
-            p->drawImageTransformed(cards[5], 48, 30, util::Rectangle(0, 0, 16, 12), 1.7, 1.3,
-                                    27.0, 1);
+            p->drawImageTransformed(cards[5], 48, 30, util::Rectangle(0, 0, 16, 12), 1.7, 1.3, 27.0,
+                                    1);
             // The stencil mask: written by a picture, a fill and a picture drawn through it.
             p->beginMask();
             p->drawImage(maskImage, 4, 4);

@@ -198,11 +198,12 @@ TEST_F(DeviceBatchTest, HeadlessBatchedScenesReadBackAsDrawnOneByOne) {
     IDirect3DTexture9* odd = texture(13, 7, 4);
     const float whole[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     auto placed = [](float x, float y, float w, float h) {
-        return std::array<std::array<float, 2>, 4>{
-            {{x - 0.5f, y - 0.5f}, {x + w - 0.5f, y - 0.5f}, {x + w - 0.5f, y + h - 0.5f},
-             {x - 0.5f, y + h - 0.5f}}};
+        return std::array<std::array<float, 2>, 4>{{{x - 0.5f, y - 0.5f},
+                                                    {x + w - 0.5f, y - 0.5f},
+                                                    {x + w - 0.5f, y + h - 0.5f},
+                                                    {x - 0.5f, y + h - 0.5f}}};
     };
-    auto corners = [](const std::array<std::array<float, 2>, 4>& c, float (&out)[4][2]) {
+    auto corners = [](const std::array<std::array<float, 2>, 4>& c, float(&out)[4][2]) {
         for (int i = 0; i < 4; ++i) {
             out[i][0] = c[i][0];
             out[i][1] = c[i][1];
@@ -222,18 +223,32 @@ TEST_F(DeviceBatchTest, HeadlessBatchedScenesReadBackAsDrawnOneByOne) {
                  drawImage(i % 2 ? b : a, 2 + i * 12, 3 + (i % 3) * 9, 16, 16, diffuse[i]);
              }
          }},
+        {"opaque pictures under opaque and translucent colours",
+         [&] {
+             background();
+             std::vector<DWORD> pixels(16 * 16);
+             for (int i = 0; i < 256; ++i)
+                 pixels[i] = 0xFF000000u | DWORD(i * 0x010305);
+             IDirect3DTexture9* solid = makeTexture(16, 16, pixels);
+             owned.push_back(solid);
+             const DWORD diffuse[] = {0xFF808080, 0x80808080, 0xFF402010, 0x01808080};
+             for (int i = 0; i < 4; ++i)
+                 drawImage(solid, 2 + i * 15, 10 + (i % 2) * 12, 16, 16, diffuse[i]);
+             setBlend(D3DBLEND_SRCALPHA, D3DBLEND_ONE);
+             drawImage(solid, 40, 28, 16, 16, 0xFF808080);
+         }},
         {"stage operations and arguments",
          [&] {
              background();
              const DWORD ops[][6] = {
-                 {D3DTOP_MODULATE4X, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1,
-                  D3DTA_TEXTURE, D3DTA_DIFFUSE},
+                 {D3DTOP_MODULATE4X, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+                  D3DTA_DIFFUSE},
                  {D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE | D3DTA_COMPLEMENT, D3DTOP_SELECTARG2,
                   D3DTA_TEXTURE, D3DTA_DIFFUSE},
                  {D3DTOP_SUBTRACT, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, D3DTA_DIFFUSE,
                   D3DTOP_MODULATE, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE},
-                 {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE2X,
-                  D3DTA_TEXTURE, D3DTA_DIFFUSE},
+                 {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE2X, D3DTA_TEXTURE,
+                  D3DTA_DIFFUSE},
                  {D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_ADD, D3DTA_TEXTURE,
                   D3DTA_DIFFUSE},
              };
@@ -274,8 +289,7 @@ TEST_F(DeviceBatchTest, HeadlessBatchedScenesReadBackAsDrawnOneByOne) {
              std::vector<IDirect3DTexture9*> made;
              for (DWORD i = 0; i < 9; ++i) {
                  made.push_back(texture(11, 5, 40 + i));
-                 drawImage(made.back(), 1 + int(i % 5) * 12, 2 + int(i / 5) * 8, 11, 5,
-                           0xFF808080);
+                 drawImage(made.back(), 1 + int(i % 5) * 12, 2 + int(i / 5) * 8, 11, 5, 0xFF808080);
              }
              // Every layer again, the ones moved by the growth included.
              for (int i = 0; i < 9; ++i)
