@@ -1,10 +1,14 @@
 // The sprite units' class objects and shared random generator, and their places in the first run.
 #include "sprite/SpriteGlobals.h"
 
+#include "sprite/AnimateSprite.h"
 #include "sprite/BoundsSprite.h"
+#include "sprite/ButtonSprite.h"
 #include "sprite/DialogSprite.h"
 #include "sprite/FancyContainer.h"
+#include "sprite/ImageSprite.h"
 #include "sprite/RectButtonSprite.h"
+#include "sprite/RectSprite.h"
 
 namespace sprite {
 
@@ -18,11 +22,17 @@ void placeSpriteGlobals(lang::StartupTable& table) {
         globalEntry<DialogSprite::classObject>(run, order::DialogSpriteClass, "DialogSprite"));
     table.place(globalEntry<FancyContainer::classObject>(run, order::FancyContainerClass,
                                                          "FancyContainer"));
+    table.place(globalEntry<ImageSprite::classObject>(run, order::ImageSpriteClass, "Sprite"));
     table.place(
         globalEntry<BoundsSprite::classObject>(run, order::BoundsSpriteClass, "BoundsSprite"));
+    table.place(globalEntry<AnimateSprite::classObject>(run, order::AnimateSpriteClass,
+                                                        "AnimateSprite"));
+    table.place(
+        globalEntry<ButtonSprite::classObject>(run, order::ButtonSpriteClass, "ButtonSprite"));
     table.place(globalEntry<sharedRandom>(run, order::SharedRandom, "sharedRandom"));
     table.place(globalEntry<RectButtonSprite::classObject>(run, order::RectButtonSpriteClass,
                                                            "RectButtonSprite"));
+    table.place(globalEntry<RectSprite::classObject>(run, order::RectSpriteClass, "RectSprite"));
 }
 
 } // namespace sprite

@@ -20,16 +20,19 @@ std::vector<std::string> builtNames(const lang::StartupTable& table) {
 TEST(SpriteGlobals, SpriteUnitsTakeTheirPlacesAndBuildInOrder) {
     lang::StartupTable table;
     sprite::placeSpriteGlobals(table);
-    const int taken[] = {lang::startup::DialogSpriteClass, lang::startup::FancyContainerClass,
-                         lang::startup::BoundsSpriteClass, lang::startup::SharedRandom,
-                         lang::startup::RectButtonSpriteClass};
+    namespace order = lang::startup;
+    const int taken[] = {
+        order::DialogSpriteClass, order::FancyContainerClass,   order::ImageSpriteClass,
+        order::BoundsSpriteClass, order::AnimateSpriteClass,    order::ButtonSpriteClass,
+        order::SharedRandom,      order::RectButtonSpriteClass, order::RectSpriteClass};
     for (int position : taken)
         EXPECT_FALSE(table.place({lang::StartupRun::SpriteUnits, position, "x", [] {}, nullptr}))
             << position;
     EXPECT_EQ(lang::Class::forName("BoundsSprite"), nullptr) << "nothing is built before the run";
     table.buildAll();
-    EXPECT_EQ((std::vector<std::string>{"DialogSprite", "FancyContainer", "BoundsSprite",
-                                        "sharedRandom", "RectButtonSprite"}),
+    EXPECT_EQ((std::vector<std::string>{"DialogSprite", "FancyContainer", "Sprite", "BoundsSprite",
+                                        "AnimateSprite", "ButtonSprite", "sharedRandom",
+                                        "RectButtonSprite", "RectSprite"}),
               builtNames(table));
     EXPECT_NE(lang::Class::forName("BoundsSprite"), nullptr);
     EXPECT_TRUE(sprite::sharedRandom.isBuilt());
