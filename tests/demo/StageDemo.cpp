@@ -6,7 +6,8 @@
 // With --script the program drives itself as a person would (input given to the window system),
 // checks what each step did, compares screen captures with a tolerance and ends with 0 when every
 // check held (1 otherwise, 77 when no window or archive is there). With STAGE_DEMO_SHOTS naming a
-// folder, the script also leaves its captures there as PPM pictures.
+// folder, the script also leaves its captures there as PPM pictures. With --still it opens on its
+// second screen, where nothing moves.
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
 #include "lang/String.h"
@@ -485,6 +486,8 @@ std::string archivePath(const char* argv0) {
 
 int main(int argc, char** argv) {
     bool scripted = argc > 1 && std::strcmp(argv[1], "--script") == 0;
+    // The second screen has nothing that moves: the stage stands still (for idle measurements).
+    bool still = argc > 1 && std::strcmp(argv[1], "--still") == 0;
     lang::StartupTable& table = lang::startupTable();
     sprite::placeAllLayerGlobals(table);
     lang::startGlobals();
@@ -506,6 +509,10 @@ int main(int argc, char** argv) {
     stage->init(lang::String("demo"), nullptr, lang::String(""), 0);
     stage->create(frame, util::Rectangle(0, 0, Width, Height));
     stage->build();
+    if (still) {
+        stage->menu->setVisible(false);
+        stage->other->setVisible(true);
+    }
     frame->setVisible(true);
     stage->requestFocus();
     stage->start();
