@@ -118,7 +118,7 @@ void GameCanvas3::placeSprite(const char* spriteName, SpriteBase* sprite, int in
         return;
     ObjectLock guard(this);
     ensureSpriteList();
-    ObjectLock keep(sprite); // the sprite may lose its last list reference on the way
+    sprite->addRef(); // the sprite may lose its last list reference on the way
     // Only the sprite's own entry goes: another sprite may have taken the name since.
     const lang::String& oldName = sprite->getName();
     if (!oldName.isEmpty() && names->get(&oldName) == sprite)
@@ -140,6 +140,7 @@ void GameCanvas3::placeSprite(const char* spriteName, SpriteBase* sprite, int in
     sprite->setName(newName);
     if (!newName.isEmpty())
         names->put(newName, sprite);
+    sprite->release();
 }
 
 void GameCanvas3::addSprite(const char* spriteName, SpriteBase* sprite, int index) {
@@ -147,10 +148,6 @@ void GameCanvas3::addSprite(const char* spriteName, SpriteBase* sprite, int inde
 }
 
 void GameCanvas3::addSpriteBelow(const char* spriteName, SpriteBase* sprite, SpriteBase* other) {
-    if (!other) {
-        placeSprite(spriteName, sprite, 0, nullptr);
-        return;
-    }
     placeSprite(spriteName, sprite, 0, other);
 }
 
