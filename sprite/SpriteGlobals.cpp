@@ -3,6 +3,7 @@
 
 #include "sprite/AnimateSprite.h"
 #include "sprite/BoundsSprite.h"
+#include "sprite/CardTextGlobals.h"
 #include "sprite/ButtonSprite.h"
 #include "sprite/DialogSprite.h"
 #include "sprite/FancyContainer.h"
@@ -33,6 +34,7 @@ void placeSpriteGlobals(lang::StartupTable& table) {
     table.place(globalEntry<RectButtonSprite::classObject>(run, order::RectButtonSpriteClass,
                                                            "RectButtonSprite"));
     table.place(globalEntry<RectSprite::classObject>(run, order::RectSpriteClass, "RectSprite"));
+    placeCardAndTextGlobals(table);
 }
 
 } // namespace sprite

@@ -31,7 +31,8 @@ TEST(SpriteGlobals, SpriteUnitsTakeTheirPlacesAndBuildInOrder) {
     EXPECT_EQ(lang::Class::forName("BoundsSprite"), nullptr) << "nothing is built before the run";
     table.buildAll();
     EXPECT_EQ((std::vector<std::string>{"DialogSprite", "FancyContainer", "Sprite", "BoundsSprite",
-                                        "AnimateSprite", "ButtonSprite", "sharedRandom",
+                                        "CardSprite", "RotateCardSprite", "AnimateSprite",
+                                        "ButtonSprite", "NumberSprite", "sharedRandom",
                                         "RectButtonSprite", "RectSprite"}),
               builtNames(table));
     EXPECT_NE(lang::Class::forName("BoundsSprite"), nullptr);

@@ -1,0 +1,22 @@
+// The card, text, number and particle sprites' class objects in the first start-up run.
+#include "sprite/CardTextGlobals.h"
+
+#include "lang/StartupOrder.h"
+#include "sprite/CardSprite.h"
+#include "sprite/NumberSprite.h"
+#include "sprite/RotateCardSprite.h"
+
+namespace sprite {
+
+void placeCardAndTextGlobals(lang::StartupTable& table) {
+    using lang::globalEntry;
+    const lang::StartupRun run = lang::StartupRun::SpriteUnits;
+    namespace order = lang::startup;
+    table.place(globalEntry<CardSprite::classObject>(run, order::CardSpriteClass, "CardSprite"));
+    table.place(globalEntry<RotateCardSprite::classObject>(run, order::RotateCardSpriteClass,
+                                                           "RotateCardSprite"));
+    table.place(
+        globalEntry<NumberSprite::classObject>(run, order::NumberSpriteClass, "NumberSprite"));
+}
+
+} // namespace sprite
