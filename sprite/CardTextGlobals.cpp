@@ -3,6 +3,7 @@
 
 #include "lang/StartupOrder.h"
 #include "sprite/CardSprite.h"
+#include "sprite/NewFontSprite.h"
 #include "sprite/NumberSprite.h"
 #include "sprite/RotateCardSprite.h"
 
@@ -15,6 +16,8 @@ void placeCardAndTextGlobals(lang::StartupTable& table) {
     table.place(globalEntry<CardSprite::classObject>(run, order::CardSpriteClass, "CardSprite"));
     table.place(globalEntry<RotateCardSprite::classObject>(run, order::RotateCardSpriteClass,
                                                            "RotateCardSprite"));
+    table.place(
+        globalEntry<NewFontSprite::classObject>(run, order::NewFontSpriteClass, "NewFontSprite"));
     table.place(
         globalEntry<NumberSprite::classObject>(run, order::NumberSpriteClass, "NumberSprite"));
 }

@@ -32,8 +32,8 @@ TEST(SpriteGlobals, SpriteUnitsTakeTheirPlacesAndBuildInOrder) {
     table.buildAll();
     EXPECT_EQ((std::vector<std::string>{"DialogSprite", "FancyContainer", "Sprite", "BoundsSprite",
                                         "CardSprite", "RotateCardSprite", "AnimateSprite",
-                                        "ButtonSprite", "NumberSprite", "sharedRandom",
-                                        "RectButtonSprite", "RectSprite"}),
+                                        "NewFontSprite", "ButtonSprite", "NumberSprite",
+                                        "sharedRandom", "RectButtonSprite", "RectSprite"}),
               builtNames(table));
     EXPECT_NE(lang::Class::forName("BoundsSprite"), nullptr);
     EXPECT_TRUE(sprite::sharedRandom.isBuilt());
