@@ -6,6 +6,7 @@
 #include "sprite/NewFontSprite.h"
 #include "sprite/NumberSprite.h"
 #include "sprite/RotateCardSprite.h"
+#include "sprite/TextSprite.h"
 
 namespace sprite {
 
@@ -20,6 +21,7 @@ void placeCardAndTextGlobals(lang::StartupTable& table) {
         globalEntry<NewFontSprite::classObject>(run, order::NewFontSpriteClass, "NewFontSprite"));
     table.place(
         globalEntry<NumberSprite::classObject>(run, order::NumberSpriteClass, "NumberSprite"));
+    table.place(globalEntry<TextSprite::classObject>(run, order::TextSpriteClass, "TextSprite"));
 }
 
 } // namespace sprite

@@ -30,10 +30,10 @@ TEST(SpriteGlobals, SpriteUnitsTakeTheirPlacesAndBuildInOrder) {
             << position;
     EXPECT_EQ(lang::Class::forName("BoundsSprite"), nullptr) << "nothing is built before the run";
     table.buildAll();
-    EXPECT_EQ((std::vector<std::string>{"DialogSprite", "FancyContainer", "Sprite", "BoundsSprite",
-                                        "CardSprite", "RotateCardSprite", "AnimateSprite",
-                                        "NewFontSprite", "ButtonSprite", "NumberSprite",
-                                        "sharedRandom", "RectButtonSprite", "RectSprite"}),
+    EXPECT_EQ((std::vector<std::string>{
+                  "DialogSprite", "FancyContainer", "Sprite", "BoundsSprite", "CardSprite",
+                  "RotateCardSprite", "AnimateSprite", "NewFontSprite", "ButtonSprite",
+                  "NumberSprite", "TextSprite", "sharedRandom", "RectButtonSprite", "RectSprite"}),
               builtNames(table));
     EXPECT_NE(lang::Class::forName("BoundsSprite"), nullptr);
     EXPECT_TRUE(sprite::sharedRandom.isBuilt());
