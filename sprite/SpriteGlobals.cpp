@@ -10,6 +10,8 @@
 #include "sprite/ImageSprite.h"
 #include "sprite/RectButtonSprite.h"
 #include "sprite/RectSprite.h"
+#include "sprite/TransitionMask.h"
+#include "sprite/TransitionSprite.h"
 
 namespace sprite {
 
@@ -26,14 +28,18 @@ void placeSpriteGlobals(lang::StartupTable& table) {
     table.place(globalEntry<ImageSprite::classObject>(run, order::ImageSpriteClass, "Sprite"));
     table.place(
         globalEntry<BoundsSprite::classObject>(run, order::BoundsSpriteClass, "BoundsSprite"));
-    table.place(globalEntry<AnimateSprite::classObject>(run, order::AnimateSpriteClass,
-                                                        "AnimateSprite"));
+    table.place(
+        globalEntry<AnimateSprite::classObject>(run, order::AnimateSpriteClass, "AnimateSprite"));
     table.place(
         globalEntry<ButtonSprite::classObject>(run, order::ButtonSpriteClass, "ButtonSprite"));
+    table.place(globalEntry<TransitionMask::classObject>(run, order::TransitionMaskClass,
+                                                         "TransitionMask"));
     table.place(globalEntry<sharedRandom>(run, order::SharedRandom, "sharedRandom"));
     table.place(globalEntry<RectButtonSprite::classObject>(run, order::RectButtonSpriteClass,
                                                            "RectButtonSprite"));
     table.place(globalEntry<RectSprite::classObject>(run, order::RectSpriteClass, "RectSprite"));
+    table.place(globalEntry<TransitionSprite::classObject>(run, order::TransitionSpriteClass,
+                                                           "TransitionSprite"));
     placeCardAndTextGlobals(table);
 }
 

@@ -22,18 +22,20 @@ TEST(SpriteGlobals, SpriteUnitsTakeTheirPlacesAndBuildInOrder) {
     sprite::placeSpriteGlobals(table);
     namespace order = lang::startup;
     const int taken[] = {
-        order::DialogSpriteClass, order::FancyContainerClass,   order::ImageSpriteClass,
-        order::BoundsSpriteClass, order::AnimateSpriteClass,    order::ButtonSpriteClass,
-        order::SharedRandom,      order::RectButtonSpriteClass, order::RectSpriteClass};
+        order::DialogSpriteClass,   order::FancyContainerClass,   order::ImageSpriteClass,
+        order::BoundsSpriteClass,   order::AnimateSpriteClass,    order::ButtonSpriteClass,
+        order::SharedRandom,        order::RectButtonSpriteClass, order::RectSpriteClass,
+        order::TransitionMaskClass, order::TransitionSpriteClass};
     for (int position : taken)
         EXPECT_FALSE(table.place({lang::StartupRun::SpriteUnits, position, "x", [] {}, nullptr}))
             << position;
     EXPECT_EQ(lang::Class::forName("BoundsSprite"), nullptr) << "nothing is built before the run";
     table.buildAll();
-    EXPECT_EQ((std::vector<std::string>{
-                  "DialogSprite", "FancyContainer", "Sprite", "BoundsSprite", "CardSprite",
-                  "RotateCardSprite", "AnimateSprite", "NewFontSprite", "ButtonSprite",
-                  "NumberSprite", "TextSprite", "sharedRandom", "RectButtonSprite", "RectSprite"}),
+    EXPECT_EQ((std::vector<std::string>{"DialogSprite", "FancyContainer", "Sprite", "BoundsSprite",
+                                        "CardSprite", "RotateCardSprite", "AnimateSprite",
+                                        "NewFontSprite", "ButtonSprite", "NumberSprite",
+                                        "TextSprite", "TransitionMask", "sharedRandom",
+                                        "RectButtonSprite", "RectSprite", "TransitionSprite"}),
               builtNames(table));
     EXPECT_NE(lang::Class::forName("BoundsSprite"), nullptr);
     EXPECT_TRUE(sprite::sharedRandom.isBuilt());

@@ -1,0 +1,364 @@
+// The stage's life, its sprite list, the frame loop and painting. Notifications are in
+// GameCanvas3Notify.cpp, input routing in GameCanvas3Input.cpp.
+#include "sprite/GameCanvas3.h"
+
+#include "lang/ObjectLock.h"
+#include "platform/user/user.h"
+#include "sprite/SpriteBase.h"
+#include "sprite/StageGlobals.h"
+#include "sprite/TransitionSprite.h"
+#include "util/Rectangle.h"
+#include "util/Region.h"
+#include "window/Direct3DGlobals.h"
+#include "window/Frame.h"
+#include "window/Graphics.h"
+#include "window/WindowGlobals.h"
+
+#include <cstdio>
+
+namespace sprite {
+
+GameCanvas3::GameCanvas3()
+    : names(nullptr), owner(nullptr), lastInterval(0.0), startTime(0.0), accumulator(0.0),
+      frameCounter(0), backlog(0), showFps(false), sprites(nullptr), removals(10),
+      notifications(10), inputQueue(10), currentEvent(nullptr), dataReady(false), paused(false),
+      running(false), repaint(false), stopping(false), transition(nullptr) {}
+
+GameCanvas3::~GameCanvas3() {
+    shutdown();
+    lang::safeRelease(owner);
+    lang::safeRelease(names);
+    lang::safeRelease(sprites);
+    lang::safeRelease(transition);
+    lang::safeRelease(currentEvent);
+}
+
+bool GameCanvas3::isInstanceOf(const char* className) const {
+    return lstrcmpA(className, "GameCanvas3") == 0 || Component::isInstanceOf(className);
+}
+
+void GameCanvas3::init(const lang::String& stageName, lang::Object* stageOwner,
+                       const lang::String& path, int) {
+    name = stageName;
+    descriptionPath = path;
+    if (stageOwner)
+        stageOwner->addRef();
+    lang::safeRelease(owner);
+    owner = stageOwner;
+}
+
+bool GameCanvas3::beforeLoad() {
+    return true;
+}
+
+void GameCanvas3::start() {
+    ObjectLock guard(this);
+    running = true;
+    stopping = false;
+    repaint = true;
+    timer.start();
+    startTime = timer.getTime();
+}
+
+void GameCanvas3::minimized() {}
+
+void GameCanvas3::stop() {
+    stopping = true;
+    timer.stop();
+    inputQueue.removeAllElements();
+}
+
+void GameCanvas3::closeFrame() {
+    Component* frame = getParent();
+    if (frame && frame->isInstanceOf("Frame"))
+        static_cast<window::Frame*>(frame)->dispose();
+}
+
+void GameCanvas3::shutdown() {
+    stop();
+}
+
+void GameCanvas3::quit() {
+    setCursor(&window::waitCursor.get());
+    closeFrame();
+}
+
+void GameCanvas3::canvasHook(int) {}
+
+void GameCanvas3::transitionFinished() {}
+
+void GameCanvas3::transitionHook(int) {}
+
+void GameCanvas3::setPaused(bool on) {
+    paused = on;
+}
+
+// ---- Sprite list -------------------------------------------------------------------------------
+
+void GameCanvas3::ensureSpriteList() {
+    if (!sprites)
+        sprites = new util::Vector(10);
+    if (!names)
+        names = new util::Hashtable();
+}
+
+SpriteBase* GameCanvas3::getSprite(const lang::String& spriteName) {
+    if (!names)
+        return nullptr;
+    return static_cast<SpriteBase*>(names->get(&spriteName));
+}
+
+SpriteBase* GameCanvas3::getSprite(const char* spriteName) {
+    return getSprite(lang::String(spriteName ? spriteName : ""));
+}
+
+void GameCanvas3::placeSprite(const char* spriteName, SpriteBase* sprite, int index,
+                              SpriteBase* below) {
+    if (!sprite)
+        return;
+    ObjectLock guard(this);
+    ensureSpriteList();
+    sprite->addRef(); // the sprite may lose its last list reference on the way
+    // Only the sprite's own entry goes: another sprite may have taken the name since.
+    const lang::String& oldName = sprite->getName();
+    if (!oldName.isEmpty() && names->get(&oldName) == sprite)
+        names->remove(&oldName);
+    {
+        ObjectLock listGuard(sprites);
+        sprites->removeElement(sprite);
+        if (below) {
+            index = sprites->indexOf(below);
+            if (index < 0)
+                index = 0;
+        }
+        if (index < 0 || index > sprites->size())
+            index = sprites->size();
+        sprites->insertElementAt(sprite, index);
+    }
+    removals.removeElement(sprite);
+    lang::String newName(spriteName ? spriteName : "");
+    sprite->setName(newName);
+    if (!newName.isEmpty())
+        names->put(newName, sprite);
+    sprite->release();
+}
+
+void GameCanvas3::addSprite(const char* spriteName, SpriteBase* sprite, int index) {
+    placeSprite(spriteName, sprite, index, nullptr);
+}
+
+void GameCanvas3::addSpriteBelow(const char* spriteName, SpriteBase* sprite, SpriteBase* other) {
+    placeSprite(spriteName, sprite, 0, other);
+}
+
+int GameCanvas3::indexOfSprite(SpriteBase* sprite) {
+    if (!sprites)
+        return -1;
+    return sprites->indexOf(sprite);
+}
+
+SpriteBase* GameCanvas3::getSpriteAt(int index) {
+    if (!sprites)
+        return nullptr;
+    ObjectLock guard(sprites);
+    if (index < 0 || index >= sprites->size())
+        return nullptr;
+    auto* sprite = static_cast<SpriteBase*>(sprites->elementAtUnchecked(index));
+    sprite->addRef();
+    return sprite;
+}
+
+void GameCanvas3::removeSprite(SpriteBase* sprite) {
+    if (!sprite || !sprites || sprites->indexOf(sprite) < 0)
+        return;
+    if (removals.indexOf(sprite) < 0)
+        removals.addElement(sprite);
+}
+
+void GameCanvas3::setTransition(TransitionSprite* newTransition) {
+    if (newTransition)
+        newTransition->addRef();
+    if (transition) {
+        if (sprites)
+            sprites->removeElement(transition);
+        transition->release();
+    }
+    transition = newTransition;
+}
+
+// ---- Frame loop --------------------------------------------------------------------------------
+
+void GameCanvas3::timerTick() {
+    if (!running)
+        return;
+    dispatchQueuedInput();
+    if (timer.isStopped())
+        return;
+    timer.update();
+    double period = framePeriod * 0.001;
+    double total = accumulator + timer.getElapsed();
+    if (total < period) {
+        accumulator = total;
+        return;
+    }
+    accumulator = total - period;
+    if (accumulator < 0.0)
+        accumulator = 0.0;
+    lastInterval = total;
+    backlog = static_cast<int>(accumulator / period);
+    if (!isSingleStep()) {
+        stepFrame();
+        if (backlog == 1)
+            return; // one more period is due: step again at once, paint after that
+        if (backlog >= 2) {
+            backlog = 0;
+            accumulator = 0.0; // missed periods are dropped, not replayed
+        }
+    }
+    bool deviceLost;
+    {
+        ObjectLock flagGuard(&window::lostDeviceFlag.get());
+        deviceLost = window::lostDeviceFlag->lost;
+    }
+    if (!deviceLost && repaint)
+        paintFrame();
+}
+
+void GameCanvas3::stepFrame() {
+    ObjectLock guard(this);
+    if (!paused)
+        fireDueNotifications();
+    tickSprites();
+    ++frameCounter;
+}
+
+void GameCanvas3::tickSprites() {
+    if (!sprites)
+        return;
+    {
+        ObjectLock listGuard(sprites);
+        util::Rectangle scratch(0, 0, 0, 0);
+        util::Region area;
+        util::Rectangle& stageArea = getBounds();
+        area.unionRect(0, 0, stageArea.width, stageArea.height);
+        for (int i = 0; i < sprites->size(); ++i) {
+            auto* sprite = static_cast<SpriteBase*>(sprites->elementAtUnchecked(i));
+            if (sprite->tick(frameCounter, &scratch, &area))
+                repaint = true;
+        }
+    }
+    for (int i = removals.size() - 1; i >= 0; --i) {
+        lang::Object* sprite = removals.elementAt(i);
+        sprites->removeElement(sprite);
+        removals.removeElementAt(i);
+    }
+}
+
+// ---- Painting ----------------------------------------------------------------------------------
+
+void GameCanvas3::paint(window::Graphics* g) {
+    g->setColor(background);
+    util::Rectangle& area = getBounds();
+    g->fillRect(0, 0, area.width, area.height);
+    if (running) {
+        repaint = true;
+        paintFrame();
+    }
+}
+
+void GameCanvas3::update(window::Graphics* g) {
+    paint(g);
+}
+
+void GameCanvas3::captureSize(int* width, int* height) {
+    Component* frame = getParent();
+    if (frame && frame->isInstanceOf("Frame")) {
+        *width = static_cast<window::Frame*>(frame)->width;
+        *height = static_cast<window::Frame*>(frame)->height;
+        return;
+    }
+    util::Rectangle& area = getBounds();
+    *width = area.width;
+    *height = area.height;
+}
+
+void GameCanvas3::paintFrame() {
+    ObjectLock guard(this);
+    ObjectLock paintGuard(&window::frameLock());
+    repaint = false;
+    // A stage without a window (built for a test or not shown yet) has nothing to paint on.
+    if (!sprites || isClosing() || !hwnd)
+        return;
+    bool transitionRunning = transition && transition->getCurrentLayer() != -1;
+    window::Graphics* windowGraphics = getGraphics();
+    if (!windowGraphics)
+        return;
+    window::Graphics* g = windowGraphics->create();
+    windowGraphics->release();
+    g->setColor(background);
+    drawSprites(g);
+    if (transitionRunning)
+        captureTransition(g);
+    if (showFps && lastInterval > 0.0)
+        drawFpsOverlay(g);
+    g->dispose();
+    g->release();
+    if (transition && transition->isFinished())
+        finishTransition();
+    if (takeShowOnce())
+        PostMessageA(hwnd, window::WMP_SHOW, 0, 0);
+}
+
+void GameCanvas3::drawSprites(window::Graphics* g) {
+    ObjectLock listGuard(sprites);
+    for (int i = 0; i < sprites->size(); ++i) {
+        auto* sprite = static_cast<SpriteBase*>(sprites->elementAtUnchecked(i));
+        sprite->getBounds();
+        if (!sprite->isVisible())
+            continue;
+        if (sprite->controllerDraws())
+            sprite->drawByController(g);
+        else
+            sprite->draw(g);
+    }
+}
+
+void GameCanvas3::captureTransition(window::Graphics* g) {
+    int width = 0, height = 0;
+    captureSize(&width, &height);
+    TransitionSprite* running = transition;
+    running->addRef(); // the hook may replace it
+    int previousLayer = running->getCurrentLayer();
+    running->captureScreen(g, 0, 0, width, height);
+    transitionHook(previousLayer);
+    if (running == transition && running->getCurrentLayer() == -1) {
+        sprites->removeElement(running);
+        sprites->addElement(running);
+        running->restart();
+        running->draw(g);
+    }
+    running->release();
+}
+
+void GameCanvas3::drawFpsOverlay(window::Graphics* g) {
+    double fps = 1.0 / lastInterval;
+    g->fillRectColor(10, 0, 40, 13, 0xFF000000u);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", fps);
+    g->setColor(0xFFFFFFFFu);
+    g->drawString(lang::String(text), 12, 10);
+    char line[48];
+    std::snprintf(line, sizeof line, "FPS: %.4f\n", fps);
+    OutputDebugStringA(line);
+}
+
+void GameCanvas3::finishTransition() {
+    TransitionSprite* done = transition;
+    transition = nullptr;
+    if (sprites)
+        sprites->removeElement(done);
+    done->release();
+    transitionFinished();
+}
+
+} // namespace sprite

@@ -1,0 +1,177 @@
+// sprite::GameCanvas3, the stage: the window component that owns the sprites drawn in the window,
+// their names, the frame clock, the scheduled named notifications and the queued input. The
+// frame's 16 ms window timer calls timerTick; every 40 ms of accumulated time it runs one frame
+// step and then paints when something changed. The game's canvas derives from it and overrides
+// the hooks.
+#pragma once
+
+#include "lang/Object.h"
+#include "lang/String.h"
+#include "lang/Timer.h"
+#include "util/Hashtable.h"
+#include "util/Vector.h"
+#include "window/Component.h"
+#include "window/Event.h"
+
+namespace sprite {
+
+class SpriteBase;
+class TransitionSprite;
+
+class GameCanvas3 : public window::Component {
+public:
+    // One scheduled named notification.
+    class FrameNotify : public lang::Object {
+    public:
+        FrameNotify();
+        // Releases listener and arg.
+        ~FrameNotify() override;
+        FrameNotify(const FrameNotify&) = delete;
+        FrameNotify& operator=(const FrameNotify&) = delete;
+
+        bool isInstanceOf(const char* className) const override;
+        const char* getClassName() const override { return "FrameNotify"; }
+
+        SpriteBase* listener; // reference held; null = the stage itself
+        int frames;           // frames left (one-shot) or the period (repeating)
+        lang::Object* arg;    // reference held, may be null
+        lang::String name;
+        bool repeat;
+        int phase;
+    };
+
+    // notifyIn's flags.
+    enum NotifyFlags {
+        NOTIFY_SECONDS = 1,   // the delay is in seconds
+        NOTIFY_REUSE = 2,     // reuse the newest pending entry of that name
+        NOTIFY_REPEAT = 4,    // fire every delay frames
+        NOTIFY_CANCEL = 8,    // take every entry of that name off; schedule nothing
+        NOTIFY_SAME_ARGS = 16 // a match must also have the same arg and listener
+    };
+
+    GameCanvas3();
+    // Shuts down, then releases owner, names, the sprite list and the transition.
+    ~GameCanvas3() override;
+
+    bool isInstanceOf(const char* className) const override;
+    const char* getClassName() const override { return "GameCanvas3"; }
+
+    // Input from the window is queued for the next tick (Escape's key-down never is).
+    bool mouseDown(window::Event* event, int x, int y) override;
+    bool mouseUp(window::Event* event, int x, int y) override;
+    bool mouseMove(window::Event* event, int x, int y) override;
+    bool mouseDrag(window::Event* event, int x, int y) override;
+    bool keyDown(window::Event* event, int key) override;
+    bool keyUp(window::Event* event, int key) override;
+    // The window asked for a paint: fills the background and paints the stage while running.
+    void paint(window::Graphics* g) override;
+    void update(window::Graphics* g) override;
+
+    // Stores name and path and keeps owner; extra is for the derived canvas.
+    virtual void init(const lang::String& stageName, lang::Object* stageOwner,
+                      const lang::String& path, int extra);
+    // Asked by the loader thread before loading; true goes on.
+    virtual bool beforeLoad();
+    // Starts the clock; ticks run from now on.
+    virtual void start();
+    virtual void minimized();
+    // Stops the clock and drops queued input; events are refused until the next start.
+    virtual void stop();
+    // Disposes of the parent frame.
+    virtual void closeFrame();
+    virtual void shutdown();
+    virtual void canvasHook(int value);
+    // One frame: due notifications (unless paused), sprite ticks, queued removals, the counter.
+    virtual void stepFrame();
+    // Schedules, reschedules or cancels a named notification (NotifyFlags).
+    virtual void notifyIn(int delay, const lang::String& notifyName, int flags, lang::Object* arg,
+                          SpriteBase* listener);
+    virtual void setPaused(bool on);
+    // Cursor names set the cursor; other names are offered to the visible dialogs, top down.
+    virtual void onNamedEvent(lang::Object* source, lang::String* eventName);
+    // Dispatches currentEvent; true when it produced a name.
+    virtual bool processEvent();
+    // Input handlers: true when a name was produced; *source then holds the producer with a
+    // reference the caller releases.
+    virtual bool mousePressed(window::Event* e, lang::Object** source, lang::String* outName);
+    virtual bool mouseReleased(window::Event* e, lang::Object** source, lang::String* outName);
+    virtual bool mouseMoved(window::Event* e, lang::Object** source, lang::String* outName);
+    virtual bool keyReleased(window::Event* e, lang::Object** source, lang::String* outName);
+    virtual bool keyPressed(window::Event* e, lang::Object** source, lang::String* outName);
+    // Draws every visible sprite and presents; captures the running transition's layer.
+    virtual void paintFrame();
+    // A finished transition was taken off the stage.
+    virtual void transitionFinished();
+    // After a screen capture for the transition, with the layer number captured.
+    virtual void transitionHook(int layer);
+
+    // A named event from a sprite (its argument a lang::String) goes to onNamedEvent.
+    bool receive(window::Event* event) override;
+
+    // The frame's 16 ms timer.
+    void timerTick();
+    // The wait cursor, then closeFrame.
+    void quit();
+
+    // The sprite entered under name, or null (no reference added).
+    SpriteBase* getSprite(const lang::String& spriteName);
+    SpriteBase* getSprite(const char* spriteName);
+    // Puts the sprite at index (on top when index < 0 or past the end) under name ("" for none).
+    void addSprite(const char* spriteName, SpriteBase* sprite, int index);
+    // The same, just under other (at the bottom when other is null or not on the stage).
+    void addSpriteBelow(const char* spriteName, SpriteBase* sprite, SpriteBase* other);
+    int indexOfSprite(SpriteBase* sprite);
+    // The sprite at index with a reference added, or null.
+    SpriteBase* getSpriteAt(int index);
+    // Queues the sprite to leave the sprite list at the end of the next frame step.
+    void removeSprite(SpriteBase* sprite);
+    // Takes the current transition off the stage and keeps this one (may be null).
+    void setTransition(TransitionSprite* newTransition);
+    // Appends the event for the next tick; false for null, before start or while stopping.
+    bool queueEvent(window::Event* event);
+    // Every queued event, oldest first, through processEvent.
+    void dispatchQueuedInput();
+
+    util::Hashtable* names;
+    lang::Object* owner;
+    lang::String name;
+    lang::String descriptionPath;
+    lang::Timer timer;
+    double lastInterval;
+    double startTime;
+    double accumulator;
+    int frameCounter;
+    int backlog;
+    bool showFps;
+    util::Vector* sprites;
+    util::Vector removals;
+    util::Vector notifications;
+    util::Vector inputQueue;
+    window::Event* currentEvent;
+    lang::String pressedName;
+    bool dataReady;
+    bool paused;
+    bool running;
+    bool repaint;
+    bool stopping;
+    TransitionSprite* transition;
+
+protected:
+    // Makes the sprite list and the names table of a stage built in code.
+    void ensureSpriteList();
+    // The notification walk of one frame step (the caller holds the stage's monitor).
+    void fireDueNotifications();
+    // Ticks every sprite, then takes the queued removals off the list.
+    void tickSprites();
+    // Width and height of the screen the transition captures: the parent frame's, else ours.
+    void captureSize(int* width, int* height);
+
+private:
+    void placeSprite(const char* spriteName, SpriteBase* sprite, int index, SpriteBase* below);
+    void drawSprites(window::Graphics* g);
+    void captureTransition(window::Graphics* g);
+    void drawFpsOverlay(window::Graphics* g);
+    void finishTransition();
+};
+
+} // namespace sprite

@@ -1,0 +1,217 @@
+// The stage painting through the Direct3D stand-in (headless): the first paint shows the window,
+// and a mask transition built as the game builds it is captured at its start, middle and end.
+#include "lang/ResourceFile.h"
+#include "platform/d3d9/d3d9_testing.h"
+#include "platform/kernel/kernel_testing.h"
+#include "platform/user/user.h"
+#include "platform/user/user_testing.h"
+#include "sprite/StageGlobals.h"
+#include "sprite/TransitionMask.h"
+#include "tests/sprite/StageTestSupport.h"
+#include "window/Direct3DGlobals.h"
+#include "window/Frame.h"
+#include "window/Graphics.h"
+#include "window/SleepMode.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+const int Width = 800, Height = 600;
+const uint32_t Red = 0xFFC02020u, Blue = 0xFF2040C0u;
+
+class TestFrame : public window::Frame {
+public:
+    TestFrame() {
+        width = Width;
+        height = Height;
+    }
+};
+
+// A filled box covering the screen.
+class ScreenBox : public sprite::BoundsSprite {
+public:
+    explicit ScreenBox(uint32_t argb) : BoundsSprite(0, 0, Width, Height), colour(argb) {}
+    void paint(window::Graphics* g) override {
+        g->fillRectColor(getX(), getY(), getWidth(), getHeight(), colour);
+    }
+    uint32_t colour;
+};
+
+// Reads the back buffer as it stands when it is drawn (kept on top of the stage).
+class Probe : public sprite::BoundsSprite {
+public:
+    Probe() : BoundsSprite(0, 0, 1, 1) {}
+    void paint(window::Graphics* g) override {
+        if (pixels)
+            g->getBackBuffer(0, 0, Width, Height, pixels->data());
+    }
+    std::vector<uint32_t>* pixels = nullptr;
+};
+
+bool near(uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+        if (d > 3 || d < -3)
+            return false;
+    }
+    return true;
+}
+
+struct Shares {
+    double red, blue;
+};
+
+Shares shares(const std::vector<uint32_t>& pixels) {
+    int red = 0, blue = 0;
+    for (uint32_t p : pixels) {
+        red += near(p, Red);
+        blue += near(p, Blue);
+    }
+    return {double(red) / pixels.size(), double(blue) / pixels.size()};
+}
+
+class StageOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        archive = FENNIMOOR_BINARY_DIR "/bin/Fennimoor.bin";
+        if (!std::filesystem::exists(archive))
+            GTEST_SKIP() << "the game's archive is not built";
+        lang::ResourceFile::addResourceFile(archive.c_str());
+        d3d9testing::resetInjections();
+        window::SleepMode::set(false);
+        window::Component::setClosing(false);
+        window::lostDeviceFlag->lost = false;
+        frame = new TestFrame();
+        ASSERT_TRUE(frame->create(nullptr, util::Rectangle(0, 0, Width, Height)));
+        stage = new stagetest::RecordingCanvas();
+        ASSERT_TRUE(stage->create(frame, util::Rectangle(0, 0, Width, Height)));
+        frame->setVisible(true);
+        red = new ScreenBox(Red);
+        blue = new ScreenBox(Blue);
+        blue->setVisible(false);
+        probe = new Probe();
+        stage->addSprite("red", red, -1);
+        stage->addSprite("blue", blue, -1);
+        stage->addSprite("probe", probe, -1);
+        stage->start();
+        pump();
+    }
+    void TearDown() override {
+        if (!frame)
+            return;
+        red->release();
+        blue->release();
+        probe->release();
+        stage->stop();
+        stage->release();
+        if (frame->hwnd)
+            DestroyWindow(frame->hwnd);
+        frame->release();
+        pump();
+        lang::ResourceFile::getRoot()->release();
+        d3d9testing::resetInjections();
+    }
+    void pump() {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+    // One frame step and, when asked for, a paint; the screen as painted (probe on top).
+    std::vector<uint32_t> frameStep() {
+        std::vector<uint32_t> pixels(Width * Height, 0);
+        stage->addSprite("probe", probe, -1);
+        probe->pixels = &pixels;
+        stage->stepFrame();
+        if (stage->repaint)
+            stage->paintFrame();
+        probe->pixels = nullptr;
+        return pixels;
+    }
+
+    winuser::NullDisplay display;
+    std::string archive;
+    TestFrame* frame = nullptr;
+    stagetest::RecordingCanvas* stage = nullptr;
+    ScreenBox* red = nullptr;
+    ScreenBox* blue = nullptr;
+    Probe* probe = nullptr;
+};
+
+TEST_F(StageOnScreen, TheFirstPaintShowsTheWindowAndAStillStagePaintsNoMore) {
+    EXPECT_FALSE(display.shownVisible(stage->hwnd));
+    std::vector<uint32_t> first = frameStep();
+    EXPECT_EQ(stage->paints, 1);
+    EXPECT_GT(shares(first).red, 0.999);
+    pump();
+    EXPECT_TRUE(sprite::isShowOnceTaken());
+    EXPECT_TRUE(display.shownVisible(stage->hwnd)) << "0x511 showed the stage";
+    int paints = stage->paints; // showing the window may ask for a paint of its own
+    frameStep();
+    frameStep();
+    EXPECT_EQ(stage->paints, paints) << "nothing changed";
+}
+
+TEST_F(StageOnScreen, AMaskTransitionOpensTheNewScreenFromTheMiddle) {
+    frameStep();
+    // As the game's canvas starts a transition.
+    auto* mask = new sprite::TransitionMask("FennimoorCanvasTransitionFrom",
+                                            "FennimoorCanvasTransitionTo", 20);
+    int piece = mask->addPiece("+iTransitionMask0");
+    mask->setPieceCenter(piece, Width / 2, Height / 2);
+    mask->setScaleRange(0.125f, 4.1f);
+    mask->setCrossFade(false);
+    mask->setUsesMask(false);
+    stage->setTransition(mask);
+    mask->setCurrentLayer(0);
+    mask->release();
+    ASSERT_GT(mask->getPiece(piece)->source.width, 0) << "the mask picture loads";
+    // The swap happens when the old screen has been captured.
+    stage->onTransitionHook = [this](int) {
+        red->setVisible(false);
+        blue->setVisible(true);
+    };
+    stage->repaint = true;
+    std::vector<uint32_t> captured = frameStep();
+    EXPECT_EQ(stage->hookLayers, std::vector<int>({0}));
+    EXPECT_EQ(stage->indexOfSprite(mask), 3) << "on top once captured";
+    EXPECT_GT(shares(captured).red, 0.999) << "the capture frame still shows the old screen";
+
+    std::vector<uint32_t> start = frameStep();
+    Shares atStart = shares(start);
+    EXPECT_GT(atStart.red, 0.9);
+    EXPECT_GT(atStart.blue, 0.0005) << "a small opening in the middle";
+    EXPECT_TRUE(near(start[(Height / 2) * Width + Width / 2], Blue));
+    EXPECT_TRUE(near(start[0], Red));
+
+    std::vector<uint32_t> middle;
+    for (int frame = 2; frame <= 10; ++frame)
+        middle = frameStep();
+    Shares atMiddle = shares(middle);
+    EXPECT_GT(atMiddle.blue, atStart.blue * 4);
+    EXPECT_GT(atMiddle.red, 0.05);
+    EXPECT_TRUE(near(middle[(Height / 2) * Width + Width / 2], Blue));
+    EXPECT_TRUE(near(middle[0], Red));
+    // Symmetric about the centre: the opening is as wide to the left as to the right.
+    int row = Height / 2, left = 0, right = 0;
+    for (int x = 0; x < Width / 2; ++x) {
+        left += near(middle[row * Width + x], Blue);
+        right += near(middle[row * Width + Width - 1 - x], Blue);
+    }
+    EXPECT_NEAR(left, right, 3);
+
+    std::vector<uint32_t> end;
+    for (int frame = 11; frame <= 21; ++frame)
+        end = frameStep();
+    EXPECT_EQ(stage->transitionsFinished, 1);
+    EXPECT_EQ(stage->transition, nullptr);
+    EXPECT_EQ(stage->indexOfSprite(mask), -1) << "taken off the stage (and released)";
+    EXPECT_GT(shares(end).blue, 0.999);
+}
+
+} // namespace
