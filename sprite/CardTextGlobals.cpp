@@ -3,6 +3,7 @@
 
 #include "lang/StartupOrder.h"
 #include "sprite/CardSprite.h"
+#include "sprite/ExplosionSpritePSX.h"
 #include "sprite/NewFontSprite.h"
 #include "sprite/NumberSprite.h"
 #include "sprite/RotateCardSprite.h"
@@ -22,6 +23,11 @@ void placeCardAndTextGlobals(lang::StartupTable& table) {
     table.place(
         globalEntry<NumberSprite::classObject>(run, order::NumberSpriteClass, "NumberSprite"));
     table.place(globalEntry<TextSprite::classObject>(run, order::TextSpriteClass, "TextSprite"));
+    table.place(globalEntry<ExplosionSpritePSX::classObject>(run, order::ExplosionSpritePSXClass,
+                                                             "ExplosionSpritePSX"));
+    table.place(globalEntry<particleArea>(run, order::ParticleArea, "particleArea"));
+    table.place(globalEntry<ParticleSpritePSX::classObject>(run, order::ParticleSpritePSXClass,
+                                                            "ParticleSpritePSX"));
 }
 
 } // namespace sprite

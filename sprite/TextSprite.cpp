@@ -68,6 +68,8 @@ void TextSprite::setFont(window::Font* newFont) {
         return;
     lang::safeRelease(metrics);
     lang::safeRelease(font);
+    metrics = nullptr;
+    font = nullptr;
     if (newFont != nullptr) {
         newFont->addRef();
         font = newFont;
@@ -220,6 +222,7 @@ void TextSprite::render() {
 
 void TextSprite::unloadImages() {
     lang::safeRelease(rendered);
+    rendered = nullptr;
 }
 
 void TextSprite::loadImages() {

@@ -34,8 +34,9 @@ TEST(SpriteGlobals, SpriteUnitsTakeTheirPlacesAndBuildInOrder) {
     EXPECT_EQ((std::vector<std::string>{"DialogSprite", "FancyContainer", "Sprite", "BoundsSprite",
                                         "CardSprite", "RotateCardSprite", "AnimateSprite",
                                         "NewFontSprite", "ButtonSprite", "NumberSprite",
-                                        "TextSprite", "TransitionMask", "sharedRandom",
-                                        "RectButtonSprite", "RectSprite", "TransitionSprite"}),
+                                        "TextSprite", "TransitionMask", "ExplosionSpritePSX",
+                                        "sharedRandom", "RectButtonSprite", "RectSprite",
+                                        "particleArea", "ParticleSpritePSX", "TransitionSprite"}),
               builtNames(table));
     EXPECT_NE(lang::Class::forName("BoundsSprite"), nullptr);
     EXPECT_TRUE(sprite::sharedRandom.isBuilt());

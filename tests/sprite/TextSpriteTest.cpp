@@ -103,6 +103,19 @@ TEST(TextSprite, RenderedAtTheSpritesScaleInTheTextColour) {
     EXPECT_EQ(s->getRendered()->height, 2 * s->getHeight());
 }
 
+TEST(TextSprite, ImageLetGoWhileHiddenAndRenderedAgain) {
+    ArialSprite s;
+    s->setText("Hello");
+    s->unloadImages();
+    EXPECT_EQ(s->getRendered(), nullptr);
+    s->unloadImages();
+    s->loadImages();
+    ASSERT_NE(s->getRendered(), nullptr);
+    EXPECT_EQ(s->getRendered()->width, s->getWidth());
+    s->setFont(nullptr);
+    EXPECT_FALSE(s->isShowing()) << "no font, nothing shown";
+}
+
 TEST(TextSprite, SameColoursRenderNothingAgain) {
     ArialSprite s;
     s->setText("Hello");
