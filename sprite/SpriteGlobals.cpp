@@ -3,6 +3,7 @@
 
 #include "sprite/AnimateSprite.h"
 #include "sprite/BoundsSprite.h"
+#include "sprite/CardTextGlobals.h"
 #include "sprite/ButtonSprite.h"
 #include "sprite/DialogSprite.h"
 #include "sprite/FancyContainer.h"
@@ -39,6 +40,7 @@ void placeSpriteGlobals(lang::StartupTable& table) {
     table.place(globalEntry<RectSprite::classObject>(run, order::RectSpriteClass, "RectSprite"));
     table.place(globalEntry<TransitionSprite::classObject>(run, order::TransitionSpriteClass,
                                                            "TransitionSprite"));
+    placeCardAndTextGlobals(table);
 }
 
 } // namespace sprite

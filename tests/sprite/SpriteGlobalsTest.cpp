@@ -31,11 +31,13 @@ TEST(SpriteGlobals, SpriteUnitsTakeTheirPlacesAndBuildInOrder) {
             << position;
     EXPECT_EQ(lang::Class::forName("BoundsSprite"), nullptr) << "nothing is built before the run";
     table.buildAll();
-    EXPECT_EQ(
-        (std::vector<std::string>{"DialogSprite", "FancyContainer", "Sprite", "BoundsSprite",
-                                  "AnimateSprite", "ButtonSprite", "TransitionMask", "sharedRandom",
-                                  "RectButtonSprite", "RectSprite", "TransitionSprite"}),
-        builtNames(table));
+    EXPECT_EQ((std::vector<std::string>{"DialogSprite", "FancyContainer", "Sprite", "BoundsSprite",
+                                        "CardSprite", "RotateCardSprite", "AnimateSprite",
+                                        "NewFontSprite", "ButtonSprite", "NumberSprite",
+                                        "TextSprite", "TransitionMask", "ExplosionSpritePSX",
+                                        "sharedRandom", "RectButtonSprite", "RectSprite",
+                                        "particleArea", "ParticleSpritePSX", "TransitionSprite"}),
+              builtNames(table));
     EXPECT_NE(lang::Class::forName("BoundsSprite"), nullptr);
     EXPECT_TRUE(sprite::sharedRandom.isBuilt());
     table.destroyAll();
