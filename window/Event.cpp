@@ -7,12 +7,13 @@ Event::Event(Receiver* eventSource, int eventId, lang::ObjectI* attached)
     : id(eventId), x(0), y(0), modifiers(0), key(0), count(0), when(0), arg(attached),
       source(eventSource) {
     source->addRef();
-    arg->addRef();
+    if (arg != nullptr)
+        arg->addRef();
 }
 
 Event::~Event() {
     source->release();
-    arg->release();
+    lang::safeRelease(arg);
 }
 
 bool Event::isInstanceOf(const char* className) const {

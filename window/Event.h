@@ -31,7 +31,8 @@ public:
         KEY_F15 = 1126,
     };
 
-    // Takes a reference to both source and arg (neither may be null).
+    // Takes a reference to source (never null) and to arg, which may be null: a sprite's finish
+    // event carries no object when its listener was given none.
     Event(Receiver* source, int id, lang::ObjectI* arg);
     ~Event() override;
     Event(const Event&) = delete;

@@ -1,0 +1,257 @@
+// sprite::FancyContainer: children in the container's transformed space, the whole-container
+// fade, and removal deferred to the end of the next tick.
+#include "sprite/FancyContainer.h"
+
+#include "lang/ObjectLock.h"
+#include "window/Graphics.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sprite {
+
+namespace {
+
+constexpr int FullAlpha = 128;
+
+// Holds a reference to a sprite for the life of a block.
+class Held {
+public:
+    explicit Held(SpriteBase* sprite) : m_sprite(sprite) { m_sprite->addRef(); }
+    ~Held() { m_sprite->release(); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+private:
+    SpriteBase* m_sprite;
+};
+
+} // namespace
+
+lang::StartupGlobal<FancyContainer::FancyContainerClass> FancyContainer::classObject;
+
+lang::Object* FancyContainer::FancyContainerClass::newInstance() {
+    return new FancyContainer(1, 1, 0);
+}
+
+FancyContainer::FancyContainer(int w, int h, int)
+    : BoundsSprite(0, 0, w, h), backgroundColour(0), fadeStep(20), fillBackground(0), children(10),
+      pendingRemoval(10), fading(0) {}
+
+FancyContainer::~FancyContainer() = default;
+
+bool FancyContainer::isInstanceOf(const char* className) const {
+    return std::strcmp(className, "FancyContainer") == 0 || BoundsSprite::isInstanceOf(className);
+}
+
+void FancyContainer::childrenLoaded(DataLoader*) {}
+
+void FancyContainer::shown() {
+    ObjectLock guard(&children, true);
+    for (int i = 0; i < children.size(); ++i) {
+        auto* child = static_cast<SpriteBase*>(children.elementAtUnchecked(i));
+        if (child->isVisible())
+            child->loadImages();
+    }
+}
+
+void FancyContainer::hidden() {
+    ObjectLock guard(&children, true);
+    for (int i = 0; i < children.size(); ++i)
+        static_cast<SpriteBase*>(children.elementAtUnchecked(i))->unloadImages();
+}
+
+bool FancyContainer::placeChild(SpriteBase* child, Placement where, SpriteBase* neighbour) {
+    if (child == nullptr)
+        return true;
+    Held hold(child);
+    {
+        ObjectLock guard(&children, true);
+        children.removeElement(child);
+        int index = children.size();
+        if (where != ON_TOP) {
+            int at = neighbour != nullptr ? children.indexOf(neighbour) : -1;
+            index = at < 0 ? 0 : (where == AFTER ? at + 1 : at);
+        }
+        children.insertElementAt(child, index);
+        pendingRemoval.removeElement(child);
+    }
+    if (child->isVisible() && isVisible())
+        dirty = 1;
+    return true;
+}
+
+bool FancyContainer::add(SpriteBase* child) {
+    return placeChild(child, ON_TOP, nullptr);
+}
+
+bool FancyContainer::insertAfter(SpriteBase* child, SpriteBase* after) {
+    return placeChild(child, AFTER, after);
+}
+
+bool FancyContainer::remove(SpriteBase* child) {
+    if (child == nullptr)
+        return true;
+    Held hold(child);
+    ObjectLock guard(&children, true);
+    if (children.indexOf(child) < 0)
+        return true;
+    if (child->isVisible()) {
+        child->setVisible(false);
+        markDirtyIfVisible();
+    }
+    if (pendingRemoval.indexOf(child) < 0)
+        pendingRemoval.addElement(child);
+    return true;
+}
+
+void FancyContainer::setChildrenFlag(bool on) {
+    ObjectLock guard(&children, true);
+    for (int i = 0; i < children.size(); ++i)
+        static_cast<SpriteBase*>(children.elementAtUnchecked(i))->setHeld(on);
+}
+
+SpriteBase* FancyContainer::getChildAt(int i) {
+    ObjectLock guard(&children, true);
+    if (i < 0 || i >= children.size())
+        return nullptr;
+    auto* child = static_cast<SpriteBase*>(children.elementAtUnchecked(i));
+    child->addRef();
+    return child;
+}
+
+int FancyContainer::getChildCount() {
+    return children.size();
+}
+
+void FancyContainer::setBackground(bool fill, uint32_t argb) {
+    unsigned char value = fill ? 1 : 0;
+    if (value == fillBackground && uint32_t(backgroundColour) == argb)
+        return;
+    fillBackground = value;
+    backgroundColour = int(argb);
+    markDirtyIfVisible();
+}
+
+// ---- Fade and colour
+// -----------------------------------------------------------------------------
+
+void FancyContainer::fade(int step) {
+    if (fading && step == fadeStep)
+        return;
+    fadeStep = step;
+    fading = 0;
+    if (step == 0)
+        return;
+    if (step < 0 && getAlpha() == 0)
+        setAlpha(FullAlpha);
+    else if (step > 0 && getAlpha() == FullAlpha)
+        setAlpha(0);
+    fading = 1;
+    setVisible(true);
+}
+
+void FancyContainer::stepFade() {
+    int alpha = getAlpha();
+    if (fadeStep < 1) {
+        if (alpha + fadeStep <= 0) {
+            setVisible(false);
+            fading = 0;
+            setAlpha(FullAlpha);
+        } else {
+            setAlpha(alpha + fadeStep);
+        }
+    } else {
+        setAlpha(std::min(alpha + fadeStep, FullAlpha));
+        if (getAlpha() == FullAlpha)
+            fading = 0;
+    }
+}
+
+void FancyContainer::setColor(int alpha, int red, int green, int blue) {
+    ColorBase wanted(red, green, blue, alpha);
+    if (wanted.value == colour.value)
+        return;
+    ColorBase keepingAlpha(red, green, blue, getAlpha());
+    {
+        ObjectLock guard(&children, true);
+        for (int i = 0; i < children.size(); ++i)
+            static_cast<SpriteBase*>(children.elementAtUnchecked(i))->setColorValue(&keepingAlpha);
+    }
+    setColorValue(&keepingAlpha);
+    setAlpha(alpha);
+    markDirtyIfVisible();
+}
+
+// ---- Frame step
+// ----------------------------------------------------------------------------------
+
+bool FancyContainer::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
+    if (fading)
+        stepFade();
+    bool changed = BoundsSprite::tick(frame, outBounds, region);
+    ObjectLock guard(&children, true);
+    for (int i = 0; i < children.size(); ++i) {
+        auto* child = static_cast<SpriteBase*>(children.elementAtUnchecked(i));
+        Held hold(child);
+        if (child->tick(frame, &m_childBounds, &m_childRegion) && isVisible())
+            changed = true;
+    }
+    for (int i = pendingRemoval.size() - 1; i >= 0; --i) {
+        lang::Object* gone = pendingRemoval.elementAtUnchecked(i);
+        gone->addRef();
+        children.removeElement(gone);
+        pendingRemoval.removeElementAt(i);
+        gone->release();
+    }
+    return changed;
+}
+
+// ---- Drawing
+// -------------------------------------------------------------------------------------
+
+void FancyContainer::toLocal(int* px, int* py) {
+    int dx = *px - x;
+    int dy = *py - y;
+    inverseTransform(&dx, &dy);
+    *px = dx + (width >> 1);
+    *py = dy + (height >> 1);
+}
+
+void FancyContainer::paint(window::Graphics* g) {
+    const util::Rectangle* area = getBounds();
+    g->clipRect(area->x, area->y, area->width, area->height);
+    g->translate(x, y);
+    g->rotate(rotation);
+    g->scale(scaleX, scaleY);
+    g->flip(flip);
+    g->translate(-(width >> 1), -(height >> 1));
+    if (fillBackground) {
+        g->setColor(uint32_t(backgroundColour));
+        g->fillRect(0, 0, width, height);
+    }
+    util::Region* clipRegion = g->getClip();
+    if (clipRegion != nullptr)
+        clipRegion->offset(-g->getOriginX(), -g->getOriginY());
+    g->setAlpha(std::clamp(getAlpha(), 0, 255));
+    {
+        ObjectLock guard(&children, true);
+        drawChildren(g, clipRegion);
+    }
+    lang::safeRelease(clipRegion);
+}
+
+void FancyContainer::drawChildren(window::Graphics* g, util::Region*) {
+    for (int i = 0; i < children.size(); ++i) {
+        auto* child = static_cast<SpriteBase*>(children.elementAtUnchecked(i));
+        child->getBounds();
+        if (!child->isVisible())
+            continue;
+        if (child->controllerDraws())
+            child->drawByController(g);
+        else
+            child->draw(g);
+    }
+}
+
+} // namespace sprite

@@ -1,0 +1,91 @@
+// sprite::FancyContainer groups child sprites into one sprite: it ticks them and draws them in its
+// own space (translated, rotated, scaled and mirrored with it), fades them as a whole, and takes a
+// removed child out of its list only at the end of its next tick, so that a removal during a walk
+// never disturbs the walk.
+#pragma once
+
+#include "sprite/BoundsSprite.h"
+#include "util/Region.h"
+#include "util/Vector.h"
+
+namespace sprite {
+
+class DataLoader;
+
+class FancyContainer : public BoundsSprite {
+public:
+    // Creates FancyContainer(1, 1, 0) by name ("FancyContainer").
+    class FancyContainerClass : public lang::Class {
+    public:
+        FancyContainerClass() : lang::Class("FancyContainer") {}
+        lang::Object* newInstance() override;
+    };
+    static lang::StartupGlobal<FancyContainerClass> classObject;
+
+    // The flag has no effect.
+    FancyContainer(int width, int height, int flag);
+    ~FancyContainer() override;
+
+    bool isInstanceOf(const char* className) const override;
+    const char* getClassName() const override { return "FancyContainer"; }
+
+    void paint(window::Graphics* g) override;
+    bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    // The children take the new colour with their current alpha; the container's own alpha
+    // becomes the new one, so the whole container fades as one.
+    void setColor(int alpha, int red, int green, int blue) override;
+
+    // ---- Virtual operations added here, in slot order ----
+    // The description loader added the children of a nested description file.
+    virtual void childrenLoaded(DataLoader* nested);
+    // Loads the images of every visible child.
+    virtual void shown();
+    // Lets every child's images go.
+    virtual void hidden();
+    // Inserted right above after (at the bottom when after is null or not a child).
+    virtual bool insertAfter(SpriteBase* child, SpriteBase* after);
+    // Appended on top; a child already in the list moves there.
+    virtual bool add(SpriteBase* child);
+    // Hidden at once, taken out of the list at the end of the next tick.
+    virtual bool remove(SpriteBase* child);
+    // Holds or releases every child.
+    virtual void setChildrenFlag(bool held);
+    // Draws the visible children in list order (the caller holds the children's monitor).
+    virtual void drawChildren(window::Graphics* g, util::Region* clip);
+
+    // Child i with a reference the caller releases; null outside the list.
+    SpriteBase* getChildAt(int i);
+    int getChildCount();
+    // A whole-container fade by step alpha units a frame: negative fades out and hides at the
+    // end, positive fades in to full.
+    void fade(int step);
+    bool isFading() const { return fading != 0; }
+    int getFadeStep() const { return fadeStep; }
+    void setBackground(bool fill, uint32_t argb);
+
+protected:
+    // The children's list and its monitor.
+    util::Vector* getChildren() { return &children; }
+    enum Placement { ON_TOP, AFTER, BEFORE };
+    // Takes child out of the list when present and puts it back on top, or right after or right
+    // before neighbour (at the bottom when neighbour is null or not a child); then the child is
+    // no longer due for removal. Answers true.
+    bool placeChild(SpriteBase* child, Placement where, SpriteBase* neighbour);
+    // A point of the parent's space in the container's local space (top-left at 0, 0).
+    void toLocal(int* px, int* py);
+
+    int backgroundColour;
+    int fadeStep;
+    unsigned char fillBackground;
+    util::Vector children;
+    util::Vector pendingRemoval;
+    unsigned char fading;
+
+private:
+    void stepFade();
+
+    util::Rectangle m_childBounds;
+    util::Region m_childRegion;
+};
+
+} // namespace sprite

@@ -1,0 +1,249 @@
+// sprite::SpriteBase, the base of everything that stands on the stage: a centre position spoken of
+// through an anchor, rotation, scale and mirror flags, a modulation colour, visibility, and the
+// five interpolations (move, fade, colour, scale, rotation) that the stage advances once a frame. A
+// sprite tells the stage whether it changed (dirty) and where it is (bounds), and tells a listener
+// when one of its animations ends.
+#pragma once
+
+#include "lang/Object.h"
+#include "lang/String.h"
+#include "sprite/IntegerStepper.h"
+#include "util/Rectangle.h"
+#include "window/ColorBase.h"
+#include "window/ColorWin32.h"
+#include "window/Receiver.h"
+
+namespace lang {
+class IntArray;
+class ObjectArray;
+} // namespace lang
+
+namespace util {
+class Region;
+}
+
+namespace window {
+class Graphics;
+}
+
+namespace sprite {
+
+class SpriteBase : public lang::Object, public window::Receiver {
+public:
+    // Anchor nibbles: the high one horizontal, the low one vertical; other values mean centre.
+    enum Anchor {
+        ANCHOR_LEFT = 0x10,
+        ANCHOR_HCENTRE = 0x20,
+        ANCHOR_RIGHT = 0x40,
+        ANCHOR_TOP = 0x01,
+        ANCHOR_VCENTRE = 0x02,
+        ANCHOR_BOTTOM = 0x04,
+        ANCHOR_TOP_LEFT = 0x11,
+        ANCHOR_CENTRE = 0x22,
+    };
+    enum Flip { FLIP_HORIZONTAL = 1, FLIP_VERTICAL = 2 };
+    // The event type of the finish event handed to the finish listener.
+    static constexpr int FINISH_EVENT = 7;
+    // endAction of a fade that hides the sprite when it ends at alpha 0.
+    static constexpr int HIDE_AT_ZERO = 1;
+
+    // (x, y) is the centre.
+    SpriteBase(int x, int y);
+    // Releases the finish argument, the clip and the controller.
+    ~SpriteBase() override;
+    SpriteBase(const SpriteBase&) = delete;
+    SpriteBase& operator=(const SpriteBase&) = delete;
+
+    bool isInstanceOf(const char* className) const override;
+    const char* getClassName() const override { return "SpriteBase"; }
+    bool receive(window::Event* event) override;
+
+    // ---- Virtual operations, in slot order ----
+    // Called by translate after the position changed.
+    virtual void moved(int dx, int dy);
+    // The sprite's own drawing, on the derived state that draw made.
+    virtual void paint(window::Graphics* g);
+    // Configures the sprite from a description entry; false drops the entry.
+    virtual bool init(lang::ObjectArray* images, lang::IntArray* numbers) = 0;
+    // A new sprite of the same class with the fields copied (one reference, the caller's).
+    virtual SpriteBase* clone() = 0;
+    virtual void draw(window::Graphics* g);
+    // A named notification that names this sprite as its listener fired.
+    virtual void onNotify(lang::Object* argument, lang::String* name);
+    virtual bool isInteractive();
+    // The pointer moved to (x, y); true when the sprite is active under it.
+    virtual bool mouseOver(int x, int y);
+    // One frame: the interpolations, the controller, the finish event; outBounds (may be null)
+    // gets the bounds. True when the sprite changed since the last tick.
+    virtual bool tick(int frame, util::Rectangle* outBounds, util::Region* region);
+    virtual int getWidth() = 0;
+    virtual int getHeight() = 0;
+    // The anchor point.
+    virtual int getX();
+    virtual int getY();
+    // Moves the sprite so that its anchor point is (x, y).
+    virtual void setLocation(int x, int y);
+    virtual void setVisible(bool on);
+    virtual bool isShowing();
+    // Channels on the 0-128 modulation scale.
+    virtual void setColor(int alpha, int red, int green, int blue);
+    // A move, fade or colour change runs (scale and rotation do not count).
+    virtual bool isAnimating();
+    // Every running interpolation jumps to its target and ends at the next tick; false when
+    // nothing was animating.
+    virtual bool commitTargets();
+    virtual void fadeTo(int alpha, int frames, int endAction);
+    virtual void colorTo(ColorBase colour, int frames, int endAction);
+    virtual bool contains(int x, int y);
+    // The bounds, intersected with the clip when one is set (owned by the sprite).
+    virtual util::Rectangle* getBounds();
+    // A container hid the sprite; its images may let go of their pixels.
+    virtual void unloadImages();
+    virtual void loadImages();
+    virtual bool isControlled();
+    virtual bool controllerDraws();
+    virtual void drawByController(window::Graphics* g);
+    virtual bool mayAdvance();
+    // Called on the controller by the controlled sprite's draw.
+    virtual void controlledDraw(bool drawing);
+    virtual void transitionEnded();
+    virtual void transitionBounced();
+    virtual bool isControllerRunning();
+    virtual void takeOver(SpriteBase* target);
+
+    // ---- Geometry ----
+    // The top edge of a sprite whose stored position is its centre.
+    int getCentredTop();
+    void translate(int dx, int dy);
+    // A linear move of the anchor point to (x, y) over frames frames (0 or less: none).
+    void moveTo(int x, int y, int frames);
+    void setScale(double sx, double sy);
+    // The horizontal factor alone; the scale targets stay.
+    void setScaleX(double sx);
+    void scaleTo(double sx, double sy, int frames);
+    // Adds degrees to the angle, kept within 0 to 360.
+    void rotate(double degrees);
+    // Turns to degrees in |frames| frames in the direction of frames' sign; to the current angle
+    // with |frames| >= 2 it spins without end.
+    void rotateTo(double degrees, int frames);
+    void setAnchor(int anchor);
+    void setFlip(int flip);
+    // Offset (dx, dy) from the centre through mirror, scale and rotation onto the drawing plane.
+    void forwardTransform(int* dx, int* dy) const;
+    // The reverse: a drawing-plane offset from the centre to unscaled, unrotated sprite space.
+    void inverseTransform(int* dx, int* dy) const;
+    // Null removes the clip; otherwise a copy is kept.
+    void setClip(const util::Rectangle* clip);
+
+    // ---- Colour ----
+    void setAlpha(int alpha);
+    void setColorValue(const ColorBase* colour);
+    ColorBase getCornerColor(int i) const;
+
+    // ---- Listener, hold, controller ----
+    // The listener is stored without a reference; the argument is held.
+    void setFinishListener(window::Receiver* listener, lang::Object* argument);
+    // A held sprite keeps its animations frozen; setting it holds until released.
+    void setHeld(bool on);
+    void setReleaseFrame(int frame) { releaseFrame = frame; }
+    // Attaches a controller (a reference is held; null detaches).
+    void setController(SpriteBase* newController);
+
+    // ---- Plain accessors ----
+    const lang::String& getName() const { return name; }
+    void setName(const lang::String& newName) { name = newName; }
+    int getCentreX() const { return x; }
+    int getCentreY() const { return y; }
+    int getAnchor() const { return anchor; }
+    double getRotation() const { return rotation; }
+    double getScaleX() const { return scaleX; }
+    double getScaleY() const { return scaleY; }
+    int getFlip() const { return flip; }
+    const ColorBase& getColor() const { return colour; }
+    int getAlpha() const { return int(colour.value >> 24); }
+    const ColorBase& getTargetColor() const { return targetColour; }
+    bool isVisible() const { return visible != 0; }
+    bool isDirty() const { return dirty != 0; }
+    void setDirty() { dirty = 1; }
+    bool isHeld() const { return held != 0; }
+    int getReleaseFrame() const { return releaseFrame; }
+    int getLastTickFrame() const { return lastTickFrame; }
+    const util::Rectangle* getClip() const { return clip; }
+    SpriteBase* getController() const { return controller; }
+    int getPointerCursor() const { return pointerCursor; }
+    void setPointerCursor(int cursor) { pointerCursor = cursor; }
+    window::Receiver* getFinishListener() const { return finishListener; }
+    lang::Object* getFinishArgument() const { return finishArgument; }
+    int getMoveFrames() const { return moveFrames; }
+    int getFadeFrames() const { return fadeFrames; }
+    int getColourFrames() const { return colourFrames; }
+    int getScaleFrames() const { return scaleFrames; }
+    int getRotationFrames() const { return rotationFrames; }
+    int getEndAction() const { return endAction; }
+
+protected:
+    // Recomputes the bounds from the centre, size, scale and rotation.
+    void recomputeBounds();
+    // Copies the fields a clone takes over into copy (a fresh object of the same class).
+    void copyInto(SpriteBase* copy) const;
+    void markDirtyIfVisible() {
+        if (visible)
+            dirty = 1;
+    }
+
+    lang::String name;
+    int x;
+    int y;
+    int anchor;
+    double rotation;
+    double scaleX;
+    double scaleY;
+    int flip;
+    ColorBase colour;
+    ColorWin32 cornerColours[4];
+    unsigned char useCornerColours;
+    int moveFrames;
+    int targetX;
+    int targetY;
+    IntegerStepper moveStepX;
+    IntegerStepper moveStepY;
+    int scaleFrames;
+    double targetScaleX;
+    double targetScaleY;
+    int rotationFrames;
+    double targetRotation;
+    int busy;
+    int fadeFrames;
+    int colourFrames;
+    ColorBase targetColour;
+    IntegerStepper alphaStep;
+    IntegerStepper redStep;
+    IntegerStepper greenStep;
+    IntegerStepper blueStep;
+    int endAction;
+    window::Receiver* finishListener;
+    lang::Object* finishArgument;
+    unsigned char finished;
+    unsigned char held;
+    int lastTickFrame;
+    int releaseFrame;
+    util::Rectangle bounds;
+    util::Rectangle clippedBounds;
+    util::Rectangle* clip;
+    unsigned char visible;
+    unsigned char dirty;
+    SpriteBase* controller;
+    int pointerCursor;
+
+private:
+    void retargetAlpha();
+    void stepMove();
+    void stepFade();
+    void stepColour();
+    void stepScale();
+    void stepRotation();
+    void stepController(int frame, util::Rectangle* outBounds, util::Region* region);
+    void sendFinishEvent();
+};
+
+} // namespace sprite
