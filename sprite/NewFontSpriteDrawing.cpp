@@ -70,11 +70,13 @@ int NewFontSprite::paintChar(window::Graphics* g, int i, int pen, int top, bool 
     pen += glyph.advance - glyph.offset - letterSpacing;
     int style = charStyle(i);
     if (style & (StyledText::UNDERLINE | StyledText::STRIKE_THROUGH)) {
+        // One-pixel lines as one-pixel-high boxes: every surface fills those, while a line's
+        // box between two ends on one row has no height on the Direct3D surface.
         g->setColor(modulatedWhite(look));
         if (style & StyledText::UNDERLINE)
-            g->drawLine(startPen, top + glyph.height - 2, pen, top + glyph.height - 2, 1);
+            g->fillRect(startPen, top + glyph.height - 2, pen - startPen, 1);
         if (style & StyledText::STRIKE_THROUGH)
-            g->drawLine(startPen, top + glyph.height / 2, pen, top + glyph.height / 2, 1);
+            g->fillRect(startPen, top + glyph.height / 2, pen - startPen, 1);
     }
     return pen;
 }

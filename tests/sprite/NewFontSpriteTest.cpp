@@ -234,11 +234,12 @@ TEST(NewFontSprite, StyledGlyphsTakeTheirFaceColourAndLines) {
     EXPECT_EQ(log.cells[1].image, s.picture);
     EXPECT_EQ(log.cells[2].modulation >> 24, 100u) << "the sprite's alpha";
     EXPECT_EQ(log.cells[2].modulation & 0xFFFFFFu, 0x00FF00u);
-    ASSERT_EQ(log.lines.size(), 3u) << "B underlined, the last A underlined and struck through";
+    ASSERT_EQ(log.fills.size(), 3u) << "B underlined, the last A underlined and struck through";
     int top = log.cells[0].top;
-    EXPECT_EQ(log.lines[0].y1, top + 8);
-    EXPECT_EQ(log.lines[2].y1, top + 5);
-    EXPECT_EQ(log.lines[0].x2 - log.lines[0].x1, 8) << "from B's start pen to the next";
+    EXPECT_EQ(log.fills[0].rect.y, top + 8);
+    EXPECT_EQ(log.fills[2].rect.y, top + 5);
+    EXPECT_EQ(log.fills[0].rect.height, 1);
+    EXPECT_EQ(log.fills[0].rect.width, 8) << "from B's start pen to the next";
     boldPicture->release();
     boldMetrics->release();
 }
