@@ -3,7 +3,10 @@
 #
 # Where the items come from:
 #   data/text/*.txt          text items, one "KEY = UTF-8 text" per line (stored with a zero byte)
-#   data/descriptions/...    hand-written description files (".txt"; line ends become CRLF)
+#   data/descriptions/...    hand-written description files (".txt"; line ends become CRLF),
+#                            checked by tools/desccheck against data/description-classes.tbl (the
+#                            sprite classes and what their init reads), data/description-names.tbl
+#                            (the names and numbers the code binds) and data/sounds.tbl
 #   ${CMAKE_BINARY_DIR}/archive-items/
 #                            items written at build time by the generators (pictures, sounds, music,
 #                            generated descriptions)
@@ -45,12 +48,29 @@ function(fennimoor_archive_rules)
   endif()
   list(APPEND arguments --items ${FENNIMOOR_ARCHIVE_ITEMS})
 
+  # The descriptions are checked against the same items before the archive is packed, so a
+  # broken description fails the build instead of a screen at run time.
+  set(check_tables ${CMAKE_SOURCE_DIR}/data/description-classes.tbl
+      ${CMAKE_SOURCE_DIR}/data/description-names.tbl ${CMAKE_SOURCE_DIR}/data/sounds.tbl)
+  set(check_arguments --top datfile
+      --classes ${CMAKE_SOURCE_DIR}/data/description-classes.tbl
+      --names ${CMAKE_SOURCE_DIR}/data/description-names.tbl
+      --sounds ${CMAKE_SOURCE_DIR}/data/sounds.tbl)
+  foreach(text ${text_files})
+    list(APPEND check_arguments --texts ${text})
+  endforeach()
+  if(EXISTS ${CMAKE_SOURCE_DIR}/data/descriptions)
+    list(APPEND check_arguments --items ${CMAKE_SOURCE_DIR}/data/descriptions)
+  endif()
+  list(APPEND check_arguments --items ${FENNIMOOR_ARCHIVE_ITEMS})
+
   add_custom_command(OUTPUT ${archive} ${manifest}
+    COMMAND desccheck ${check_arguments}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bin
     COMMAND fennimoor_packer ${arguments}
-    DEPENDS fennimoor_packer ${text_files} ${description_files} ${generator_targets}
-            ${generator_outputs}
-    COMMENT "Packing Fennimoor.bin"
+    DEPENDS fennimoor_packer desccheck ${check_tables} ${text_files} ${description_files}
+            ${generator_targets} ${generator_outputs}
+    COMMENT "Checking the descriptions and packing Fennimoor.bin"
     VERBATIM)
   add_custom_target(fennimoor_archive ALL DEPENDS ${archive})
   if(generator_targets)

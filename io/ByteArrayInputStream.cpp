@@ -1,6 +1,8 @@
 // io::ByteArrayInputStream: reads, skips and seeks clamped to the block.
 #include "io/ByteArrayInputStream.h"
 
+#include "lang/ResourceFile.h"
+
 #include <cstring>
 
 namespace io {
@@ -13,6 +15,23 @@ ByteArrayInputStream::ByteArrayInputStream(const void* data, int length, lang::O
       m_length(data != nullptr && length > 0 ? length : 0), m_position(0), m_item(owner) {
     if (m_item != nullptr) {
         m_item->addRef();
+    }
+}
+
+ByteArrayInputStream::ByteArrayInputStream(const lang::String& name)
+    : m_data(nullptr), m_length(0), m_position(0), m_item(nullptr) {
+    const lang::String itemName = name.startsWith("+") ? name.substring(1) : name;
+    lang::ResourceFile* root = lang::ResourceFile::getRoot();
+    lang::ResourceItem* item = root != nullptr ? root->getItem(itemName, false) : nullptr;
+    if (item == nullptr) {
+        return;
+    }
+    m_item = item; // getItem's reference is the stream's
+    const char* data = item->getData();
+    const int size = item->getSize();
+    if (data != nullptr && size > 0) {
+        m_data = reinterpret_cast<const unsigned char*>(data);
+        m_length = size;
     }
 }
 

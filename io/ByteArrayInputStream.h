@@ -3,6 +3,7 @@
 #pragma once
 
 #include "io/InputStream.h"
+#include "lang/String.h"
 
 namespace io {
 
@@ -13,6 +14,10 @@ public:
     // Reads a block that owner keeps alive; the stream holds a reference to owner until it is
     // destroyed (an archive item, for one).
     ByteArrayInputStream(const void* data, int length, lang::Object* owner);
+    // Reads an item of the resource chain: one leading "+" is skipped, the rest is the item's
+    // name. The item (a copy of its own, not the chain's shared one) is held until the stream is
+    // destroyed. Without a chain or without the item the stream is empty.
+    explicit ByteArrayInputStream(const lang::String& name);
     ~ByteArrayInputStream() override;
     ByteArrayInputStream(const ByteArrayInputStream&) = delete;
     ByteArrayInputStream& operator=(const ByteArrayInputStream&) = delete;

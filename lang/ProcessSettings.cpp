@@ -1,4 +1,4 @@
-// The debug-mode flag and the default font name.
+// The debug-mode flag, the default font name and the font-metrics setting.
 #include "lang/ProcessSettings.h"
 
 #include <atomic>
@@ -13,6 +13,7 @@ StartupGlobal<String> defaultFontName([](void* at) { new (at) String("Arial"); }
 namespace {
 
 std::atomic<bool> debugMode{false};
+std::atomic<int> nonAscentDescent{2};
 
 std::mutex& fontNameLock() {
     static std::mutex lock;
@@ -37,4 +38,12 @@ void setDefaultFontName(const lang::String& name) {
 lang::String getDefaultFontName() {
     std::lock_guard<std::mutex> guard(fontNameLock());
     return lang::String(*lang::defaultFontName);
+}
+
+void setNonAscentDescent(int value) {
+    nonAscentDescent.store(value);
+}
+
+int getNonAscentDescent() {
+    return nonAscentDescent.load();
 }

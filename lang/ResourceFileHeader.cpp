@@ -18,6 +18,12 @@ namespace {
 const int kHeaderSize = 12;           // first word, block length, entry count
 const int kSmallestEntry = 9;         // name length byte, offset, size
 const unsigned kMostZlibRatio = 1032; // zlib never packs better than this
+// The game's archive unpacks to a few MiB; a stated length past this is refused before any
+// memory is taken for it, however well the data would pack.
+const unsigned kMostUnpacked = 256u << 20;
+// The first word our packer writes: plain archives (and packed ones' images), packed archives.
+const unsigned kPlainMagic = 0x31424E46;  // "FNB1"
+const unsigned kPackedMagic = 0x315A4E46; // "FNZ1"
 
 bool readFully(io::InputStream* stream, char* buffer, int length) {
     int got = 0;
@@ -71,6 +77,9 @@ ResourceFileHeader::ResourceFileHeader(const char* data, int length, bool packed
                 !readWord(&words, packedLength) ||
                 packedLength > static_cast<unsigned>(length - kHeaderSize)) {
                 fail(name, "the packed header does not fit the file");
+            }
+            if (first != kPackedMagic) {
+                fail(name, "not a packed archive");
             }
             unpack(data + kHeaderSize, static_cast<int>(packedLength), unpackedLength, name);
         } else {
@@ -130,6 +139,14 @@ void ResourceFileHeader::openFile(const String& path) {
         file->release();
         fail(path, "the packed header does not fit the file");
     }
+    if (first != kPackedMagic) {
+        file->release();
+        fail(path, "not a packed archive");
+    }
+    if (unpackedLength > kMostUnpacked) {
+        file->release();
+        fail(path, "the unpacked length passes the 256 MiB limit");
+    }
     char* packed = new char[packedLength > 0 ? packedLength : 1];
     const bool complete = readFully(file, packed, static_cast<int>(packedLength));
     file->close();
@@ -149,8 +166,10 @@ void ResourceFileHeader::openFile(const String& path) {
 
 void ResourceFileHeader::unpack(const char* packed, int packedLength, unsigned unpackedLength,
                                 const String& name) {
-    if (unpackedLength > static_cast<unsigned>(INT_MAX) ||
-        unpackedLength > static_cast<unsigned long long>(packedLength) * kMostZlibRatio + 64) {
+    if (unpackedLength > kMostUnpacked) {
+        fail(name, "the unpacked length passes the 256 MiB limit");
+    }
+    if (unpackedLength > static_cast<unsigned long long>(packedLength) * kMostZlibRatio + 64) {
         fail(name, "the unpacked length cannot be right");
     }
     m_image = new char[unpackedLength > 0 ? unpackedLength : 1];
@@ -170,6 +189,9 @@ void ResourceFileHeader::readDirectory(long long length, const String& name) {
     if (length < kHeaderSize || !readWord(m_stream, first) || !readWord(m_stream, blockLength)) {
         fail(name, "too short for an archive");
     }
+    if (first != kPlainMagic) {
+        fail(name, "not an archive");
+    }
     if (blockLength > static_cast<unsigned long long>(length - kHeaderSize)) {
         fail(name, "the block length exceeds the file");
     }
@@ -183,6 +205,8 @@ void ResourceFileHeader::readDirectory(long long length, const String& name) {
         fail(name, "the entry count exceeds the file");
     }
     int outside = 0;
+    long long directoryEnd = kHeaderSize + m_blockLength;
+    long long firstData = length;
     char nameBytes[256];
     for (unsigned i = 0; i < count; ++i) {
         unsigned char nameLength = 0;
@@ -192,10 +216,14 @@ void ResourceFileHeader::readDirectory(long long length, const String& name) {
             !readWord(m_stream, size)) {
             fail(name, "the directory is cut short");
         }
+        directoryEnd += 1 + nameLength + 8;
         if (static_cast<unsigned long long>(offset) + size >
             static_cast<unsigned long long>(length)) {
             ++outside; // never half-read: such an item is missing
             continue;
+        }
+        if (size > 0 && offset < firstData) {
+            firstData = offset;
         }
         FileItem* item = new FileItem(static_cast<int>(size), static_cast<int>(offset));
         m_directory.put(String(nameBytes, 0, nameLength), item);
@@ -206,6 +234,35 @@ void ResourceFileHeader::readDirectory(long long length, const String& name) {
                             " items lie outside the file and are left out\n")
                                .getBytes());
     }
+    const int uncounted = countUncountedEntries(directoryEnd, firstData, length);
+    if (uncounted > 0) {
+        OutputDebugStringA((String("ResourceFileHeader: ") + name + ": " + String(uncounted) +
+                            " items follow the directory's count and are left out\n")
+                               .getBytes());
+    }
+}
+
+// Entries that a shortened count (or a block length that moved the count) leaves between the
+// directory and the first item's bytes: each must read whole and name bytes inside the file.
+int ResourceFileHeader::countUncountedEntries(long long at, long long firstData, long long length) {
+    int found = 0;
+    char nameBytes[256];
+    while (at + kSmallestEntry <= firstData) {
+        unsigned char nameLength = 0;
+        unsigned offset = 0, size = 0;
+        m_stream->seek(static_cast<int>(at));
+        if (!readFully(m_stream, reinterpret_cast<char*>(&nameLength), 1) || nameLength == 0 ||
+            at + 1 + nameLength + 8 > firstData || !readFully(m_stream, nameBytes, nameLength) ||
+            !readWord(m_stream, offset) || !readWord(m_stream, size) ||
+            static_cast<unsigned long long>(offset) + size >
+                static_cast<unsigned long long>(length) ||
+            offset < at + 1 + nameLength + 8) {
+            break;
+        }
+        ++found;
+        at += 1 + nameLength + 8;
+    }
+    return found;
 }
 
 bool ResourceFileHeader::readInto(FileItem* item) {

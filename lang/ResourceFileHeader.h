@@ -33,6 +33,7 @@ private:
     void openFile(const String& path);
     void unpack(const char* packed, int packedLength, unsigned unpackedLength, const String& name);
     void readDirectory(long long length, const String& name);
+    int countUncountedEntries(long long at, long long firstData, long long length);
     bool readInto(FileItem* item);
     [[noreturn]] void fail(const String& name, const char* reason);
     void freeAll();

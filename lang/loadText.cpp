@@ -5,6 +5,27 @@
 
 #include <vector>
 
+lang::String textFromUtf8(const char* data, int length) {
+    if (data == nullptr || length <= 0) {
+        return lang::String();
+    }
+    bool ascii = true;
+    for (int i = 0; i < length && ascii; ++i) {
+        ascii = static_cast<unsigned char>(data[i]) < 0x80;
+    }
+    if (ascii) {
+        return lang::String(data, 0, length);
+    }
+    const int units = MultiByteToWideChar(CP_UTF8, 0, data, length, nullptr, 0);
+    std::vector<WCHAR> wide(units + 1);
+    MultiByteToWideChar(CP_UTF8, 0, data, length, wide.data(), units);
+    // Every UTF-16 unit gives at most one byte in the 8-bit code page.
+    std::vector<char> narrow(units + 1);
+    const int bytes =
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), units, narrow.data(), units + 1, ".", nullptr);
+    return lang::String(narrow.data(), 0, bytes > 0 ? bytes : 0);
+}
+
 lang::String loadText(const char* key) {
     lang::ResourceFile* root = lang::ResourceFile::getRoot();
     if (root == nullptr) {
@@ -20,23 +41,7 @@ lang::String loadText(const char* key) {
     if (length > 0 && data[length - 1] == '\0') {
         --length;
     }
-    bool ascii = true;
-    for (int i = 0; i < length && ascii; ++i) {
-        ascii = static_cast<unsigned char>(data[i]) < 0x80;
-    }
-    lang::String text;
-    if (length > 0 && ascii) {
-        text = lang::String(data, 0, length);
-    } else if (length > 0) {
-        const int units = MultiByteToWideChar(CP_UTF8, 0, data, length, nullptr, 0);
-        std::vector<WCHAR> wide(units + 1);
-        MultiByteToWideChar(CP_UTF8, 0, data, length, wide.data(), units);
-        // Every UTF-16 unit gives at most one byte in the 8-bit code page.
-        std::vector<char> narrow(units + 1);
-        const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), units, narrow.data(),
-                                              units + 1, ".", nullptr);
-        text = lang::String(narrow.data(), 0, bytes > 0 ? bytes : 0);
-    }
+    lang::String text = textFromUtf8(data, length);
     item->release();
     return text;
 }

@@ -8,3 +8,6 @@
 // "." for what that code page cannot show. A missing or empty item gives the empty text; an item
 // without its zero byte gives its whole bytes, never more.
 lang::String loadText(const char* key);
+
+// UTF-8 bytes converted to the 8-bit code page as text items are: "." for what it cannot show.
+lang::String textFromUtf8(const char* data, int length);

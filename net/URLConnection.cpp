@@ -1,6 +1,7 @@
 // net::URLConnection and its reply stream over the internet stand-in.
 #include "net/URLConnection.h"
 
+#include "lang/ObjectLock.h"
 #include "platform/inet/inet.h"
 
 namespace net {
@@ -14,51 +15,72 @@ const DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE 
                             INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI |
                             INTERNET_FLAG_PRAGMA_NOCACHE;
 
-void closeHandle(HINTERNET& handle) {
+void closeHandle(std::atomic<HINTERNET>& slot) {
+    HINTERNET handle = slot.exchange(nullptr);
     if (handle != nullptr) {
         InternetCloseHandle(handle);
-        handle = nullptr;
     }
 }
 
 } // namespace
 
 URLConnection::URLInputStream::URLInputStream()
-    : m_session(nullptr), m_connection(nullptr), m_request(nullptr) {}
+    : m_session(nullptr), m_connection(nullptr), m_request(nullptr), m_aborted(false) {}
 
 URLConnection::URLInputStream::~URLInputStream() {
     close();
 }
 
+bool URLConnection::URLInputStream::keep(std::atomic<HINTERNET>& slot, HINTERNET handle) {
+    if (handle == nullptr) {
+        return false;
+    }
+    slot.store(handle);
+    // abort sets the flag before it takes the handles: either it sees this one, or this sees it.
+    if (m_aborted.load()) {
+        closeHandle(slot);
+        return false;
+    }
+    return true;
+}
+
+void URLConnection::URLInputStream::abort() {
+    m_aborted.store(true);
+    closeHandle(m_request);
+    closeHandle(m_connection);
+    closeHandle(m_session);
+}
+
 void URLConnection::URLInputStream::open(int timeout, const URL& url) {
-    m_session = InternetOpenA(kAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-    if (m_session == nullptr) {
+    HINTERNET session = InternetOpenA(kAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    if (!keep(m_session, session)) {
         return;
     }
     if (timeout != 0) {
         DWORD value = static_cast<DWORD>(timeout);
-        InternetSetOptionA(m_session, INTERNET_OPTION_CONNECT_TIMEOUT, &value, sizeof value);
-        InternetSetOptionA(m_session, INTERNET_OPTION_RECEIVE_TIMEOUT, &value, sizeof value);
-        InternetSetOptionA(m_session, INTERNET_OPTION_SEND_TIMEOUT, &value, sizeof value);
+        InternetSetOptionA(session, INTERNET_OPTION_CONNECT_TIMEOUT, &value, sizeof value);
+        InternetSetOptionA(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &value, sizeof value);
+        InternetSetOptionA(session, INTERNET_OPTION_SEND_TIMEOUT, &value, sizeof value);
     }
-    m_connection = InternetConnectA(m_session, url.getHost().getBytes(),
-                                    static_cast<INTERNET_PORT>(url.getPort()), nullptr, nullptr,
-                                    INTERNET_SERVICE_HTTP, 0, 1);
-    if (m_connection == nullptr) {
+    HINTERNET connection = InternetConnectA(session, url.getHost().getBytes(),
+                                            static_cast<INTERNET_PORT>(url.getPort()), nullptr,
+                                            nullptr, INTERNET_SERVICE_HTTP, 0, 1);
+    if (!keep(m_connection, connection)) {
         return;
     }
-    m_request = HttpOpenRequestA(m_connection, "GET", url.getPath().getBytes(), nullptr, kReferrer,
-                                 nullptr, kRequestFlags, 1);
-    if (m_request == nullptr) {
+    HINTERNET request = HttpOpenRequestA(connection, "GET", url.getPath().getBytes(), nullptr,
+                                         kReferrer, nullptr, kRequestFlags, 1);
+    if (!keep(m_request, request)) {
         return;
     }
-    if (!HttpSendRequestA(m_request, nullptr, 0, nullptr, 0)) {
+    // A handle closed by abort from here on fails the send, or ends it while it runs.
+    if (!HttpSendRequestA(request, nullptr, 0, nullptr, 0)) {
         closeHandle(m_request);
         return;
     }
     DWORD status = 0;
     DWORD size = sizeof status;
-    if (!HttpQueryInfoA(m_request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+    if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
                         nullptr) ||
         status != 200) {
         closeHandle(m_request);
@@ -110,7 +132,8 @@ int URLConnection::URLInputStream::seek(int position) {
     return skip(position);
 }
 
-URLConnection::URLConnection(const URL& url) : m_timeout(0), m_url(url), m_inputStream(nullptr) {}
+URLConnection::URLConnection(const URL& url)
+    : m_timeout(0), m_url(url), m_inputStream(nullptr), m_opening(nullptr), m_aborted(false) {}
 
 URLConnection::~URLConnection() {
     lang::safeRelease(m_inputStream);
@@ -121,7 +144,20 @@ bool URLConnection::connect() {
         return true;
     }
     URLInputStream* stream = new URLInputStream();
+    bool aborted;
+    {
+        ObjectLock hold(this, true);
+        aborted = m_aborted;
+        m_opening = stream;
+    }
+    if (aborted) {
+        stream->abort();
+    }
     stream->open(m_timeout, m_url);
+    {
+        ObjectLock hold(this, true);
+        m_opening = nullptr;
+    }
     if (stream->hasRequest()) {
         m_inputStream = stream;
         return true;
@@ -129,6 +165,14 @@ bool URLConnection::connect() {
     stream->close();
     stream->release();
     return false;
+}
+
+void URLConnection::abort() {
+    ObjectLock hold(this, true);
+    m_aborted = true;
+    if (m_opening != nullptr) {
+        m_opening->abort();
+    }
 }
 
 io::InputStream* URLConnection::getInputStream() {

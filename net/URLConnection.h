@@ -6,6 +6,8 @@
 #include "net/URL.h"
 #include "platform/kernel/wintypes.h"
 
+#include <atomic>
+
 namespace net {
 
 class URLConnection : public lang::Object {
@@ -22,6 +24,10 @@ public:
         void open(int timeout, const URL& url);
         bool hasRequest() const { return m_request != nullptr; }
 
+        // Callable from another thread: closes the handles, which ends a request under way at
+        // once, and makes open stop at its next step.
+        void abort();
+
         // The number of bytes read, 0 at the end of the body, -1 without a request or on failure.
         int read(char* buffer, int offset, int length) override;
         int read() override;
@@ -31,9 +37,14 @@ public:
         int seek(int position) override;
 
     private:
-        HINTERNET m_session;
-        HINTERNET m_connection;
-        HINTERNET m_request;
+        // Stores a handle open gave, unless the stream was aborted meanwhile; false then.
+        bool keep(std::atomic<HINTERNET>& slot, HINTERNET handle);
+
+        // Atomic, so that abort on another thread takes each handle exactly once.
+        std::atomic<HINTERNET> m_session;
+        std::atomic<HINTERNET> m_connection;
+        std::atomic<HINTERNET> m_request;
+        std::atomic<bool> m_aborted;
     };
 
     explicit URLConnection(const URL& url);
@@ -49,6 +60,9 @@ public:
     bool connect();
     // The reply body with a reference for the caller, or null when the request failed.
     io::InputStream* getInputStream();
+    // Callable from another thread: ends the request under way (its connect fails) and keeps
+    // every later connect from sending anything.
+    void abort();
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "URLConnection"; }
@@ -57,6 +71,9 @@ private:
     int m_timeout;
     URL m_url;
     URLInputStream* m_inputStream;
+    // The stream being opened, under the monitor, so that abort can reach it.
+    URLInputStream* m_opening;
+    bool m_aborted;
 };
 
 } // namespace net

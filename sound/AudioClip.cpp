@@ -10,6 +10,7 @@
 #include "sound/rorozu_stream.h"
 #include "sound/sound_software.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace window {
@@ -145,6 +146,7 @@ bool AudioClip::load(int kind, const lang::String& name) {
     stop();
     unload();
     m_kind = kind;
+    bool itemMissing = false;
     if (!m_name.startsWith("+")) {
         const char* path = m_name.getBytes();
         switch (m_kind) {
@@ -176,6 +178,7 @@ bool AudioClip::load(int kind, const lang::String& name) {
         lang::ResourceFile* root = lang::ResourceFile::getRoot();
         lang::ResourceItem* item =
             root != nullptr ? root->getItem(m_name.substring(1), false) : nullptr;
+        itemMissing = item == nullptr;
         if (item != nullptr) {
             const char* data = item->getData();
             if (data != nullptr) {
@@ -185,6 +188,13 @@ bool AudioClip::load(int kind, const lang::String& name) {
         }
     }
     m_loadFailed = m_object == nullptr;
+    if (m_loadFailed) {
+        // A missing or damaged sound plays as silence; this line is the only trace of why.
+        char line[320];
+        std::snprintf(line, sizeof line, "Sound \"%.256s\" failed to load: error %d\n",
+                      m_name.getBytes(), itemMissing ? SND_ERR_FILE_NOT_FOUND : sndGetError());
+        OutputDebugStringA(line);
+    }
     return m_object != nullptr;
 }
 

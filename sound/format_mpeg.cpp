@@ -4,6 +4,7 @@
 #include "sound/rorozu.h"
 #include "sound/rorozu_sample.h"
 #include "sound/rorozu_stream.h"
+#include "sound/rorozu_stream_parts.h"
 
 #include <algorithm>
 #include <climits>
@@ -279,6 +280,10 @@ sndSample* mpegLoadSample(int index, sndFile* file, uint32_t mode) {
     if (stereo && (mode & SND_FORCE_MONO)) {
         mode &= ~uint32_t(SND_HW2D);
     }
+    if (!sndSampleLoadFits(frames, mode)) {
+        mpegStateFree(state);
+        return nullptr;
+    }
     sndSample* sample = sndSampleAlloc(index, frames, mode, frequency, 255, stereo ? -1 : 128, 255);
     if (sample == nullptr) {
         mpegStateFree(state);
@@ -349,4 +354,158 @@ sndSample* mpegLoadSample(int index, sndFile* file, uint32_t mode) {
     }
     sndReaderApplyLoop(sample, loop, mode);
     return sample;
+}
+
+// ---- The stream parts: seek, length, close, open and fill --------------------------------
+
+namespace {
+
+using namespace sndStreamParts;
+
+struct MpegStreamState {
+    sndMpegReaderState* mpeg;
+    sndMpegFrameTable table;
+    int64_t dataEnd;
+    double averageFrameBytes; // file bytes per frame, for seeking without a frame table
+    int channels;
+};
+
+bool mpegSeek(sndStream* stream, uint32_t frame) {
+    auto* state = static_cast<MpegStreamState*>(stream->readerState);
+    int perFrame = state->mpeg->bytesPerFrame > 0 ? state->mpeg->bytesPerFrame : 4608;
+    int64_t target = int64_t(frame) * 2 * state->channels;
+    // Two frames early: the bit reservoir of the target frame is rebuilt by then.
+    int64_t start = std::max<int64_t>(0, target / perFrame - 2);
+    stream->skipBytes = int(target - start * perFrame);
+    int64_t offset;
+    if (state->table.offsets != nullptr && start < state->table.count) {
+        offset = state->table.offsets[start];
+    } else {
+        offset = stream->dataStart + int64_t(double(start) * state->averageFrameBytes);
+    }
+    sndMpegResetDecoder(&state->mpeg->decoder);
+    return offset <= INT_MAX && sndFileSeek(stream->file, int(offset), SEEK_SET) >= 0;
+}
+
+int64_t mpegLength(sndStream* stream) {
+    auto* state = static_cast<MpegStreamState*>(stream->readerState);
+    if (state->mpeg->totalBytes > 0) {
+        return state->mpeg->totalBytes;
+    }
+    int perFrame = state->mpeg->bytesPerFrame > 0 ? state->mpeg->bytesPerFrame : 4608;
+    int64_t bytes = fileBytes(stream->file) - stream->dataStart;
+    if (bytes <= 0 || state->averageFrameBytes <= 0.0) {
+        return 0;
+    }
+    return int64_t(double(bytes) / state->averageFrameBytes) * perFrame;
+}
+
+void mpegReset(sndStream* stream) {
+    auto* state = static_cast<MpegStreamState*>(stream->readerState);
+    sndMpegResetDecoder(&state->mpeg->decoder);
+}
+
+void mpegCloseReader(sndStream* stream) {
+    auto* state = static_cast<MpegStreamState*>(stream->readerState);
+    if (state != nullptr) {
+        mpegStateFree(state->mpeg);
+        mpegFrameTableFree(&state->table);
+        sndMemFree(nullptr, state);
+    }
+}
+
+} // namespace
+
+namespace sndStreamParts {
+
+bool openMpeg(sndStream* stream, OpenResult* out) {
+    auto* state = static_cast<MpegStreamState*>(
+        sndMemCalloc(nullptr, sizeof(MpegStreamState), moduleName, 0));
+    if (state == nullptr) {
+        sndSetError(SND_ERR_MEMORY);
+        return false;
+    }
+    int dataLength = 0;
+    int pcm = 0;
+    int readBlock = 0;
+    int dataStart = 0;
+    sndMpegFrameTable* table = (out->mode & SND_MPEG_ACCURATE) ? &state->table : nullptr;
+    if (!mpegOpen(stream->file, &out->mode, &out->frequency, &dataLength, &pcm, &state->mpeg,
+                  &readBlock, &dataStart, &out->lengthMs, table, &out->loop, stream)) {
+        sndMemFree(nullptr, state);
+        return false;
+    }
+    stream->readerState = state;
+    stream->reader = {mpegStreamFill, mpegSeek, mpegReset, mpegCloseReader, mpegLength};
+    sndFileSeek(stream->file, 0, SEEK_END);
+    int64_t fileLength = sndFileTell(stream->file);
+    sndFileSeek(stream->file, dataStart, SEEK_SET);
+    state->dataEnd = std::min<int64_t>(fileLength, int64_t(dataStart) + dataLength);
+    state->channels = (out->mode & SND_STEREO) ? 2 : 1;
+    int perFrame = state->mpeg->bytesPerFrame > 0 ? state->mpeg->bytesPerFrame : 4608;
+    state->averageFrameBytes =
+        pcm > 0 ? double(state->dataEnd - dataStart) * perFrame / double(pcm) : 0.0;
+    stream->dataStart = dataStart;
+    stream->dataLength = int(state->dataEnd - dataStart);
+    stream->readBlock = readBlock;
+    stream->readBufferSize = roundUpBlocks(readBlock, 2048);
+    stream->decodeBufferSize = 4608;
+    out->pcmBytes = pcm;
+    return true;
+}
+
+} // namespace sndStreamParts
+
+using namespace sndStreamParts;
+
+bool mpegStreamFill(sndStream* stream, void* source, int sourceBytes, void* destination,
+                    int* bytes) {
+    int capacity = *bytes;
+    *bytes = 0;
+    auto* state = static_cast<MpegStreamState*>(stream->readerState);
+    if (destination == nullptr || source == nullptr || state == nullptr) {
+        return false;
+    }
+    sndMpegDecoder* decoder = &state->mpeg->decoder;
+    auto* frame = static_cast<uint8_t*>(source);
+    bool lostSync = false;
+    // Each try moves at least one byte on, and none starts past the data's end.
+    for (;;) {
+        int64_t at = sndFileTell(stream->file);
+        if (at + 4 > state->dataEnd || sndFileRead(frame, 1, 4, stream->file) != 4) {
+            return false;
+        }
+        int frameSize = 0;
+        if (sndMpegDecodeHeader(decoder, frame, nullptr, nullptr, &frameSize) && frameSize > 0 &&
+            frameSize + 4 <= sourceBytes) {
+            bool trusted = true;
+            if (lostSync) {
+                // After a lost sync a header counts only when the next frame's sync follows it.
+                uint8_t next[2] = {0, 0};
+                trusted = sndFileSeek(stream->file, int(at + 4 + frameSize), SEEK_SET) >= 0 &&
+                          sndFileRead(next, 1, 2, stream->file) == 2 && next[0] == 0xFF &&
+                          (next[1] & 0xE0) == 0xE0;
+                sndFileSeek(stream->file, int(at + 4), SEEK_SET);
+            }
+            if (trusted) {
+                if (sndFileRead(frame + 4, 1, frameSize, stream->file) != frameSize) {
+                    return false;
+                }
+                int perFrame = state->mpeg->bytesPerFrame > 0 ? state->mpeg->bytesPerFrame : 4608;
+                int produced = 0;
+                if (capacity < 4608 ||
+                    !sndMpegDecodeFrame(decoder, frame, static_cast<int16_t*>(destination),
+                                        &produced) ||
+                    produced <= 0) {
+                    // A frame that does not decode plays as silence of its length.
+                    produced = std::min(perFrame, capacity);
+                    std::memset(destination, 0, size_t(produced));
+                }
+                *bytes = produced;
+                return true;
+            }
+        }
+        lostSync = true;
+        sndFileSeek(stream->file, int(at + 1), SEEK_SET);
+    }
 }

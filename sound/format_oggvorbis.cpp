@@ -4,11 +4,13 @@
 #include "sound/format_wav.h"
 #include "sound/rorozu.h"
 #include "sound/rorozu_sample.h"
+#include "sound/rorozu_stream_parts.h"
 
 #include <vorbis/vorbisfile.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -36,6 +38,36 @@ int seekCallback(void* source, ogg_int64_t offset, int whence) {
 
 long tellCallback(void* source) {
     return sndFileTell(static_cast<sndFile*>(source));
+}
+
+// The most frames the file's pages can decode to: each packet that ends on a page gives at most
+// half the long block. A last granule that states more is a lie a whole-sample load must not
+// allocate for.
+int64_t framesThePagesHold(sndFile* file, int fileLength, const vorbis_info* info) {
+    const int64_t perPacket = vorbis_info_blocksize(const_cast<vorbis_info*>(info), 1) / 2;
+    const int resume = sndFileTell(file); // the decoder reads on from where it left the file
+    int64_t packets = 0;
+    int64_t at = 0;
+    uint8_t header[27];
+    uint8_t lacing[255];
+    while (at + 27 <= fileLength) {
+        sndFileSeek(file, int(at), SEEK_SET);
+        if (sndFileRead(header, 1, 27, file) != 27 || std::memcmp(header, "OggS", 4) != 0) {
+            break;
+        }
+        const int segments = header[26];
+        if (sndFileRead(lacing, 1, segments, file) != segments) {
+            break;
+        }
+        int64_t body = 0;
+        for (int i = 0; i < segments; ++i) {
+            body += lacing[i];
+            packets += lacing[i] < 255 ? 1 : 0;
+        }
+        at += 27 + segments + body;
+    }
+    sndFileSeek(file, resume, SEEK_SET);
+    return packets * (perPacket > 0 ? perPacket : 0);
 }
 
 } // namespace
@@ -123,6 +155,15 @@ sndSample* oggLoadSample(int index, sndFile* file, uint32_t mode) {
                  &lengthMs)) {
         return nullptr;
     }
+    if (frames > framesThePagesHold(file, fileLength, ov_info(state, -1))) {
+        oggClose(state);
+        sndSetError(SND_ERR_FILE_FORMAT);
+        return nullptr;
+    }
+    if (!sndSampleLoadFits(frames, mode)) {
+        oggClose(state);
+        return nullptr;
+    }
     const bool stereo = (mode & SND_STEREO) != 0;
     const int bytes = frames * 2 * (stereo ? 2 : 1);
     if (stereo && (mode & SND_FORCE_MONO)) {
@@ -158,4 +199,79 @@ sndSample* oggLoadSample(int index, sndFile* file, uint32_t mode) {
     sndSampleSetLoopPoints(sample, 0, frames - 1);
     oggClose(state);
     return sample;
+}
+
+// ---- The stream parts: seek, length, close, open and fill --------------------------------
+
+namespace {
+
+using namespace sndStreamParts;
+
+bool oggSeek(sndStream* stream, uint32_t frame) {
+    stream->skipBytes = 0;
+    return ov_pcm_seek(static_cast<OggVorbis_File*>(stream->readerState), frame) == 0;
+}
+
+int64_t oggLength(sndStream* stream) {
+    ogg_int64_t frames = ov_pcm_total(static_cast<OggVorbis_File*>(stream->readerState), -1);
+    return frames > 0 ? frames * sourceFrameBytes(stream) : 0;
+}
+
+void oggCloseReader(sndStream* stream) {
+    if (stream->readerState != nullptr) {
+        oggClose(static_cast<OggVorbis_File*>(stream->readerState));
+    }
+}
+
+} // namespace
+
+namespace sndStreamParts {
+
+bool openOgg(sndStream* stream, OpenResult* out) {
+    OggVorbis_File* vorbis = nullptr;
+    int fileLength = 0;
+    int frames = 0;
+    int readBlock = 0;
+    int rawStart = 0;
+    if (!oggOpen(stream->file, &out->mode, &out->frequency, &fileLength, &frames, &vorbis,
+                 &readBlock, &rawStart, &out->lengthMs)) {
+        return false;
+    }
+    stream->readerState = vorbis;
+    stream->reader = {oggStreamFill, oggSeek, nullptr, oggCloseReader, oggLength};
+    // The first "TITLE=" comment (the field name in any case) names the stream.
+    if (vorbis_comment* comment = ov_comment(vorbis, -1)) {
+        for (int i = 0; i < comment->comments; ++i) {
+            const char* text = comment->user_comments[i];
+            if (text != nullptr && comment->comment_lengths[i] > 6 &&
+                sndStrNICmp(text, "TITLE=", 6) == 0) {
+                int length = std::min(comment->comment_lengths[i] - 6, 255);
+                std::memcpy(out->title, text + 6, size_t(length));
+                out->title[length] = '\0';
+                break;
+            }
+        }
+    }
+    stream->dataStart = rawStart;
+    stream->dataLength = fileLength - rawStart;
+    int perFrame = (out->mode & SND_STEREO) ? 4 : 2;
+    if (int64_t(frames) * perFrame > INT_MAX) {
+        sndSetError(SND_ERR_FILE_FORMAT);
+        return false;
+    }
+    out->pcmBytes = frames * perFrame;
+    return true;
+}
+
+} // namespace sndStreamParts
+
+using namespace sndStreamParts;
+
+bool oggStreamFill(sndStream* stream, void*, int, void* destination, int* bytes) {
+    if (destination == nullptr || stream->readerState == nullptr) {
+        *bytes = 0;
+        return false;
+    }
+    oggRead(static_cast<OggVorbis_File*>(stream->readerState), destination, bytes);
+    return *bytes > 0;
 }

@@ -4,6 +4,7 @@
 #include "sound/rorozu.h"
 #include "sound/rorozu_sample.h"
 #include "sound/rorozu_stream.h"
+#include "sound/rorozu_stream_parts.h"
 
 #include <algorithm>
 #include <climits>
@@ -145,14 +146,13 @@ bool wavParseChunks(sndFile* file, WAVEFORMATEX** format, int* dataStart, int* d
         if (!seekTo(file, base + offset) || !readExact(file, header, 8)) {
             break;
         }
-        const int32_t size = int32_t(le32(header + 4));
-        if (size < 0) {
-            break;
-        }
+        // Sizes are unsigned: 0xFFFFFFFF ("length unknown") and other sizes past 2 GiB are
+        // clamped to the file like any over-long size.
+        const uint32_t size = le32(header + 4);
         const int64_t body = base + offset + 8;
         if (std::memcmp(header, "fmt ", 4) == 0) {
             if (format != nullptr && size >= 16) {
-                WAVEFORMATEX* read = readFormat(file, uint32_t(size));
+                WAVEFORMATEX* read = readFormat(file, size);
                 if (read == nullptr) {
                     sndMemFree(nullptr, found);
                     sndSetError(SND_ERR_MEMORY);
@@ -163,7 +163,7 @@ bool wavParseChunks(sndFile* file, WAVEFORMATEX** format, int* dataStart, int* d
             }
         } else if (std::memcmp(header, "cue ", 4) == 0) {
             if (syncStream != nullptr) {
-                readCuePoints(file, uint32_t(size), syncStream);
+                readCuePoints(file, size, syncStream);
             }
         } else if (std::memcmp(header, "fact", 4) == 0) {
             uint8_t samples[4];
@@ -174,7 +174,7 @@ bool wavParseChunks(sndFile* file, WAVEFORMATEX** format, int* dataStart, int* d
             uint8_t type[4];
             if (syncStream != nullptr && size >= 4 && readExact(file, type, 4) &&
                 std::memcmp(type, "adtl", 4) == 0) {
-                readLabels(file, body, uint32_t(size), syncStream);
+                readLabels(file, body, size, syncStream);
             }
         } else if (std::memcmp(header, "smpl", 4) == 0) {
             // The 36-byte sampler header, then the first loop record (cue id, type, start, end,
@@ -189,7 +189,8 @@ bool wavParseChunks(sndFile* file, WAVEFORMATEX** format, int* dataStart, int* d
             if (!haveData && body <= INT_MAX) {
                 haveData = true;
                 // Data the file does not hold is not claimed.
-                const int64_t length = std::min<int64_t>(size, std::max<int64_t>(0, end - body));
+                const int64_t length =
+                    std::min<int64_t>(int64_t(size), std::max<int64_t>(0, end - body));
                 if (dataLength != nullptr) {
                     *dataLength = int(length);
                 }
@@ -363,6 +364,10 @@ sndSample* wavLoadSample(int index, sndFile* file, uint32_t mode) {
             mode &= ~uint32_t(SND_HW2D);
         }
     }
+    if (!sndSampleLoadFits(frames, mode)) {
+        wavCloseConversion(conversion);
+        return nullptr;
+    }
     sndSample* sample = sndSampleAlloc(index, frames, mode, frequency, 255, stereo ? -1 : 128, 255);
     if (sample == nullptr) {
         wavCloseConversion(conversion);
@@ -419,4 +424,140 @@ sndSample* wavLoadSample(int index, sndFile* file, uint32_t mode) {
     sndReaderApplyLoop(sample, loop, mode);
     wavCloseConversion(conversion);
     return sample;
+}
+
+// ---- The stream parts: seek, length, close, open and fill --------------------------------
+
+namespace {
+
+using namespace sndStreamParts;
+
+struct WavStreamState {
+    sndWavConversion* conversion;
+    int decodedPerBlock; // decoded bytes of one source block (compressed data)
+};
+
+bool wavSeek(sndStream* stream, uint32_t frame) {
+    auto* state = static_cast<WavStreamState*>(stream->readerState);
+    int64_t target = int64_t(frame) * sourceFrameBytes(stream);
+    int64_t byte = target;
+    stream->skipBytes = 0;
+    if (state->conversion->stream != nullptr && state->decodedPerBlock > 0) {
+        int64_t block = target / state->decodedPerBlock;
+        byte = block * stream->readBlock;
+        stream->skipBytes = int(target - block * state->decodedPerBlock);
+    }
+    byte += stream->dataStart;
+    return byte <= INT_MAX && sndFileSeek(stream->file, int(byte), SEEK_SET) >= 0;
+}
+
+int64_t wavLength(sndStream* stream) {
+    auto* state = static_cast<WavStreamState*>(stream->readerState);
+    int64_t data =
+        std::min<int64_t>(stream->dataLength, fileBytes(stream->file) - stream->dataStart);
+    DWORD decoded = 0;
+    if (state->conversion->stream == nullptr) {
+        return data;
+    }
+    if (data <= 0 || acmStreamSize(state->conversion->stream, DWORD(data), &decoded,
+                                   ACM_STREAMSIZEF_SOURCE) != MMSYSERR_NOERROR) {
+        return 0;
+    }
+    return decoded;
+}
+
+void wavClose(sndStream* stream) {
+    auto* state = static_cast<WavStreamState*>(stream->readerState);
+    if (state != nullptr) {
+        wavCloseConversion(state->conversion);
+        sndMemFree(nullptr, state);
+    }
+}
+
+} // namespace
+
+namespace sndStreamParts {
+
+bool openWav(sndStream* stream, OpenResult* out) {
+    sndWavConversion* conversion = nullptr;
+    int dataLength = 0;
+    int pcm = 0;
+    int readBlock = 0;
+    int dataStart = 0;
+    if (!wavOpen(stream->file, &out->mode, &out->frequency, &dataLength, &pcm, &conversion,
+                 &readBlock, &dataStart, &out->loop, stream)) {
+        return false;
+    }
+    auto* state =
+        static_cast<WavStreamState*>(sndMemCalloc(nullptr, sizeof(WavStreamState), moduleName, 0));
+    if (state == nullptr) {
+        wavCloseConversion(conversion);
+        sndSetError(SND_ERR_MEMORY);
+        return false;
+    }
+    state->conversion = conversion;
+    stream->readerState = state;
+    stream->reader = {wavStreamFill, wavSeek, nullptr, wavClose, wavLength};
+    stream->dataStart = dataStart;
+    stream->dataLength = dataLength;
+    stream->readBlock = readBlock > 0 ? readBlock : 1;
+    out->pcmBytes = pcm;
+    out->lengthMs = 0;
+    if (conversion->stream != nullptr) {
+        stream->readBufferSize = roundUpBlocks(stream->readBlock, 2048);
+        DWORD perBlock = 0;
+        DWORD converted = 0;
+        if (acmStreamSize(conversion->stream, DWORD(stream->readBlock), &perBlock,
+                          ACM_STREAMSIZEF_SOURCE) != MMSYSERR_NOERROR ||
+            acmStreamSize(conversion->stream, DWORD(stream->readBufferSize), &converted,
+                          ACM_STREAMSIZEF_SOURCE) != MMSYSERR_NOERROR ||
+            perBlock == 0 || converted > DWORD(INT_MAX / 2)) {
+            sndSetError(SND_ERR_FILE_FORMAT);
+            return false;
+        }
+        state->decodedPerBlock = int(perBlock);
+        stream->decodeBufferSize = int(converted) + int(converted) / 2;
+    }
+    return true;
+}
+
+} // namespace sndStreamParts
+
+using namespace sndStreamParts;
+
+bool wavStreamFill(sndStream* stream, void* source, int sourceBytes, void* destination,
+                   int* bytes) {
+    int capacity = *bytes;
+    *bytes = 0;
+    auto* state = static_cast<WavStreamState*>(stream->readerState);
+    if (destination == nullptr || state == nullptr) {
+        return false;
+    }
+    int64_t left = int64_t(stream->dataStart) + stream->dataLength - sndFileTell(stream->file);
+    if (state->conversion->stream == nullptr) {
+        int request = capacity;
+        bool cut = false;
+        if (request > left) {
+            request = int(std::max<int64_t>(left, 0));
+            cut = true;
+        }
+        int got = (stream->mode.load() & SND_16BITS)
+                      ? sndFileRead(destination, 2, request / 2, stream->file)
+                      : sndFileRead(destination, 1, request, stream->file);
+        *bytes = std::max(got, 0);
+        return !cut && got == request;
+    }
+    int request = int(std::min<int64_t>(sourceBytes, left));
+    if (request <= 0 || source == nullptr) {
+        return false;
+    }
+    if (sndFileRead(source, 1, request, stream->file) != request) {
+        return false;
+    }
+    int produced = capacity;
+    if (!wavConvert(state->conversion, source, request, destination, &produced)) {
+        return false;
+    }
+    *bytes = produced;
+    return true;
 }

@@ -86,6 +86,7 @@ bool ready() {
 // Runs `operation` on the records a handle names (every channel for -3), each with the followers
 // of its multichannel chain. False when the handle does not resolve or any call answers false.
 template <typename Operation> bool forChannels(int handle, bool allowAll, Operation operation) {
+    sndResetError();
     MixerHold hold;
     if (!ready()) {
         return false;
@@ -114,6 +115,7 @@ template <typename Operation> bool forChannels(int handle, bool allowAll, Operat
 
 // The single record of a handle (getters).
 sndChannel* single(int handle) {
+    sndResetError();
     if (!ready()) {
         return nullptr;
     }
@@ -399,6 +401,7 @@ int sndPlaySample(int channel, sndSample* sample) {
 
 int sndPlaySampleEx(const int* channels, int count, sndSample* sample, sndDspUnit* unit,
                     bool startPaused) {
+    sndResetError();
     MixerHold hold;
     if (!ready()) {
         return -1;
@@ -495,6 +498,7 @@ int sndPlaySampleEx(const int* channels, int count, sndSample* sample, sndDspUni
 }
 
 bool sndChannelStop(int channel) {
+    sndResetError();
     MixerHold hold;
     if (channel == SND_MIXBUFFER_CHANNEL) {
         sndChannel* output = engineState.mixBufferChannel;

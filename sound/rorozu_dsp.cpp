@@ -53,6 +53,7 @@ float length3(const float* v) {
 } // namespace
 
 sndDspUnit* sndDspCreate(sndDspCallback callback, int priority, void* userValue) {
+    sndResetError();
     sndDspUnit* unit =
         static_cast<sndDspUnit*>(sndMemCalloc(nullptr, sizeof(sndDspUnit), "src\\rorozu_dsp", 0));
     if (unit == nullptr) {
@@ -71,6 +72,7 @@ sndDspUnit* sndDspCreate(sndDspCallback callback, int priority, void* userValue)
 }
 
 void sndDspSetPriority(sndDspUnit* unit, int priority) {
+    sndResetError();
     if (unit == nullptr || !sndDspIsValid(unit)) {
         return;
     }
@@ -82,6 +84,7 @@ void sndDspSetPriority(sndDspUnit* unit, int priority) {
 }
 
 void sndDspSetActive(sndDspUnit* unit, bool active) {
+    sndResetError();
     if (unit != nullptr && sndDspIsValid(unit)) {
         sndMixerLock();
         unit->active = active;
@@ -106,6 +109,7 @@ bool sndDspIsValid(sndDspUnit* unit) {
 }
 
 void sndDspFree(sndDspUnit* unit) {
+    sndResetError();
     if (unit == nullptr || !sndDspIsValid(unit)) {
         return;
     }

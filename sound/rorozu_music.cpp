@@ -7,6 +7,7 @@
 #include "sound/rorozu_sample.h"
 #include "sound/sound_software.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -73,6 +74,13 @@ void serveLoad(void* object) {
     song->pending = false;
 }
 
+// A request the load thread will never serve (the engine closed first) ends as a failed load.
+void abandonLoad(void* object) {
+    sndSong* song = static_cast<sndSong*>(object);
+    song->failed = true;
+    song->pending = false;
+}
+
 // The slot a kind of callback goes through; null for an unknown kind or instrument.
 sndMusicCallbackSlot* callbackSlot(sndSong* song, int kind, int instrument) {
     switch (kind) {
@@ -101,6 +109,7 @@ int sndMusicFinetuneRate(int finetune) {
 }
 
 sndSong* sndMusicCreate() {
+    sndResetError();
     if (sndState->softwareChannels > 0 && sndState->blockLength == 0) {
         sndSetError(SND_ERR_UNINITIALISED);
         return nullptr;
@@ -163,8 +172,15 @@ sndSong* sndMusicLoadWorker(sndSong* song, const void* nameOrData, uint32_t mode
         sndSetError(SND_ERR_UNINITIALISED);
         return nullptr;
     }
-    sndFile* file = (mode & SND_LOAD_MEMORY) ? sndFileOpen(nameOrData, SND_FILE_MEMORY, length)
-                                             : sndFileOpen(nameOrData, SND_FILE_DISK, 0);
+    // A memory block holds the view: `length` bytes from `offset`, as for samples and streams.
+    const int64_t blockLength = int64_t(offset > 0 ? offset : 0) + length;
+    if ((mode & SND_LOAD_MEMORY) && blockLength > INT32_MAX) {
+        sndSetError(SND_ERR_INVALID_PARAM);
+        return nullptr;
+    }
+    sndFile* file = (mode & SND_LOAD_MEMORY)
+                        ? sndFileOpen(nameOrData, SND_FILE_MEMORY, int(blockLength))
+                        : sndFileOpen(nameOrData, SND_FILE_DISK, 0);
     if (file == nullptr || song == nullptr) {
         sndFileClose(file);
         sndSetError(SND_ERR_FILE_NOT_FOUND);
@@ -195,6 +211,7 @@ sndSong* sndMusicLoadWorker(sndSong* song, const void* nameOrData, uint32_t mode
 }
 
 bool sndMusicFree(sndSong* song) {
+    sndResetError();
     if (song == nullptr) {
         sndSetError(SND_ERR_INVALID_PARAM);
         return false;
@@ -299,6 +316,7 @@ sndSong* sndMusicLoadEx(const void* nameOrData, uint32_t mode, int offset, int l
         song->failed = false;
         song->pending = true;
         song->loadRequest.serve = serveLoad;
+        song->loadRequest.abandon = abandonLoad;
         song->loadRequest.object = song;
         sndLoadQueueAppend(&song->loadRequest);
         return song;
@@ -314,10 +332,12 @@ sndSong* sndMusicLoadEx(const void* nameOrData, uint32_t mode, int offset, int l
 }
 
 bool sndMusicIsReady(sndSong* song) {
+    sndResetError();
     return song != nullptr && song->ready.load();
 }
 
 bool sndMusicPlay(sndSong* song) {
+    sndResetError();
     if (sndState->softwareChannels > 0 && sndState->blockLength == 0) {
         sndSetError(SND_ERR_UNINITIALISED);
         return false;
@@ -358,6 +378,7 @@ bool sndMusicPlay(sndSong* song) {
 }
 
 bool sndMusicStop(sndSong* song) {
+    sndResetError();
     if (!usable(song)) {
         return false;
     }
@@ -367,6 +388,7 @@ bool sndMusicStop(sndSong* song) {
 }
 
 bool sndMusicSetPaused(sndSong* song, bool paused) {
+    sndResetError();
     MixerGuard guard; // the mixer reads these while it ticks the song
     if (!usable(song)) {
         return false;
@@ -376,11 +398,13 @@ bool sndMusicSetPaused(sndSong* song, bool paused) {
 }
 
 bool sndMusicGetPaused(sndSong* song) {
+    sndResetError();
     MixerGuard guard; // the mixer reads these while it ticks the song
     return usable(song) && song->paused;
 }
 
 bool sndMusicSetVolume(sndSong* song, int volume) {
+    sndResetError();
     MixerGuard guard; // the mixer reads these while it ticks the song
     if (!usable(song)) {
         return false;
@@ -390,11 +414,13 @@ bool sndMusicSetVolume(sndSong* song, int volume) {
 }
 
 bool sndMusicIsPlaying(sndSong* song) {
+    sndResetError();
     MixerGuard guard; // the mixer reads these while it ticks the song
     return usable(song) && song->playing;
 }
 
 int sndMusicSetLooping(sndSong* song, bool looping) {
+    sndResetError();
     MixerGuard guard; // the mixer reads these while it ticks the song
     if (!usable(song)) {
         return -1;
@@ -404,6 +430,7 @@ int sndMusicSetLooping(sndSong* song, bool looping) {
 }
 
 bool sndMusicSetTempo(sndSong* song, int bpm) {
+    sndResetError();
     MixerGuard guard; // the mixer reads these while it ticks the song
     if (!usable(song)) {
         return false;
@@ -419,6 +446,7 @@ bool sndMusicSetTempo(sndSong* song, int bpm) {
 
 bool sndMusicSetCallback(sndSong* song, int kind, int instrument, sndMusicCallbackFunction function,
                          int step) {
+    sndResetError();
     if (!usable(song)) {
         return false;
     }

@@ -183,6 +183,9 @@ sndSample* loadRaw(int index, sndFile* file, const void* nameOrData, uint32_t mo
     if ((mode & SND_FORCE_MONO) && stereo) {
         mode &= ~SND_HW2D;
     }
+    if (!sndSampleLoadFits(frames, mode)) {
+        return nullptr;
+    }
     sndSample* sample = sndSampleAlloc(index, frames, mode, 44100, 255, stereo ? -1 : 128, 255);
     if (sample == nullptr) {
         return nullptr;
@@ -193,8 +196,8 @@ sndSample* loadRaw(int index, sndFile* file, const void* nameOrData, uint32_t mo
     sample->baseNoteRate = 8363;
     uint8_t* buffer = static_cast<uint8_t*>(sndMemAlloc(nullptr, size, "src\\rorozu_sample", 0));
     if (buffer == nullptr) {
-        sndSetError(SND_ERR_MEMORY);
         sndSampleFree(sample);
+        sndSetError(SND_ERR_MEMORY);
         return nullptr;
     }
     int got = sndFileRead(buffer, 1, size, file);
@@ -280,6 +283,7 @@ int sndSampleBytes(const sndSample* sample) {
 }
 
 sndSample* sndSampleCreate(int index, uint32_t mode) {
+    sndResetError();
     if (sndState->driver == nullptr || (sndState->samples == nullptr && index != -2)) {
         sndSetError(SND_ERR_UNINITIALISED);
         return nullptr;
@@ -346,6 +350,7 @@ sndSample* sndSampleCreate(int index, uint32_t mode) {
 
 sndSample* sndSampleAllocEx(int index, int length, uint32_t mode, int frequency, int volume,
                             int pan, int priority, int channelCount) {
+    sndResetError();
     if (length < 0) {
         length = 0;
     }
@@ -375,6 +380,7 @@ sndSample* sndSampleAllocEx(int index, int length, uint32_t mode, int frequency,
 
 sndSample* sndSampleAlloc(int index, int length, uint32_t mode, int frequency, int volume, int pan,
                           int priority) {
+    sndResetError();
     if (length < 1) {
         sndSetError(SND_ERR_INVALID_PARAM);
         return nullptr;
@@ -383,6 +389,7 @@ sndSample* sndSampleAlloc(int index, int length, uint32_t mode, int frequency, i
 }
 
 void sndSampleFree(sndSample* sample) {
+    sndResetError();
     if (sample == nullptr) {
         return;
     }
@@ -426,6 +433,7 @@ void sndSampleFree(sndSample* sample) {
 
 bool sndSampleWrite(sndSample* sample, const void* data, int offset, int bytes,
                     uint32_t sourceMode) {
+    sndResetError();
     if (sample == nullptr || data == nullptr || offset < 0 || bytes < 0) {
         sndSetError(SND_ERR_INVALID_PARAM);
         return false;
@@ -474,6 +482,7 @@ bool sndSampleWrite(sndSample* sample, const void* data, int offset, int bytes,
 }
 
 bool sndSampleUploadAll(sndSample* sample, const void* data, uint32_t sourceMode) {
+    sndResetError();
     if (sample == nullptr) {
         sndSetError(SND_ERR_INVALID_PARAM);
         return false;
@@ -502,6 +511,7 @@ bool sndSampleUploadAll(sndSample* sample, const void* data, uint32_t sourceMode
 
 bool sndSampleLock(sndSample* sample, int offset, int length, void** part1, void** part2,
                    int* length1, int* length2) {
+    sndResetError();
     void* p1 = nullptr;
     void* p2 = nullptr;
     int l1 = 0;
@@ -529,6 +539,7 @@ bool sndSampleLock(sndSample* sample, int offset, int length, void** part1, void
 }
 
 bool sndSampleUnlock(sndSample* sample, void* part1, void* part2, int length1, int length2) {
+    sndResetError();
     if (sample == nullptr || sample->ops.unlock == nullptr) {
         sndSetError(SND_ERR_INVALID_PARAM);
         return false;
@@ -537,6 +548,7 @@ bool sndSampleUnlock(sndSample* sample, void* part1, void* part2, int length1, i
 }
 
 bool sndSampleSetMode(sndSample* sample, uint32_t mode) {
+    sndResetError();
     if (sample == nullptr) {
         sndSetError(SND_ERR_INVALID_PARAM);
         return false;
@@ -560,6 +572,7 @@ bool sndSampleSetMode(sndSample* sample, uint32_t mode) {
 }
 
 bool sndSampleSetLoopPoints(sndSample* sample, int start, int end) {
+    sndResetError();
     if (sample == nullptr || start < 0 || end < 0 ||
         static_cast<uint32_t>(start) >= sample->length || start >= end) {
         sndSetError(SND_ERR_INVALID_PARAM);
@@ -581,6 +594,7 @@ bool sndSampleGetDefaults(sndSample* sample, int* frequency, int* volume, int* p
 
 bool sndSampleGetDefaultsEx(sndSample* sample, int* frequency, int* volume, int* pan, int* priority,
                             int* frequencyVariation, int* volumeVariation, int* panVariation) {
+    sndResetError();
     if (sample == nullptr) {
         sndSetError(SND_ERR_INVALID_PARAM);
         return false;
@@ -645,7 +659,18 @@ void sndSampleAfterUpload(sndSample* sample) {
     sndSampleRefreshGuard(sample);
 }
 
+bool sndSampleLoadFits(int64_t frames, uint32_t mode) {
+    const int64_t frameBytes =
+        ((mode & (SND_16BITS | SND_ADPCM_36)) ? 2 : 1) * ((mode & SND_STEREO) ? 2 : 1);
+    if (frames > SND_MAX_LOADED_BYTES / frameBytes) {
+        sndSetError(SND_ERR_MEMORY);
+        return false;
+    }
+    return true;
+}
+
 sndSample* sndSampleLoad(int index, const void* nameOrData, uint32_t mode, int offset, int length) {
+    sndResetError();
     if (!sndState->initialised) {
         sndSetError(SND_ERR_UNINITIALISED);
         return nullptr;

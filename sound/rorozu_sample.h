@@ -21,6 +21,12 @@ bool sndSampleSetLoopPoints(sndSample* sample, int start, int end);
 bool sndSampleGetDefaults(sndSample* sample, int* frequency, int* volume, int* pan, int* priority);
 bool sndSampleGetDefaultsEx(sndSample* sample, int* frequency, int* volume, int* pan, int* priority,
                             int* frequencyVariation, int* volumeVariation, int* panVariation);
+// The most PCM one whole-sample load may hold. The game's sounds last seconds; a file that states
+// more is damaged or hostile, and a stream still plays a truly long one.
+const int64_t SND_MAX_LOADED_BYTES = int64_t(64) << 20;
+// False, with error 12, when `frames` frames of the mode's width and channel count pass that
+// bound; the readers ask before they allocate a whole sample.
+bool sndSampleLoadFits(int64_t frames, uint32_t mode);
 // Loads raw data (mode 0x10000) from a file or a memory block (mode 0x8000).
 sndSample* sndSampleLoad(int index, const void* nameOrData, uint32_t mode, int offset, int length);
 

@@ -40,6 +40,7 @@ typedef bool (*sndStreamCallback)(sndStream* stream, void* buffer, int length, v
 struct sndLoadRequest {
     sndLoadRequest* next;
     void (*serve)(void* object);
+    void (*abandon)(void* object); // the request is dropped unserved when the engine closes
     void* object;
 };
 

@@ -3,6 +3,7 @@
 
 #include "sound/AudioClip.h"
 #include "sprite/SpriteGlobals.h"
+#include "sprite/UserGlobals.h"
 #include "window/ComponentGlobals.h"
 #include "window/Direct3DGlobals.h"
 #include "window/WindowGlobals.h"
@@ -16,6 +17,7 @@ void placeAllLayerGlobals(lang::StartupTable& table) {
     window::placeWindowGlobals(table);
     window::placeAudioGlobals(table);
     placeSpriteGlobals(table);
+    placeUserGlobals(table);
 }
 
 } // namespace sprite

@@ -223,7 +223,8 @@ int GifDecoder::decode(int* width, int* height, uint32_t** pixels, bool* hasAlph
             continue;
         } else if (marker == 0x2C) {
             if (!readFrame(screen, stride))
-                return fail("the image has no colour table or its descriptor ends early");
+                return fail(
+                    "the image has no colour table, is too large or its descriptor ends early");
             framed = true;
         } else {
             break; // the trailer, or something that is not GIF

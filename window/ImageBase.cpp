@@ -83,8 +83,10 @@ void ImageBase::load() {
 void ImageBase::loadByName(const lang::String& itemName) {
     if (itemName.startsWith("+")) {
         lang::ResourceFile* root = lang::ResourceFile::getRoot();
+        // Unshared: the file's bytes go once the picture is decoded, instead of staying cached in
+        // the archive's directory for the whole run (shared items serve the text reader).
         lang::ResourceItem* item =
-            root != nullptr ? root->getItem(itemName.substring(1), true) : nullptr;
+            root != nullptr ? root->getItem(itemName.substring(1), false) : nullptr;
         if (item == nullptr) {
             loadFailed = 1;
             return;

@@ -8,8 +8,9 @@
 
 namespace window {
 
-// Images larger than this on either side are refused: buffer sizes stay far from overflow.
-constexpr int kMaxImageSide = 16384;
+// Images larger than this on either side are refused with a line: the game's widest picture is
+// 1920 pixels, and a small hostile file cannot make a huge allocation.
+constexpr int kMaxImageSide = 4096;
 
 bool decodePNG(const unsigned char* data, int length, uint32_t** pixels, int* width, int* height,
                bool* hasAlpha);

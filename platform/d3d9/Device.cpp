@@ -60,6 +60,7 @@ Device::Device(Direct3D9* direct3d, HWND focusWindow, DWORD behaviour,
 }
 
 Device::~Device() {
+    DrawBatch::instance().flush();
     m_states = States();
     m_backBuffer.reset();
     m_autoDepth.reset();
@@ -215,6 +216,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
     }
     completeParameters(parameters, m_focusWindow);
     m_parameters = *parameters;
+    DrawBatch::instance().flush();
     makeBuffers();
     resetStates();
     m_inScene = false;
@@ -237,6 +239,7 @@ HRESULT Device::presentImage(RenderTarget& image, HWND window, bool windowed) {
         return D3DERR_DEVICELOST;
     if (!GlRuntime::instance().onOwnerThread())
         return D3DERR_INVALIDCALL;
+    DrawBatch::instance().flush();
     GlRuntime::instance().drainReleases();
     Compositor::instance().present(window, image, windowed);
     return D3D_OK;

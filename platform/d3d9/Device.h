@@ -3,11 +3,13 @@
 #pragma once
 
 #include "platform/d3d9/ComObject.h"
+#include "platform/d3d9/DrawBatch.h"
 #include "platform/d3d9/RenderTarget.h"
 
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace d3d9gl {
 
@@ -103,12 +105,17 @@ private:
     void targetChanged();
     bool lost();
     // The GL side of drawing, on the owning thread (DeviceRendering.cpp).
-    bool prepareTarget();
-    void applyStates(bool points);
-    bool bindStream(UINT startVertex);
+    bool ensureTarget();
+    DepthStencilBuffer* usableDepth();
+    // The GL states of a draw of this mode; texture is null for an untextured draw.
+    DrawState describe(GLenum mode, Texture* texture);
+    bool bindStream();
+    bool readVertices(UINT startVertex, size_t count, float layer, std::vector<BatchVertex>* out);
     HRESULT clearTarget(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                         DWORD stencil);
     HRESULT draw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount);
+    HRESULT drawDirect(GLenum mode, UINT startVertex, GLsizei vertices);
+    HRESULT drawBatched(GLenum mode, UINT startVertex, GLsizei vertices);
 
     std::recursive_mutex m_lock;
     Direct3D9* m_direct3d;
@@ -120,6 +127,7 @@ private:
     DepthStencilPtr m_autoDepth;
     States m_states;
     bool m_inScene = false;
+    std::vector<BatchVertex> m_batchVertices; // scratch of drawBatched
     std::atomic<int> m_defaultResources{0};
 };
 

@@ -1,7 +1,10 @@
 // The GL side of the device: binding its render target and depth-stencil, turning its states
-// into GL state, clearing and drawing. Runs on the thread that owns the context.
+// into GL state, clearing and drawing. Runs on the thread that owns the context. Draws go into
+// the shared batch with specialised programs; with optimised drawing switched off (tests) each
+// draw is issued at once through the general program, as the reference the batch must match.
 #include "platform/d3d9/Device.h"
 
+#include "platform/d3d9/DrawBatch.h"
 #include "platform/d3d9/GlRuntime.h"
 #include "platform/d3d9/Pipeline.h"
 #include "platform/d3d9/Texture.h"
@@ -9,39 +12,37 @@
 #include "platform/d3d9/VertexDeclaration.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstring>
 
 namespace d3d9gl {
 
 namespace {
 
-// GL objects shared by every device: there is one context.
-struct DrawResources {
+// GL objects of the direct path, shared by every device: there is one context.
+struct DirectResources {
     Pipeline pipeline;
     GLuint vertexArray = 0;
     GLuint sampler = 0;
-    GLuint framebuffer = 0;
-    const RenderTarget* colour = nullptr;
-    GLuint colourTexture = 0;
-    const DepthStencilBuffer* depth = nullptr;
-    GLuint depthBuffer = 0;
 
     bool ensure() {
         if (!pipeline.ensure())
             return false;
-        if (!framebuffer) {
+        if (!vertexArray) {
             gl.GenVertexArrays(1, &vertexArray);
             gl.GenSamplers(1, &sampler);
-            gl.GenFramebuffers(1, &framebuffer);
         }
         return true;
     }
 };
 
-DrawResources& resources() {
-    static DrawResources* shared = new DrawResources();
+DirectResources& resources() {
+    static DirectResources* shared = new DirectResources();
     return *shared;
 }
+
+std::atomic<bool> optimisedDrawing{true};
 
 float floatOf(DWORD bits) {
     float value;
@@ -168,150 +169,146 @@ RECT intersect(const RECT& a, const RECT& b) {
     return r;
 }
 
+
+// True when every vertex puts its texel coordinates on texel centres at pixel centres, one texel
+// per pixel along each axis (mirrored or not): sampling there gives the texel itself, so linear
+// filtering can give way to point sampling.
+bool texelsOnPixels(const BatchVertex* vertices, size_t count, float width, float height) {
+    if (count == 0)
+        return false;
+    auto onCentre = [](float offset) { return offset - std::floor(offset) == 0.5f; };
+    for (float kx : {1.0f, -1.0f}) {
+        for (float ky : {1.0f, -1.0f}) {
+            float a = vertices[0].u * width - kx * vertices[0].x;
+            float b = vertices[0].v * height - ky * vertices[0].y;
+            if (!onCentre(a) || !onCentre(b))
+                continue;
+            bool all = true;
+            for (size_t i = 0; i < count && all; ++i)
+                all = vertices[i].u * width - kx * vertices[i].x == a &&
+                      vertices[i].v * height - ky * vertices[i].y == b &&
+                      vertices[i].w == vertices[0].w && vertices[i].w != 0.0f;
+            if (all)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
-bool Device::prepareTarget() {
+bool Device::ensureTarget() {
     if (!GlRuntime::instance().onOwnerThread())
         return false;
     GlRuntime::instance().drainReleases();
-    DrawResources& shared = resources();
-    if (!shared.ensure() || !m_states.target || !m_states.target->ensure())
-        return false;
-    DepthStencilBuffer* depth = m_states.depth.get();
-    if (depth && !depth->ensure())
-        depth = nullptr;
-    gl.BindFramebuffer(GL_FRAMEBUFFER, shared.framebuffer);
-    if (shared.colour != m_states.target.get() ||
-        shared.colourTexture != m_states.target->texture()) {
-        gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                m_states.target->texture(), 0);
-        shared.colour = m_states.target.get();
-        shared.colourTexture = m_states.target->texture();
-    }
-    GLuint depthName = depth ? depth->renderbuffer() : 0;
-    if (shared.depth != depth || shared.depthBuffer != depthName) {
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-        if (depth)
-            gl.FramebufferRenderbuffer(GL_FRAMEBUFFER,
-                                       depth->hasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT
-                                                           : GL_DEPTH_ATTACHMENT,
-                                       GL_RENDERBUFFER, depthName);
-        shared.depth = depth;
-        shared.depthBuffer = depthName;
-    }
-    return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    return m_states.target && m_states.target->ensure();
 }
 
-void Device::applyStates(bool points) {
+DepthStencilBuffer* Device::usableDepth() {
+    DepthStencilBuffer* depth = m_states.depth.get();
+    return depth && depth->ensure() ? depth : nullptr;
+}
+
+DrawState Device::describe(GLenum mode, Texture* texture) {
+    DrawState state;
+    std::memset(&state, 0, sizeof state);
     const DWORD* r = m_states.render;
     int targetHeight = m_states.target->height();
-    DrawResources& shared = resources();
+    bool points = mode == GL_POINTS;
+    state.mode = mode;
+    state.target = m_states.target.get();
+    DepthStencilBuffer* depth = usableDepth();
+    state.depth = depth;
 
     // Pretransformed positions are clipped to the viewport and mapped relative to it.
     const D3DVIEWPORT9& vp = m_states.viewport;
-    gl.Viewport(vp.X, targetHeight - static_cast<GLint>(vp.Y + vp.Height), vp.Width, vp.Height);
-    gl.DepthRange(0.0, 1.0);
+    state.viewport[0] = static_cast<GLint>(vp.X);
+    state.viewport[1] = targetHeight - static_cast<GLint>(vp.Y + vp.Height);
+    state.viewport[2] = static_cast<GLint>(vp.Width);
+    state.viewport[3] = static_cast<GLint>(vp.Height);
     if (r[D3DRS_SCISSORTESTENABLE]) {
-        GLint box[4];
-        glRect(m_states.scissor, targetHeight, box);
-        gl.Enable(GL_SCISSOR_TEST);
-        gl.Scissor(box[0], box[1], box[2], box[3]);
-    } else {
-        gl.Disable(GL_SCISSOR_TEST);
+        state.scissorOn = 1;
+        glRect(m_states.scissor, targetHeight, state.scissor);
     }
-
     if (r[D3DRS_ALPHABLENDENABLE]) {
-        gl.Enable(GL_BLEND);
-        gl.BlendFunc(blendFactor(r[D3DRS_SRCBLEND]), blendFactor(r[D3DRS_DESTBLEND]));
-        gl.BlendEquation(blendEquation(r[D3DRS_BLENDOP]));
-    } else {
-        gl.Disable(GL_BLEND);
+        state.blendOn = 1;
+        state.blendSource = blendFactor(r[D3DRS_SRCBLEND]);
+        state.blendDest = blendFactor(r[D3DRS_DESTBLEND]);
+        state.blendEquation = blendEquation(r[D3DRS_BLENDOP]);
     }
-    DWORD writes = r[D3DRS_COLORWRITEENABLE];
-    gl.ColorMask((writes & 1) != 0, (writes & 2) != 0, (writes & 4) != 0, (writes & 8) != 0);
-
-    DepthStencilBuffer* depth = m_states.depth.get();
+    state.colorWrites = static_cast<int32_t>(r[D3DRS_COLORWRITEENABLE] & 15);
     if (depth && r[D3DRS_ZENABLE]) {
-        gl.Enable(GL_DEPTH_TEST);
-        gl.DepthFunc(compareFunction(r[D3DRS_ZFUNC]));
-        gl.DepthMask(r[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    } else {
-        gl.Disable(GL_DEPTH_TEST);
+        state.depthOn = 1;
+        state.depthFunc = compareFunction(r[D3DRS_ZFUNC]);
+        state.depthWrite = r[D3DRS_ZWRITEENABLE] ? 1 : 0;
     }
     if (depth && depth->hasStencil() && r[D3DRS_STENCILENABLE]) {
-        gl.Enable(GL_STENCIL_TEST);
-        gl.StencilFunc(compareFunction(r[D3DRS_STENCILFUNC]), r[D3DRS_STENCILREF] & 0xFF,
-                       r[D3DRS_STENCILMASK] & 0xFF);
-        gl.StencilOp(stencilOperation(r[D3DRS_STENCILFAIL]),
-                     stencilOperation(r[D3DRS_STENCILZFAIL]),
-                     stencilOperation(r[D3DRS_STENCILPASS]));
-        gl.StencilMask(r[D3DRS_STENCILWRITEMASK] & 0xFF);
-    } else {
-        gl.Disable(GL_STENCIL_TEST);
+        state.stencilOn = 1;
+        state.stencilFunc = compareFunction(r[D3DRS_STENCILFUNC]);
+        state.stencilRef = static_cast<GLint>(r[D3DRS_STENCILREF] & 0xFF);
+        state.stencilMask = r[D3DRS_STENCILMASK] & 0xFF;
+        state.stencilFail = stencilOperation(r[D3DRS_STENCILFAIL]);
+        state.stencilDepthFail = stencilOperation(r[D3DRS_STENCILZFAIL]);
+        state.stencilPass = stencilOperation(r[D3DRS_STENCILPASS]);
+        state.stencilWriteMask = r[D3DRS_STENCILWRITEMASK] & 0xFF;
+    }
+    if (r[D3DRS_CULLMODE] != D3DCULL_NONE) {
+        state.cullOn = 1;
+        state.cullFace = r[D3DRS_CULLMODE] == D3DCULL_CCW ? GL_BACK : GL_FRONT;
     }
 
-    // Screen space is top-down here and bottom-up in GL, which swaps the winding.
-    if (r[D3DRS_CULLMODE] == D3DCULL_NONE) {
-        gl.Disable(GL_CULL_FACE);
-    } else {
-        gl.Enable(GL_CULL_FACE);
-        gl.FrontFace(GL_CCW);
-        gl.CullFace(r[D3DRS_CULLMODE] == D3DCULL_CCW ? GL_BACK : GL_FRONT);
-    }
-
-    Pipeline& pipeline = shared.pipeline;
-    pipeline.use();
-    auto* texture = dynamic_cast<Texture*>(m_states.textures[0]);
-    bool textured =
-        texture && m_states.stage[0][D3DTSS_COLOROP] != D3DTOP_DISABLE && texture->bind();
+    bool textured = texture != nullptr;
     // Direct3D fills a pixel whose centre lies on a left or top edge and leaves it on a right or
     // bottom edge; GL's rule differs. Untextured geometry is nudged up and left by a fraction of a
     // pixel so that edges on pixel centres (fills between integer corners) cover what Direct3D
     // covers. Textured quads are aligned to pixel borders already and keep exact texel positions.
     const float edgeBias = textured ? 0.0f : 1.0f / 64.0f;
-    pipeline.setViewport(static_cast<float>(vp.X) + edgeBias, static_cast<float>(vp.Y) + edgeBias,
-                         static_cast<float>(vp.Width), static_cast<float>(vp.Height));
-    const DWORD* t = m_states.stage[0];
-    StageSettings stage = {int(t[D3DTSS_COLOROP]),
-                           int(t[D3DTSS_COLORARG1]),
-                           int(t[D3DTSS_COLORARG2]),
-                           int(t[D3DTSS_ALPHAOP]),
-                           int(t[D3DTSS_ALPHAARG1]),
-                           int(t[D3DTSS_ALPHAARG2]),
-                           textured,
-                           textured && texture->opaque()};
-    pipeline.setStage(stage);
+    state.viewportUniform[0] = static_cast<float>(vp.X) + edgeBias;
+    state.viewportUniform[1] = static_cast<float>(vp.Y) + edgeBias;
+    state.viewportUniform[2] = static_cast<float>(vp.Width);
+    state.viewportUniform[3] = static_cast<float>(vp.Height);
+
+    FragmentKey& key = state.fragment;
+    key.textured = textured ? 1 : 0;
     if (textured) {
+        const DWORD* t = m_states.stage[0];
+        key.textureAlphaOne = texture->opaque() ? 1 : 0;
+        key.pointSprite = points && r[D3DRS_POINTSPRITEENABLE] != 0;
+        key.colorOp = int32_t(t[D3DTSS_COLOROP]);
+        key.colorArg1 = int32_t(t[D3DTSS_COLORARG1]);
+        key.colorArg2 = int32_t(t[D3DTSS_COLORARG2]);
+        key.alphaOp = int32_t(t[D3DTSS_ALPHAOP]);
+        key.alphaArg1 = int32_t(t[D3DTSS_ALPHAARG1]);
+        key.alphaArg2 = int32_t(t[D3DTSS_ALPHAARG2]);
         const DWORD* s = m_states.sampler[0];
-        gl.BindSampler(0, shared.sampler);
-        gl.SamplerParameteri(shared.sampler, GL_TEXTURE_MAG_FILTER,
-                             s[D3DSAMP_MAGFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+        state.magFilter = s[D3DSAMP_MAGFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR;
         // One level only: the minifying filter must not ask for mipmaps.
-        gl.SamplerParameteri(shared.sampler, GL_TEXTURE_MIN_FILTER,
-                             s[D3DSAMP_MINFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
-        gl.SamplerParameteri(shared.sampler, GL_TEXTURE_WRAP_S, addressMode(s[D3DSAMP_ADDRESSU]));
-        gl.SamplerParameteri(shared.sampler, GL_TEXTURE_WRAP_T, addressMode(s[D3DSAMP_ADDRESSV]));
+        state.minFilter = s[D3DSAMP_MINFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR;
+        state.wrapS = addressMode(s[D3DSAMP_ADDRESSU]);
+        state.wrapT = addressMode(s[D3DSAMP_ADDRESSV]);
     }
-    pipeline.setAlphaTest(r[D3DRS_ALPHATESTENABLE] ? int(r[D3DRS_ALPHAFUNC]) : 0,
-                          int(r[D3DRS_ALPHAREF] & 0xFF));
+    if (r[D3DRS_ALPHATESTENABLE]) {
+        key.alphaCompare = int32_t(r[D3DRS_ALPHAFUNC]);
+        state.alphaRef = static_cast<float>(r[D3DRS_ALPHAREF] & 0xFF);
+    }
 
     // Pretransformed points are never scaled by distance: the size is POINTSIZE within its limits.
-    float size = floatOf(r[D3DRS_POINTSIZE]);
-    float largest = std::min(floatOf(r[D3DRS_POINTSIZE_MAX]), m_caps.MaxPointSize);
-    largest = std::min(largest, GlRuntime::instance().maxPointSize());
-    size = std::max(size, floatOf(r[D3DRS_POINTSIZE_MIN]));
-    size = std::max(1.0f, std::min(size, largest));
-    pipeline.setPoints(points && r[D3DRS_POINTSPRITEENABLE] != 0, size);
-    if (points)
-        gl.Enable(GL_PROGRAM_POINT_SIZE);
+    state.pointSize = 1.0f;
+    if (points) {
+        float size = floatOf(r[D3DRS_POINTSIZE]);
+        float largest = std::min(floatOf(r[D3DRS_POINTSIZE_MAX]), m_caps.MaxPointSize);
+        largest = std::min(largest, GlRuntime::instance().maxPointSize());
+        size = std::max(size, floatOf(r[D3DRS_POINTSIZE_MIN]));
+        state.pointSize = std::max(1.0f, std::min(size, largest));
+    }
+    return state;
 }
 
-bool Device::bindStream(UINT startVertex) {
+bool Device::bindStream() {
     auto* declaration = dynamic_cast<VertexDeclaration*>(m_states.declaration);
     auto* buffer = dynamic_cast<VertexBuffer*>(m_states.stream);
     if (!declaration || !buffer || m_states.streamStride == 0 || !buffer->bind())
         return false;
-    (void)startVertex;
     const VertexLayout& layout = declaration->layout();
     GLsizei stride = static_cast<GLsizei>(m_states.streamStride);
     auto at = [&](int offset) {
@@ -337,6 +334,106 @@ bool Device::bindStream(UINT startVertex) {
         gl.VertexAttrib4f(2, 0.0f, 0.0f, 0.0f, 1.0f);
     }
     return true;
+}
+
+// One draw issued at once through the general program: the reference the batch must match.
+HRESULT Device::drawDirect(GLenum mode, UINT startVertex, GLsizei vertices) {
+    DrawBatch::instance().flush();
+    if (!ensureTarget() || !resources().ensure())
+        return D3DERR_INVALIDCALL;
+    DepthStencilBuffer* depth = usableDepth();
+    if (!bindDrawTarget(*m_states.target, depth))
+        return D3DERR_INVALIDCALL;
+    auto* texture = dynamic_cast<Texture*>(m_states.textures[0]);
+    if (!texture || m_states.stage[0][D3DTSS_COLOROP] == D3DTOP_DISABLE || !texture->bind())
+        texture = nullptr;
+    DrawState state = describe(mode, texture);
+    applyFixedState(state);
+    DirectResources& shared = resources();
+    Pipeline& pipeline = shared.pipeline;
+    pipeline.use();
+    pipeline.setViewport(state.viewportUniform[0], state.viewportUniform[1],
+                         state.viewportUniform[2], state.viewportUniform[3]);
+    const FragmentKey& key = state.fragment;
+    pipeline.setStage(StageSettings{key.colorOp, key.colorArg1, key.colorArg2, key.alphaOp,
+                                    key.alphaArg1, key.alphaArg2, key.textured != 0,
+                                    key.textureAlphaOne != 0});
+    if (texture) {
+        gl.BindSampler(0, shared.sampler);
+        gl.SamplerParameteri(shared.sampler, GL_TEXTURE_MAG_FILTER, state.magFilter);
+        gl.SamplerParameteri(shared.sampler, GL_TEXTURE_MIN_FILTER, state.minFilter);
+        gl.SamplerParameteri(shared.sampler, GL_TEXTURE_WRAP_S, state.wrapS);
+        gl.SamplerParameteri(shared.sampler, GL_TEXTURE_WRAP_T, state.wrapT);
+    }
+    pipeline.setAlphaTest(key.alphaCompare, static_cast<int>(state.alphaRef));
+    pipeline.setPoints(key.pointSprite != 0, state.pointSize);
+    if (!bindStream())
+        return D3DERR_INVALIDCALL;
+    gl.DrawArrays(mode, static_cast<GLint>(startVertex), vertices);
+    return D3D_OK;
+}
+
+// The draw's vertices copied out of the stream as the batch keeps them, so later locks of the
+// buffer cannot change a draw still waiting.
+bool Device::readVertices(UINT startVertex, size_t count, float layer,
+                          std::vector<BatchVertex>* out) {
+    auto* declaration = dynamic_cast<VertexDeclaration*>(m_states.declaration);
+    auto* buffer = dynamic_cast<VertexBuffer*>(m_states.stream);
+    if (!declaration || !buffer)
+        return false;
+    const VertexLayout& layout = declaration->layout();
+    size_t stride = m_states.streamStride;
+    out->resize(count);
+    std::lock_guard<std::mutex> guard(buffer->dataLock());
+    const unsigned char* base =
+        buffer->data() + m_states.streamOffset + size_t(startVertex) * stride;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* vertex = base + i * stride;
+        BatchVertex& made = (*out)[i];
+        float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        std::memcpy(position, vertex + layout.position,
+                    layout.positionType == D3DDECLTYPE_FLOAT3 ? 12 : 16);
+        made.x = position[0];
+        made.y = position[1];
+        made.z = position[2];
+        made.w = position[3];
+        made.color = 0xFFFFFFFFu; // a missing diffuse colour is white
+        if (layout.color >= 0)
+            std::memcpy(&made.color, vertex + layout.color, 4);
+        made.u = made.v = 0.0f;
+        if (layout.texcoord >= 0) {
+            std::memcpy(&made.u, vertex + layout.texcoord, 4);
+            std::memcpy(&made.v, vertex + layout.texcoord + 4, 4);
+        }
+        made.layer = layer;
+    }
+    return true;
+}
+
+HRESULT Device::drawBatched(GLenum mode, UINT startVertex, GLsizei vertices) {
+    if (!ensureTarget())
+        return D3DERR_INVALIDCALL;
+    auto* texture = dynamic_cast<Texture*>(m_states.textures[0]);
+    GLuint array = 0;
+    int layer = 0;
+    if (!texture || m_states.stage[0][D3DTSS_COLOROP] == D3DTOP_DISABLE ||
+        !texture->arrayLayer(&array, &layer))
+        texture = nullptr;
+    DrawState state = describe(mode, texture);
+    state.textureArray = array;
+    if (!readVertices(startVertex, size_t(vertices), static_cast<float>(layer), &m_batchVertices))
+        return D3DERR_INVALIDCALL;
+    if (texture && mode != GL_POINTS && mode != GL_LINES && mode != GL_LINE_STRIP &&
+        (state.magFilter != GL_NEAREST || state.minFilter != GL_NEAREST) &&
+        texelsOnPixels(m_batchVertices.data(), m_batchVertices.size(),
+                       static_cast<float>(texture->width()), static_cast<float>(texture->height()))) {
+        state.magFilter = GL_NEAREST;
+        state.minFilter = GL_NEAREST;
+    }
+    DepthStencilPtr depth = state.depth ? m_states.depth : DepthStencilPtr();
+    DrawBatch::instance().add(state, m_states.target, depth, m_batchVertices.data(),
+                              m_batchVertices.size());
+    return D3D_OK;
 }
 
 HRESULT Device::draw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
@@ -377,18 +474,15 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCoun
         m_states.streamOffset + (uint64_t(startVertex) + vertices) * m_states.streamStride;
     if (end > buffer->length())
         return D3DERR_INVALIDCALL;
-    if (!prepareTarget())
-        return D3DERR_INVALIDCALL;
-    applyStates(type == D3DPT_POINTLIST);
-    if (!bindStream(startVertex))
-        return D3DERR_INVALIDCALL;
-    gl.DrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
-    return D3D_OK;
+    if (optimisedDrawing)
+        return drawBatched(mode, startVertex, static_cast<GLsizei>(vertices));
+    return drawDirect(mode, startVertex, static_cast<GLsizei>(vertices));
 }
 
 HRESULT Device::clearTarget(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                             DWORD stencil) {
-    if (!prepareTarget())
+    DrawBatch::instance().flush();
+    if (!ensureTarget() || !bindDrawTarget(*m_states.target, usableDepth()))
         return D3DERR_INVALIDCALL;
     int targetHeight = m_states.target->height();
     const D3DVIEWPORT9& vp = m_states.viewport;
@@ -430,3 +524,16 @@ HRESULT Device::clearTarget(DWORD count, const D3DRECT* rects, DWORD flags, D3DC
 }
 
 } // namespace d3d9gl
+
+namespace d3d9testing {
+
+void setOptimisedDrawing(bool on) {
+    d3d9gl::DrawBatch::instance().flush();
+    d3d9gl::optimisedDrawing = on;
+}
+
+uint64_t glDrawCalls() {
+    return d3d9gl::DrawBatch::instance().drawCalls();
+}
+
+} // namespace d3d9testing

@@ -88,7 +88,9 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum type, const char* source) {
+} // namespace
+
+GLuint compileShader(GLenum type, const char* source) {
     GLuint shader = gl.CreateShader(type);
     gl.ShaderSource(shader, 1, &source, nullptr);
     gl.CompileShader(shader);
@@ -104,31 +106,33 @@ GLuint compile(GLenum type, const char* source) {
     return shader;
 }
 
-} // namespace
-
-bool Pipeline::ensure() {
-    if (m_program)
-        return true;
-    if (m_failed)
-        return false;
-    GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource);
-    GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource);
-    if (!vertex || !fragment) {
-        m_failed = true;
-        return false;
-    }
+GLuint linkProgram(GLuint vertex, GLuint fragment) {
     GLuint program = gl.CreateProgram();
     gl.AttachShader(program, vertex);
     gl.AttachShader(program, fragment);
     gl.LinkProgram(program);
-    gl.DeleteShader(vertex);
-    gl.DeleteShader(fragment);
     GLint ok = 0;
     gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
         char log[1024] = {};
         gl.GetProgramInfoLog(program, sizeof log, nullptr, log);
         report("shader program refused: %s", log);
+        return 0;
+    }
+    return program;
+}
+
+bool Pipeline::ensure() {
+    if (m_program)
+        return true;
+    if (m_failed)
+        return false;
+    GLuint vertex = compileShader(GL_VERTEX_SHADER, vertexSource);
+    GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentSource);
+    GLuint program = vertex && fragment ? linkProgram(vertex, fragment) : 0;
+    gl.DeleteShader(vertex);
+    gl.DeleteShader(fragment);
+    if (!program) {
         m_failed = true;
         return false;
     }

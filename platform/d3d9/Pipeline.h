@@ -13,6 +13,11 @@ struct StageSettings {
     bool textureAlphaOne; // an X8R8G8B8 texture reads as opaque
 };
 
+// A compiled shader, or 0 (reported) when the driver refuses the source.
+GLuint compileShader(GLenum type, const char* source);
+// A linked program of the two shaders, or 0 (reported).
+GLuint linkProgram(GLuint vertex, GLuint fragment);
+
 class Pipeline {
 public:
     // Compiles on first use (owning thread); false when the driver refuses the shaders.

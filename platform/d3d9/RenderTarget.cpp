@@ -1,6 +1,7 @@
 // Render targets and depth-stencil buffers on GL textures, framebuffers and renderbuffers.
 #include "platform/d3d9/RenderTarget.h"
 
+#include "platform/d3d9/DrawBatch.h"
 #include "platform/d3d9/GlRuntime.h"
 
 #include <algorithm>
@@ -49,6 +50,7 @@ void RenderTarget::read(const RECT& area, std::vector<DWORD>* pixels) {
     pixels->assign(static_cast<size_t>(w) * h, 0);
     if (!w || !h || !ensure())
         return;
+    DrawBatch::instance().flush(); // the draws still waiting belong in what is read
     std::vector<DWORD> bottomUp(pixels->size());
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -65,6 +67,7 @@ void RenderTarget::write(const RECT& area, const DWORD* pixels, int pitch) {
     int h = std::max<int>(0, area.bottom - area.top);
     if (!w || !h || !ensure())
         return;
+    DrawBatch::instance().flush(); // the draws still waiting come before what is written
     std::vector<DWORD> bottomUp(static_cast<size_t>(w) * h);
     for (int row = 0; row < h; ++row)
         std::copy_n(pixels + static_cast<size_t>(row) * pitch, w,

@@ -2,6 +2,7 @@
 #include "platform/d3d9/Texture.h"
 
 #include "platform/d3d9/Device.h"
+#include "platform/d3d9/DrawBatch.h"
 #include "platform/d3d9/GlRuntime.h"
 #include "platform/d3d9/Surface.h"
 
@@ -19,6 +20,7 @@ Texture::Texture(Device* device, UINT width, UINT height, DWORD usage, D3DFORMAT
 Texture::~Texture() {
     m_device->unbind(this);
     GlRuntime::instance().release(GlName::Texture, m_name);
+    TextureArrays::instance().give(m_width, m_height, m_slot);
     if (m_pool == D3DPOOL_DEFAULT)
         m_device->defaultResourceGone();
     m_device->Release();
@@ -73,6 +75,7 @@ HRESULT Texture::UnlockRect(UINT level) {
         return D3DERR_INVALIDCALL;
     m_locked = false;
     m_dirty = true;
+    m_layerDirty = true;
     return D3D_OK;
 }
 
@@ -98,6 +101,33 @@ bool Texture::bind() {
                          GL_UNSIGNED_INT_8_8_8_8_REV, m_pixels.data());
         m_dirty = false;
     }
+    return true;
+}
+
+bool Texture::arrayLayer(GLuint* array, int* layer) {
+    if (!GlRuntime::instance().onOwnerThread())
+        return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_slot.valid()) {
+        m_slot = TextureArrays::instance().take(m_width, m_height);
+        m_layerDirty = true;
+    }
+    GLuint name = TextureArrays::instance().arrayOf(m_width, m_height, m_slot);
+    if (!name)
+        return false;
+    if (m_layerDirty) {
+        // Draws waiting in the batch may sample this layer as it was.
+        DrawBatch::instance().flush();
+        gl.ActiveTexture(GL_TEXTURE0);
+        gl.BindTexture(GL_TEXTURE_2D_ARRAY, name);
+        gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        gl.TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, m_slot.layer, m_width, m_height, 1, GL_BGRA,
+                         GL_UNSIGNED_INT_8_8_8_8_REV, m_pixels.data());
+        m_layerDirty = false;
+    }
+    *array = name;
+    *layer = m_slot.layer;
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/d3d9/ComObject.h"
 #include "platform/d3d9/GlApi.h"
+#include "platform/d3d9/TextureArrays.h"
 
 #include <mutex>
 #include <vector>
@@ -26,6 +27,12 @@ public:
 
     // Uploads what changed and binds the texture to unit 0 (owning thread); false when GL has none.
     bool bind();
+    // The same for batched drawing: uploads what changed into the texture's layer of the array
+    // texture of its size (after the pending draws), and gives the array and the layer; false
+    // when GL has none.
+    bool arrayLayer(GLuint* array, int* layer);
+    UINT width() const { return m_width; }
+    UINT height() const { return m_height; }
     bool opaque() const { return m_format == D3DFMT_X8R8G8B8; }
 
 private:
@@ -42,6 +49,8 @@ private:
     bool m_locked = false;
     bool m_dirty = true;
     GLuint m_name = 0;
+    ArraySlot m_slot;
+    bool m_layerDirty = true;
 };
 
 } // namespace d3d9gl

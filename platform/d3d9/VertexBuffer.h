@@ -25,6 +25,9 @@ public:
     // Uploads what changed and binds it as GL_ARRAY_BUFFER (owning thread).
     bool bind();
     UINT length() const { return m_length; }
+    // The CPU copy the draws read from, under dataLock().
+    const unsigned char* data() const { return m_bytes.data(); }
+    std::mutex& dataLock() { return m_lock; }
 
 private:
     ~VertexBuffer() override;

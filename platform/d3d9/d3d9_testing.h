@@ -5,12 +5,13 @@
 
 #include "platform/d3d9/d3d9.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 namespace d3d9testing {
 
-// Back to a device that never fails: clears everything below.
+// Back to a device that never fails, drawing optimised: clears everything below.
 void resetInjections();
 
 // Direct3DCreate9 answers null.
@@ -39,6 +40,12 @@ void failNextSwapChain(HRESULT code);
 // The last composed image of a top-level window on a context that shows no windows:
 // 0xAARRGGBB words, rows top-down. False when nothing was presented to it.
 bool readWindowImage(HWND topLevel, std::vector<DWORD>* pixels, int* width, int* height);
+// On (the default): draws are combined into batches with programs specialised to their states,
+// 1:1 texture mappings are point sampled. Off: every draw is issued at once through the general
+// program, the reference the optimised path must reproduce.
+void setOptimisedDrawing(bool on);
+// GL draw calls the batches have issued so far.
+uint64_t glDrawCalls();
 // GL names released on another thread and not yet deleted by the owning thread.
 size_t pendingGlReleases();
 

@@ -1,5 +1,6 @@
 // Sessions, connections and HTTP requests of the internet stand-in. A request runs whole in
 // HttpSendRequestA on a libcurl easy handle; its status and body are kept for the reads after it.
+#include "platform/inet/Injection.h"
 #include "platform/inet/InternetHandle.h"
 #include "platform/inet/inet.h"
 
@@ -62,6 +63,11 @@ size_t collect(char* data, size_t size, size_t count, void* context) {
     }
     reply.body.insert(reply.body.end(), data, data + length);
     return length;
+}
+
+// Ends the transfer once its request, connection or session has been closed.
+int stopWhenClosed(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return isInternetHandleClosed(*static_cast<const InternetHandle*>(context)) ? 1 : 0;
 }
 
 DWORD orDefault(DWORD value, DWORD fallback) {
@@ -130,6 +136,9 @@ bool perform(const InternetHandle& request, long& status, Reply& reply) {
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kInternetReplyLimit));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &stopWhenClosed);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &request);
 
     const CURLcode result = curl_easy_perform(curl);
     status = 0;
@@ -158,9 +167,10 @@ bool setTimeout(InternetHandle& handle, DWORD option, DWORD value) {
 } // namespace
 
 BOOL WINAPI InternetGetConnectedState(LPDWORD lpdwFlags, DWORD) {
-    bool connected = false;
+    const int forced = inet_injection::forcedConnectedState();
+    bool connected = forced == 1;
     ifaddrs* interfaces = nullptr;
-    if (getifaddrs(&interfaces) == 0) {
+    if (forced < 0 && getifaddrs(&interfaces) == 0) {
         for (ifaddrs* entry = interfaces; entry != nullptr; entry = entry->ifa_next) {
             if (entry->ifa_addr != nullptr && (entry->ifa_flags & IFF_UP) &&
                 !(entry->ifa_flags & IFF_LOOPBACK)) {
@@ -217,6 +227,7 @@ HINTERNET WINAPI InternetConnectA(HINTERNET hInternet, LPCSTR lpszServerName,
             return nullptr;
         }
         connection->settings = session->settings;
+        connection->parentsClosed.push_back(session->closed);
     }
     connection->kind = InternetHandle::Connection;
     connection->host = lpszServerName;
@@ -240,6 +251,8 @@ HINTERNET WINAPI HttpOpenRequestA(HINTERNET hConnect, LPCSTR lpszVerb, LPCSTR lp
             return nullptr;
         }
         request->settings = connection->settings;
+        request->parentsClosed = connection->parentsClosed;
+        request->parentsClosed.push_back(connection->closed);
         request->host = connection->host;
         request->port = connection->port;
     }
@@ -266,7 +279,7 @@ BOOL WINAPI HttpSendRequestA(HINTERNET hRequest, LPCSTR, DWORD, LPVOID, DWORD) {
     }
     long status = 0;
     Reply reply;
-    const bool answered = perform(copy, status, reply);
+    const bool answered = !isInternetHandleClosed(copy) && perform(copy, status, reply);
     InternetHandleLock lock;
     InternetHandle* request = findInternetHandleLocked(hRequest, {InternetHandle::Request});
     if (request == nullptr || !answered) {

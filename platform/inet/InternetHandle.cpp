@@ -51,7 +51,25 @@ InternetHandle* findInternetHandleLocked(HINTERNET value, std::initializer_list<
     return nullptr;
 }
 
+bool isInternetHandleClosed(const InternetHandle& handle) {
+    if (handle.closed->load()) {
+        return true;
+    }
+    for (const InternetHandle::ClosedFlag& parent : handle.parentsClosed) {
+        if (parent->load()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool closeInternetHandle(HINTERNET value) {
     InternetHandleLock lock;
-    return table().erase(value) == 1;
+    auto found = table().find(value);
+    if (found == table().end()) {
+        return false;
+    }
+    found->second->closed->store(true);
+    table().erase(found);
+    return true;
 }

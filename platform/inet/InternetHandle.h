@@ -4,6 +4,7 @@
 
 #include "platform/kernel/wintypes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,8 +23,14 @@ struct InternetHandle {
         DWORD receiveTimeout = 0;
     };
 
+    typedef std::shared_ptr<std::atomic<bool>> ClosedFlag;
+
     Kind kind = Session;
     Settings settings;
+    // Set when the handle is closed; the handles opened from it keep it among their parents', so
+    // closing a session, connection or request from another thread ends a transfer under way.
+    ClosedFlag closed = std::make_shared<std::atomic<bool>>(false);
+    std::vector<ClosedFlag> parentsClosed;
     std::string host;
     WORD port = 0;
     std::string verb;
@@ -43,7 +50,10 @@ HINTERNET openInternetHandle(std::unique_ptr<InternetHandle> handle);
 // lock of the table while using it.
 InternetHandle* findInternetHandleLocked(HINTERNET value, std::initializer_list<int> kinds);
 
-// Removes and frees a live handle; false when there is none.
+// Whether the handle or one it was opened from has been closed.
+bool isInternetHandleClosed(const InternetHandle& handle);
+
+// Removes and frees a live handle, marking it closed; false when there is none.
 bool closeInternetHandle(HINTERNET value);
 
 // The one lock over all handles; requests run outside it.

@@ -107,6 +107,8 @@ BOOL WINAPI InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD dwNumberOfB
 DWORD WINAPI InternetSetFilePointer(HINTERNET hFile, LONG lDistanceToMove,
                                     LONG* lpDistanceToMoveHigh, DWORD dwMoveMethod,
                                     DWORD_PTR dwContext);
+// Closing a handle from another thread ends a request under way on it or on a handle opened from
+// it within about a second: its HttpSendRequestA fails.
 BOOL WINAPI InternetCloseHandle(HINTERNET hInternet);
 
 // The largest reply body a request keeps.

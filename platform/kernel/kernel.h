@@ -48,6 +48,27 @@ BOOL ResetEvent(HANDLE event);
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 BOOL CloseHandle(HANDLE handle);
 
+// ---- Mutexes and the last error -----------------------------------------------------------------
+// The thread's last error code, as the calls below leave it.
+#define ERROR_SUCCESS 0L
+#define ERROR_ACCESS_DENIED 5L
+#define ERROR_INVALID_HANDLE 6L
+#define ERROR_ALREADY_EXISTS 183L
+#define ERROR_NOT_OWNER 288L
+DWORD GetLastError();
+void SetLastError(DWORD error);
+
+// A mutex is a recursive lock between the threads of this process: WaitForSingleObject takes it,
+// ReleaseMutex gives it back (FALSE and ERROR_NOT_OWNER for a thread that does not hold it).
+// A named mutex also takes a lock file in the runtime folder ($XDG_RUNTIME_DIR/<name>.lock, else
+// the temporary folder with the user id in the file name), which the system drops when the
+// process ends in any way. While another process, or another creation in this one, holds the
+// name, CreateMutexA answers a mutex of its own that holds nothing and leaves ERROR_ALREADY_EXISTS
+// as the last error (initialOwner is then ignored); otherwise the last error is ERROR_SUCCESS.
+// A lock file that cannot be opened gives a null handle and ERROR_ACCESS_DENIED.
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR name);
+BOOL ReleaseMutex(HANDLE mutex);
+
 // ---- Threads ------------------------------------------------------------------------------------
 #define THREAD_PRIORITY_LOWEST (-2)
 #define THREAD_PRIORITY_BELOW_NORMAL (-1)

@@ -1,5 +1,8 @@
-// io::ByteArrayInputStream: reads, little-endian integers, and moves clamped to the block.
+// io::ByteArrayInputStream: reads, little-endian integers, moves clamped to the block, and items
+// of the resource chain opened by name.
 #include "io/ByteArrayInputStream.h"
+#include "lang/ResourceFile.h"
+#include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,57 @@ TEST(ByteArrayInputStream, HoldsItsOwnerUntilDestroyed) {
     EXPECT_EQ(0x10, stream->read());
     stream->release();
     EXPECT_TRUE(gone);
+}
+
+std::string readAll(io::ByteArrayInputStream& stream) {
+    std::string bytes;
+    for (int c = stream.read(); c != -1; c = stream.read()) {
+        bytes += static_cast<char>(c);
+    }
+    return bytes;
+}
+
+// Each row: the name asked for and the bytes the stream then holds.
+TEST(ByteArrayInputStream, ItemsOfTheResourceChainByName) {
+    {
+        io::ByteArrayInputStream noChain(lang::String("+datfile"));
+        EXPECT_EQ(0, noChain.getLength()) << "without a chain the stream is empty";
+        EXPECT_EQ(-1, noChain.read());
+    }
+    archive_bytes::ScratchFolder folder("stream-items");
+    lang::ResourceFile::addResourceFile(
+        folder
+            .write("items.bin",
+                   archive_bytes::plain(
+                       {{"datfile", "<images>\r\n<end>\r\n"}, {"+odd", "plus"}, {"empty", ""}}))
+            .c_str());
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"+datfile", "<images>\r\n<end>\r\n"},
+        {"datfile", "<images>\r\n<end>\r\n"},
+        {"++odd", "plus"}, // only one "+" is skipped
+        {"+absent", ""},
+        {"+empty", ""},
+        {"+", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        io::ByteArrayInputStream stream{lang::String(c.name)};
+        EXPECT_EQ(int(c.bytes.size()), stream.getLength()) << c.name;
+        EXPECT_EQ(c.bytes, readAll(stream)) << c.name;
+    }
+
+    // The stream holds its item: it reads on after the chain is gone.
+    io::ByteArrayInputStream* stream = new io::ByteArrayInputStream(lang::String("+datfile"));
+    EXPECT_EQ('<', stream->read());
+    lang::ResourceFile::getRoot()->release();
+    ASSERT_EQ(nullptr, lang::ResourceFile::getRoot());
+    EXPECT_EQ("images>\r\n<end>\r\n", readAll(*stream));
+    stream->reset();
+    EXPECT_EQ('<', stream->read());
+    stream->release();
 }
 
 } // namespace

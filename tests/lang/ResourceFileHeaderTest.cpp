@@ -82,9 +82,14 @@ TEST(ResourceFileHeaderTest, BrokenHeadersFailToOpen) {
         {"packed: shorter than stated", archive_bytes::packed(good, good.size() + 1), true},
         {"packed: absurd unpacked length", archive_bytes::packed(good, 0x7FFFFFF0), true},
         {"packed: packed length past the end", archive_bytes::packed(good).substr(0, 20), true},
-        {"packed: not a zlib stream", std::string("TEST\x20\x00\x00\x00\x04\x00\x00\x00junk", 16),
+        {"packed: not a zlib stream", std::string("FNZ1\x20\x00\x00\x00\x04\x00\x00\x00junk", 16),
          true},
-        {"packed: image not an archive", archive_bytes::packed("TEST"), true},
+        {"packed: image not an archive", archive_bytes::packed("FNB1"), true},
+        {"plain: another first word", "FNZ1" + good.substr(4), false},
+        {"packed: another first word", "FNB1" + archive_bytes::packed(good).substr(4), true},
+        {"packed: image with another first word", archive_bytes::packed("XXXX" + good.substr(4)),
+         true},
+        {"packed: past 256 MiB unpacked", archive_bytes::packed(good, (256 << 20) + 1), true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(openError(c.bytes, c.packed), "Error Opening broken.bin") << c.what;
@@ -109,6 +114,41 @@ TEST(ResourceFileHeaderTest, EntryReachingPastTheEndIsMissing) {
         EXPECT_NE(capture.text().find("cut.bin"), std::string::npos) << capture.text();
         header->release();
     }
+}
+
+// A count shorter than the directory leaves entries out; the diagnostic says how many.
+TEST(ResourceFileHeaderTest, ACountThatLeavesEntriesOutSaysHowMany) {
+    const std::string good = archive_bytes::plain(kItems);
+    for (unsigned stated : {3u, 2u, 0u}) {
+        std::string bytes = good;
+        bytes[8] = char(stated);
+        kernel_testing::DebugCapture capture;
+        lang::ResourceFileHeader* header = new lang::ResourceFileHeader(
+            bytes.data(), static_cast<int>(bytes.size()), false, lang::String("short.bin"));
+        EXPECT_EQ(itemText(header, "alpha"), stated >= 1 ? "first item" : "(missing)");
+        EXPECT_EQ(itemText(header, "gamma"), stated >= 3 ? "xyz" : "(missing)");
+        const std::string expected =
+            stated == 3 ? ""
+                        : "ResourceFileHeader: short.bin: " + std::to_string(3 - stated) +
+                              " items follow the directory's count and are left out\n";
+        EXPECT_EQ(capture.text(), expected) << stated;
+        header->release();
+    }
+}
+
+// The packed header is refused by its stated length before anything is unpacked or allocated.
+TEST(ResourceFileHeaderTest, APackedFilePastTheLimitIsRefusedBeforeUnpacking) {
+    archive_bytes::ScratchFolder folder("header-limit");
+    const std::string path = folder.write(
+        "big.zin", archive_bytes::packed(archive_bytes::plain(kItems), (256 << 20) + 1));
+    kernel_testing::DebugCapture capture;
+    try {
+        new lang::ResourceFileHeader(lang::String(path.c_str()));
+        ADD_FAILURE() << "opened";
+    } catch (lang::Exception* error) {
+        error->release();
+    }
+    EXPECT_NE(capture.text().find("passes the 256 MiB limit"), std::string::npos) << capture.text();
 }
 
 TEST(ResourceFileHeaderTest, MissingFileFailsWithItsPath) {

@@ -4,8 +4,11 @@
 #include "net/URL.h"
 #include "tests/support/LocalHttpServer.h"
 
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -148,6 +151,41 @@ TEST_F(URLConnectionTest, FailedConnectionTriesAgainOnTheNextAsk) {
     EXPECT_EQ(connection->getInputStream(), nullptr);
     EXPECT_EQ(connection->getInputStream(), nullptr);
     connection->release();
+}
+
+} // namespace
+
+namespace {
+
+// Another thread ends a request that waits on a silent server long before its time-out, and an
+// aborted connection never sends anything again.
+TEST(URLConnectionAbortTest, AbortEndsTheRequestAndEveryLaterOne) {
+    LocalHttpServer server([](const std::string&) { return LocalHttpServer::Reply{"", "", true}; });
+    const std::string address = "http://127.0.0.1:" + std::to_string(server.port()) + "/stall";
+    net::URL url(address.c_str());
+    for (bool abortFirst : {false, true}) {
+        SCOPED_TRACE(abortFirst ? "aborted before connecting" : "aborted while waiting");
+        net::URLConnection* connection = url.openConnection();
+        connection->setTimeout(600000);
+        const size_t before = server.requests().size();
+        if (abortFirst) {
+            connection->abort();
+        }
+        std::future<bool> connected =
+            std::async(std::launch::async, [connection] { return connection->connect(); });
+        if (!abortFirst) {
+            while (server.requests().size() == before) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            connection->abort();
+        }
+        // A guard against waiting out the ten-minute time-out, not a measure of speed.
+        ASSERT_EQ(std::future_status::ready, connected.wait_for(std::chrono::seconds(60)));
+        EXPECT_FALSE(connected.get());
+        EXPECT_EQ(nullptr, connection->getInputStream());
+        EXPECT_EQ(before + (abortFirst ? 0 : 1), server.requests().size());
+        connection->release();
+    }
 }
 
 } // namespace

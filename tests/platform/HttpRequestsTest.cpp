@@ -1,10 +1,14 @@
 // HTTP requests of the internet stand-in against a server on 127.0.0.1, driven by the same calls in
 // the same order as the program's HTTP client.
 #include "platform/inet/inet.h"
+#include "platform/inet/inet_testing.h"
 #include "tests/support/LocalHttpServer.h"
 
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -129,6 +133,49 @@ TEST_F(HttpRequestsTest, StalledServerEndsTheRequestAsFailed) {
     EXPECT_FALSE(fetch("/stall", 300).sent);
 }
 
+// Closing the request, its connection or its session from another thread ends a request that
+// waits on a silent server long before its time-outs; closed before the send, it fails at once.
+TEST_F(HttpRequestsTest, ClosingAHandleEndsTheRequestUnderIt) {
+    const DWORD longTimeout = 600000;
+    for (int closed = 0; closed < 3; ++closed) {
+        for (bool beforeSend : {false, true}) {
+            SCOPED_TRACE("handle " + std::to_string(closed) + (beforeSend ? " before" : " during"));
+            HINTERNET handles[3];
+            handles[0] = InternetOpenA("TALLOWICK.NET.URL", INTERNET_OPEN_TYPE_PRECONFIG, nullptr,
+                                       nullptr, 0);
+            for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT,
+                                 INTERNET_OPTION_SEND_TIMEOUT}) {
+                InternetSetOptionA(handles[0], option, const_cast<DWORD*>(&longTimeout),
+                                   sizeof longTimeout);
+            }
+            handles[1] = InternetConnectA(handles[0], "127.0.0.1",
+                                          static_cast<INTERNET_PORT>(m_server.port()), nullptr,
+                                          nullptr, INTERNET_SERVICE_HTTP, 0, 1);
+            handles[2] = HttpOpenRequestA(handles[1], "GET", "/stall", nullptr, "TW", nullptr,
+                                          kProgramFlags, 1);
+            ASSERT_NE(handles[2], nullptr);
+            if (beforeSend) {
+                EXPECT_TRUE(InternetCloseHandle(handles[closed]));
+            }
+            std::future<BOOL> sent = std::async(std::launch::async, [&handles] {
+                return HttpSendRequestA(handles[2], nullptr, 0, nullptr, 0);
+            });
+            if (!beforeSend) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                EXPECT_TRUE(InternetCloseHandle(handles[closed]));
+            }
+            // A guard against hanging for the ten-minute time-out, not a measure of speed.
+            ASSERT_EQ(std::future_status::ready, sent.wait_for(std::chrono::seconds(60)));
+            EXPECT_FALSE(sent.get());
+            for (int other = 2; other >= 0; --other) {
+                if (other != closed) {
+                    EXPECT_TRUE(InternetCloseHandle(handles[other]));
+                }
+            }
+        }
+    }
+}
+
 TEST_F(HttpRequestsTest, ClosedPortFails) {
     int port;
     {
@@ -211,6 +258,27 @@ TEST_F(HttpRequestsTest, WrongOrClosedHandlesFail) {
     EXPECT_EQ(
         InternetConnectA(session, "127.0.0.1", 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 1),
         nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Tests force the connected state both ways and nest: the innermost answer holds, and leaving it
+// gives back the one before.
+TEST(InternetConnectedStateTest, TestsForceTheAnswer) {
+    DWORD flags = 0xFF;
+    {
+        inet_testing::ForcedConnectedState online(true);
+        EXPECT_TRUE(InternetGetConnectedState(&flags, 0));
+        EXPECT_EQ(static_cast<DWORD>(INTERNET_CONNECTION_LAN), flags);
+        {
+            inet_testing::ForcedConnectedState offline(false);
+            EXPECT_FALSE(InternetGetConnectedState(&flags, 0));
+            EXPECT_EQ(0u, flags);
+        }
+        EXPECT_TRUE(InternetGetConnectedState(nullptr, 0));
+    }
 }
 
 } // namespace

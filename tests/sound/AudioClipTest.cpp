@@ -11,6 +11,7 @@
 #include "sound/rorozu_testing.h"
 
 #include "platform/audio/audio_testing.h"
+#include "platform/kernel/kernel_testing.h"
 #include "platform/user/user_testing.h"
 #include "tests/sound/WavChunkWriter.h"
 #include "tests/support/ArchiveBytes.h"
@@ -201,14 +202,27 @@ TEST_F(AudioClipTest, LoopResumesAPausedClipAndKeepsAPlayingOne) {
 
 TEST_F(AudioClipTest, MissingItemPlaysSilenceWithoutAnErrorBox) {
     ASSERT_TRUE(startCapture());
-    for (const char* name : {"+absent", "+broken", "/no/such/folder/sound.wav", ""}) {
+    // Each failure leaves one debug line with the name and the engine's error code.
+    const struct {
+        const char* name;
+        int error;
+    } cases[] = {{"+absent", SND_ERR_FILE_NOT_FOUND},
+                 {"+broken", SND_ERR_FILE_FORMAT},
+                 {"/no/such/folder/sound.wav", SND_ERR_FILE_NOT_FOUND},
+                 {"", -1}}; // no source: nothing to load, nothing to say
+    for (const auto& c : cases) {
+        kernel_testing::DebugCapture debug;
         window::AudioClip clip;
-        clip.setSource(name, window::AudioClip::SAMPLE);
+        clip.setSource(c.name, window::AudioClip::SAMPLE);
         clip.play();
         clip.loop();
-        EXPECT_FALSE(clip.isPlaying()) << name;
-        EXPECT_EQ(0, mixPeak(2)) << name;
-        EXPECT_FALSE(clip.load(window::AudioClip::SAMPLE, name)) << name;
+        EXPECT_FALSE(clip.isPlaying()) << c.name;
+        EXPECT_EQ(0, mixPeak(2)) << c.name;
+        EXPECT_EQ(debug.text(), c.error < 0 ? std::string()
+                                            : "Sound \"" + std::string(c.name) +
+                                                  "\" failed to load: error " +
+                                                  std::to_string(c.error) + "\n");
+        EXPECT_FALSE(clip.load(window::AudioClip::SAMPLE, c.name)) << c.name;
     }
     EXPECT_EQ(0, m_boxes);
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -381,16 +382,26 @@ TEST_F(S3mLoaderTest, ThePanTableSetsThePansItMarks) {
 // Every prefix of a module and many single-byte changes: a song or an error, never a read
 // outside the file (the sanitiser builds check that) and never an endless unpacking.
 TEST_F(S3mLoaderTest, TruncatedAndFlippedModulesLoadOrFail) {
+    // Each damaged module either fails with a loader's error code or gives a song that plays.
+    auto check = [this](const Bytes& bytes, const std::string& label) {
+        sndSong* song = load(bytes);
+        if (song == nullptr) {
+            EXPECT_TRUE(m_error == SND_ERR_FILE_FORMAT || m_error == SND_ERR_FILE_DECODING ||
+                        m_error == SND_ERR_MEMORY)
+                << label << ": error " << m_error;
+            return;
+        }
+        song->ready = true;
+        EXPECT_GE(song->songLength, 1) << label;
+        EXPECT_TRUE(sndMusicPlay(song)) << label << ": error " << sndGetError();
+        m_engine.mix(3);
+        EXPECT_TRUE(sndMusicStop(song)) << label;
+        sndMusicFree(song);
+        m_songs.pop_back();
+    };
     const Bytes whole = small();
     for (size_t length = 1; length <= whole.size(); length += 7) {
-        Bytes cut(whole.begin(), whole.begin() + length);
-        sndSong* song = load(cut);
-        if (song == nullptr) {
-            EXPECT_TRUE(m_error == SND_ERR_FILE_FORMAT || m_error == SND_ERR_FILE_DECODING)
-                << length << ": error " << m_error;
-        } else {
-            EXPECT_GE(song->songLength, 1);
-        }
+        check(Bytes(whole.begin(), whole.begin() + length), "cut to " + std::to_string(length));
     }
     uint32_t state = 12345;
     for (int i = 0; i < 400; ++i) {
@@ -401,12 +412,8 @@ TEST_F(S3mLoaderTest, TruncatedAndFlippedModulesLoadOrFail) {
             state = state * 1103515245u + 12345u;
             bytes[at] = uint8_t(state >> 16);
         }
-        load(bytes);
+        check(bytes, "flipped " + std::to_string(i));
     }
-    for (sndSong* song : m_songs) {
-        sndMusicFree(song);
-    }
-    m_songs.clear();
 }
 
 TEST_F(S3mLoaderTest, FreeingOneSongKeepsTheOthersListed) {

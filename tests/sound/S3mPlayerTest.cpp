@@ -7,6 +7,7 @@
 #include "sound/music_formats3m.h"
 #include "sound/rorozu_music.h"
 #include "sound/rorozu_sample.h"
+#include "sound/rorozu_stream.h"
 #include "tests/sound/SoundEngineFixture.h"
 #include "tools/soundgen/Measure.h"
 #include "tools/soundgen/MenuMusic.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -799,8 +801,8 @@ TEST_F(S3mTicksTest, SongOperations) {
     sndSampleFree(song->samples[0]);
     EXPECT_EQ(song->samples[0], nullptr);
     ASSERT_TRUE(sndMusicPlay(song));
-    EXPECT_TRUE(std::all_of(quiet.begin(), quiet.end(), [](int16_t v) { return v == 0; }));
-    m_engine.mix(2);
+    std::vector<int16_t> hole = m_engine.mix(4);
+    EXPECT_TRUE(std::all_of(hole.begin(), hole.end(), [](int16_t v) { return v == 0; }));
 }
 
 TEST_F(S3mTicksTest, SongsNotReadyOrNotLoaded) {
@@ -929,9 +931,65 @@ TEST(S3mThreads, QueuedLoadsAndPlayingWhileTheMixerTicks) {
     EXPECT_EQ(sndState->songs, nullptr);
 }
 
+// Holds the load thread until it is told to stop, so that what is queued behind stays queued.
+std::atomic<bool> holdEntered{false};
+void holdTheLoadThread(void*) {
+    holdEntered = true;
+    while (__atomic_load_n(&sndState->loadThreadState, __ATOMIC_ACQUIRE) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TEST(S3mThreads, ASongStillQueuedWhenTheLoadThreadStopsEndsAsFailed) {
+    ThreadedEngine engine;
+    ASSERT_TRUE(engine.ok());
+    ASSERT_TRUE(sndLoadThreadStart());
+    sndLoadRequest hold{};
+    hold.serve = holdTheLoadThread;
+    holdEntered = false;
+    sndLoadQueueAppend(&hold);
+    ASSERT_TRUE(waitFor([] { return holdEntered.load(); }, 5000));
+    const Bytes bytes = writeS3m(MenuMusic::compose());
+    sndSong* song =
+        sndMusicLoadMemory(bytes.data(), 0, int(bytes.size()), SND_NONBLOCKING, nullptr, 0);
+    ASSERT_NE(song, nullptr);
+    EXPECT_TRUE(song->pending);
+    sndLoadThreadStop();
+    EXPECT_FALSE(song->pending);
+    EXPECT_TRUE(song->failed);
+    EXPECT_FALSE(sndMusicIsReady(song));
+    EXPECT_TRUE(sndMusicFree(song));
+}
+
 } // namespace
 
 namespace {
+
+// A module inside a larger memory block: `length` bytes from `offset`, whatever the two are.
+TEST_F(S3mTicksTest, ASongLoadsFromAnOffsetIntoAMemoryBlock) {
+    const Bytes module = writeS3m(cellModule({{0, kC4, 1}}));
+    sndSong* whole =
+        sndMusicLoadMemory(module.data(), 0, int(module.size()), SND_LOOP_OFF, nullptr, 0);
+    ASSERT_NE(whole, nullptr);
+    m_songs.push_back(whole);
+    for (size_t offset : {size_t(16), size_t(100), module.size() + 7}) {
+        SCOPED_TRACE(offset);
+        Bytes block(offset, 0x5A);
+        block.insert(block.end(), module.begin(), module.end());
+        block.insert(block.end(), 64, 0xA5);
+        m_bytes.push_back(block);
+        sndSong* song = sndMusicLoadMemory(m_bytes.back().data(), int(offset), int(module.size()),
+                                           SND_LOOP_OFF, nullptr, 0);
+        ASSERT_NE(song, nullptr) << "error " << sndGetError();
+        m_songs.push_back(song);
+        EXPECT_EQ(song->songLength, whole->songLength);
+        EXPECT_EQ(song->sampleCount, whole->sampleCount);
+        ASSERT_NE(song->samples[0], nullptr);
+        EXPECT_EQ(song->samples[0]->length, whole->samples[0]->length);
+        EXPECT_EQ(0, std::memcmp(song->samples[0]->data, whole->samples[0]->data,
+                                 sndSampleBytes(whole->samples[0])));
+    }
+}
 
 TEST_F(S3mTicksTest, AModuleWithoutChannelsRunsThroughItsRows) {
     Bytes bytes = writeS3m(cellModule({{0, kC4, 1}}));

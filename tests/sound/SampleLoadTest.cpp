@@ -4,6 +4,7 @@
 #include "MpegTestSupport.h"
 #include "SoundEngineFixture.h"
 #include "WavChunkWriter.h"
+#include "sound/rorozu_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,92 @@ TEST(SampleLoad, DamagedFilesGiveAnErrorOrASampleNeverACrash) {
                 sndSampleFree(sample);
             }
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The Ogg page checksum (polynomial 0x04C11DB7, no reflection, no final xor).
+uint32_t oggChecksum(const uint8_t* data, size_t size) {
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= uint32_t(data[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+        }
+    }
+    return crc;
+}
+
+// The file with its last page's granule position replaced and the page's checksum made good.
+std::vector<uint8_t> withLastGranule(std::vector<uint8_t> ogg, uint64_t granule) {
+    size_t last = 0;
+    for (size_t at = 0; at + 27 <= ogg.size();) {
+        last = at;
+        size_t body = 0;
+        for (int i = 0; i < ogg[at + 26]; ++i) {
+            body += ogg[at + 27 + i];
+        }
+        at += 27 + ogg[at + 26] + body;
+    }
+    for (int i = 0; i < 8; ++i) {
+        ogg[last + 6 + i] = uint8_t(granule >> (8 * i));
+    }
+    std::memset(&ogg[last + 22], 0, 4);
+    const uint32_t crc = oggChecksum(&ogg[last], ogg.size() - last);
+    for (int i = 0; i < 4; ++i) {
+        ogg[last + 22 + i] = uint8_t(crc >> (8 * i));
+    }
+    return ogg;
+}
+
+// A small file that states a huge length is refused before anything that large is allocated; a
+// whole load of truly long PCM fails with error 12, and a stream still plays it.
+TEST(SampleLoad, LengthsPastWhatTheFileHoldsOrTheLimitAreRefused) {
+    LoadEngine engine;
+    ASSERT_TRUE(engine.ok());
+    OggCase c = makeOgg(2, "granule", "6 sine 300 vol -8dB"); // several audio pages
+    ASSERT_FALSE(c.file.empty());
+    const std::vector<uint8_t> honest = withLastGranule(c.file, c.reference.size() / 2);
+    sndSample* sample = loadMemory(honest, 0);
+    ASSERT_NE(sample, nullptr) << "rewriting the checksum keeps the file good: " << sndGetError();
+    sndSampleFree(sample);
+    for (uint64_t granule : {uint64_t(c.reference.size()) * 40, uint64_t(0x10000000)}) {
+        SCOPED_TRACE(granule);
+        const std::vector<uint8_t> lying = withLastGranule(c.file, granule);
+        EXPECT_EQ(loadMemory(lying, 0), nullptr);
+        EXPECT_EQ(sndGetError(), SND_ERR_FILE_FORMAT);
+        sndStream* stream = sndStreamOpen(lying.data(), SND_LOAD_MEMORY, 0, int(lying.size()));
+        EXPECT_NE(stream, nullptr) << "a stream reads what is there: " << sndGetError();
+        sndStreamClose(stream);
+    }
+
+    using namespace wavtest;
+    const int limitFrames = int(SND_MAX_LOADED_BYTES / 4); // 16-bit stereo
+    struct Case {
+        const char* name;
+        int frames;
+        bool loads;
+    } cases[] = {{"at the limit", limitFrames, true}, {"one frame past", limitFrames + 1, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ChunkWriter w;
+        w.chunk("fmt ", pcmFormat(2, 16));
+        w.chunk("data", std::vector<uint8_t>(size_t(k.frames) * 4));
+        const std::vector<uint8_t> wav = w.bytes();
+        sndSample* whole = loadMemory(wav, 0);
+        EXPECT_EQ(whole != nullptr, k.loads);
+        EXPECT_EQ(sndGetError(), k.loads ? SND_ERR_NONE : SND_ERR_MEMORY);
+        sndSampleFree(whole);
+        std::vector<uint8_t> raw(size_t(k.frames) * 4);
+        sndSample* rawWhole = loadMemory(raw, SND_LOAD_RAW | SND_16BITS | SND_STEREO);
+        EXPECT_EQ(rawWhole != nullptr, k.loads);
+        sndSampleFree(rawWhole);
+        sndStream* stream = sndStreamOpen(wav.data(), SND_LOAD_MEMORY, 0, int(wav.size()));
+        EXPECT_NE(stream, nullptr) << sndGetError();
+        sndStreamClose(stream);
     }
 }
 

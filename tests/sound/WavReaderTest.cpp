@@ -241,11 +241,11 @@ TEST(WavReaderTest, DamagedFilesAnswerAnErrorCode) {
                                        .chunk("fmt ", formatChunk(0x22, 1, 8000, 1, 32, {0, 0}))
                                        .chunk("data", data)
                                        .bytes()},
-        {"negative chunk size before data", ChunkWriter()
-                                                .chunk("fmt ", fmt)
-                                                .chunk("junk", {1, 2}, 0x80000000u)
-                                                .chunk("data", data)
-                                                .bytes()},
+        {"a chunk past 2 GiB hides the data", ChunkWriter()
+                                                  .chunk("fmt ", fmt)
+                                                  .chunk("junk", {1, 2}, 0x80000000u)
+                                                  .chunk("data", data)
+                                                  .bytes()},
         {"RIFF size ends before data",
          ChunkWriter().chunk("fmt ", fmt).chunk("data", data).bytes(30)},
     };
@@ -266,6 +266,16 @@ TEST(WavReaderTest, DamagedFilesAnswerAnErrorCode) {
     ASSERT_TRUE(shorter.ok);
     EXPECT_EQ(shorter.dataLength, 200 - 60);
     EXPECT_EQ(shorter.pcmLength, 200 - 60);
+    // Sizes of 2 GiB and more, "length unknown" among them, are clamped the same way.
+    for (uint32_t claimed : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFF0u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(claimed);
+        Opened huge;
+        open(ChunkWriter().chunk("fmt ", fmt).chunk("data", data, claimed).bytes(0xFFFFFFFFu),
+             &huge);
+        ASSERT_TRUE(huge.ok) << huge.error;
+        EXPECT_EQ(huge.dataLength, int(data.size()));
+        EXPECT_EQ(huge.pcmLength, int(data.size()));
+    }
 
     // A huge cue count in a small chunk, labels with sizes below 4 or far past the list, and a
     // label text longer than a name: bounded, named within 255 characters.

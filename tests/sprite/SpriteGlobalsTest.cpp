@@ -57,6 +57,9 @@ TEST(SpriteGlobals, EveryLayerBelowTheGameIsPlacedByOneCall) {
     EXPECT_FALSE(table.place(
         {lang::StartupRun::SpriteUnits, lang::startup::SharedRandom, "x", [] {}, nullptr}));
     EXPECT_FALSE(table.place(
+        {lang::StartupRun::SpriteUnits, lang::startup::UserValueCredits, "x", [] {}, nullptr}))
+        << "the settings store's value names";
+    EXPECT_FALSE(table.place(
         {lang::StartupRun::GameUnits, lang::startup::DefaultFontName, "x", [] {}, nullptr}));
     // Built and destroyed as the program does, headless.
     table.buildAll();

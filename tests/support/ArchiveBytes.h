@@ -23,7 +23,8 @@ struct Entry {
     std::string data;
 };
 
-// A plain archive: magic, block, count, directory, then the items' data in entry order.
+// A plain archive: magic "FNB1", block, count, directory, then the items' data in entry
+// order.
 inline std::string plain(const std::vector<Entry>& entries, const std::string& block = "") {
     std::string directory;
     size_t position = 12 + block.size();
@@ -37,7 +38,7 @@ inline std::string plain(const std::vector<Entry>& entries, const std::string& b
         putWord(directory, static_cast<uint32_t>(entry.data.size()));
         position += entry.data.size();
     }
-    std::string out = "TEST";
+    std::string out = "FNB1";
     putWord(out, static_cast<uint32_t>(block.size()));
     out += block;
     putWord(out, static_cast<uint32_t>(entries.size()));
@@ -48,14 +49,14 @@ inline std::string plain(const std::vector<Entry>& entries, const std::string& b
     return out;
 }
 
-// The packed form; statedLength replaces the true unpacked length when given.
+// The packed form (magic "FNZ1"); statedLength replaces the true unpacked length when given.
 inline std::string packed(const std::string& image, int64_t statedLength = -1) {
     uLongf length = compressBound(image.size());
     std::string zipped(length, '\0');
     compress2(reinterpret_cast<Bytef*>(&zipped[0]), &length,
               reinterpret_cast<const Bytef*>(image.data()), image.size(), 9);
     zipped.resize(length);
-    std::string out = "TEST";
+    std::string out = "FNZ1";
     putWord(out, static_cast<uint32_t>(statedLength >= 0 ? statedLength : image.size()));
     putWord(out, static_cast<uint32_t>(zipped.size()));
     return out + zipped;

@@ -429,12 +429,65 @@ TEST(ImageDecoding, PixelBlocksAreRefusedBeyondTheLimitPerSide) {
     struct Case {
         int width, height;
         bool made;
-    } cases[] = {{1, 1, true},  {16384, 1, true}, {16385, 1, false},    {1, 16385, false},
-                 {0, 5, false}, {-3, 5, false},   {65535, 65535, false}};
+    } cases[] = {{1, 1, true},  {4096, 4096, true}, {4097, 1, false},     {1, 4097, false},
+                 {0, 5, false}, {-3, 5, false},     {65535, 65535, false}};
     for (const Case& c : cases) {
         uint32_t* block = window::allocatePixels(c.width, c.height);
         EXPECT_EQ(block != nullptr, c.made) << c.width << "x" << c.height;
         std::free(block);
+    }
+}
+
+// A PNG header stating width x height, its CRC mended so that only the size is wrong.
+Bytes pngStating(int width, int height) {
+    Bytes bytes = fixtures::makePng(1, 1, PNG_COLOR_TYPE_GRAY, 8, {0});
+    for (int i = 0; i < 4; ++i) {
+        bytes[16 + i] = static_cast<unsigned char>(width >> (24 - 8 * i));
+        bytes[20 + i] = static_cast<unsigned char>(height >> (24 - 8 * i));
+    }
+    uint32_t crc = static_cast<uint32_t>(crc32(0, bytes.data() + 12, 17));
+    for (int i = 0; i < 4; ++i)
+        bytes[29 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));
+    return bytes;
+}
+
+// Pictures larger than 4096 on a side are refused with one line, before any pixel block is made
+// (a 35-byte GIF or a small PNG stating 16384 x 16384 took gigabytes); 4096 itself decodes.
+TEST(ImageDecoding, PicturesPastFourThousandNinetySixOnASideAreRefused) {
+    struct Case {
+        const char* what;
+        Bytes data;
+        void (*decode)(const Bytes&, Decoded&);
+        bool decodes;
+        const char* linePrefix;
+    };
+    GifBuilder gifScreen(16384, 16384, sixteenColours());
+    gifScreen.frame(0, 0, 1, 1, {1}).trailer();
+    GifBuilder gifFrame(2, 2, sixteenColours());
+    gifFrame.rawFrame(16384, 16384, 4, {}).trailer();
+    GifBuilder gifWidest(4096, 1, sixteenColours());
+    gifWidest.frame(0, 0, 1, 1, {1}).trailer();
+    const Case cases[] = {
+        {"GIF screen 16384 x 16384", gifScreen.bytes(), gif, false, "GIF: "},
+        {"GIF frame 16384 x 16384", gifFrame.bytes(), gif, false, "GIF: "},
+        {"GIF 4096 x 1", gifWidest.bytes(), gif, true, ""},
+        {"PNG 16384 x 16384", pngStating(16384, 16384), png, false, "PNG: "},
+        {"PNG 4097 x 1", pngStating(4097, 1), png, false, "PNG: "},
+        {"PNG 1 x 4097", pngStating(1, 4097), png, false, "PNG: "},
+        {"JPEG 4097 x 1", fixtures::makeJpeg(4097, 1, 1, Bytes(4097, 100)), jpeg, false, "JPEG: "},
+        {"JPEG 4096 x 1", fixtures::makeJpeg(4096, 1, 1, Bytes(4096, 100)), jpeg, true, ""},
+    };
+    for (const Case& c : cases) {
+        kernel_testing::DebugCapture capture;
+        Decoded d;
+        c.decode(c.data, d);
+        EXPECT_EQ(d.ok, c.decodes) << c.what;
+        EXPECT_EQ(d.pixels != nullptr, c.decodes) << c.what;
+        if (!c.decodes) {
+            EXPECT_EQ(lines(capture.text()), 1) << c.what << ": " << capture.text();
+            EXPECT_EQ(capture.text().rfind(c.linePrefix, 0), 0u)
+                << c.what << ": " << capture.text();
+        }
     }
 }
 

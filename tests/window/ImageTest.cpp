@@ -168,6 +168,16 @@ TEST(Image, ArchiveItemsByPlusName) {
     window::ImageWinDX* absent = new window::ImageWinDX(lang::String("+absent"));
     EXPECT_TRUE(absent->loadFailed);
     absent->release();
+    // The picture's file bytes were not kept in the archive's directory: two unshared look-ups
+    // give two items (an item cached there would be handed out to both).
+    lang::ResourceItem* first =
+        lang::ResourceFile::getRoot()->getItem(lang::String("picture"), false);
+    lang::ResourceItem* second =
+        lang::ResourceFile::getRoot()->getItem(lang::String("picture"), false);
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    EXPECT_NE(first, second);
+    first->release();
+    second->release();
     lang::ResourceFile::getRoot()->release();
 }
 

@@ -1,6 +1,8 @@
 // File naming rules and folder walking of the packer.
 #include "tools/packer/ItemFiles.h"
 
+#include "tools/packer/StringTable.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -68,6 +70,16 @@ Bytes ItemFiles::readFile(const std::string& path) {
         throw std::runtime_error("cannot read " + path);
     }
     return data;
+}
+
+void ItemFiles::addTexts(ArchiveWriter& writer, const std::string& path) {
+    Bytes contents = readFile(path);
+    for (const auto& text :
+         StringTable::parse(std::string(contents.begin(), contents.end()), path)) {
+        Bytes data(text.utf8.begin(), text.utf8.end());
+        data.push_back(0);
+        writer.add(text.key, std::move(data), path + ":" + std::to_string(text.line));
+    }
 }
 
 void ItemFiles::addFolder(ArchiveWriter& writer, const std::string& folder) {

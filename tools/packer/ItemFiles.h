@@ -20,6 +20,10 @@ public:
     // Every line end (LF, CR or CRLF) becomes CRLF.
     static Bytes toCrlf(const Bytes& text);
 
+    // Adds every text of a "KEY = UTF-8 text" file as an item: the text and a stored zero byte.
+    // Throws std::runtime_error when the file cannot be read or holds a malformed line.
+    static void addTexts(ArchiveWriter& writer, const std::string& path);
+
     // Adds every regular file under the folder (sub-folders included; hidden files and editor
     // backups skipped) to the writer, descriptions converted. Throws std::runtime_error when
     // the folder cannot be read.

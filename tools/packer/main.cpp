@@ -6,7 +6,6 @@
 #include "tools/packer/ArchiveWriter.h"
 #include "tools/packer/ItemFiles.h"
 #include "tools/packer/Manifest.h"
-#include "tools/packer/StringTable.h"
 
 #include <cstdio>
 #include <fstream>
@@ -72,13 +71,7 @@ int main(int argc, char** argv) {
     try {
         packer::ArchiveWriter writer;
         for (const std::string& path : texts) {
-            packer::Bytes contents = packer::ItemFiles::readFile(path);
-            for (const auto& text :
-                 packer::StringTable::parse(std::string(contents.begin(), contents.end()), path)) {
-                packer::Bytes data(text.utf8.begin(), text.utf8.end());
-                data.push_back(0);
-                writer.add(text.key, std::move(data), path + ":" + std::to_string(text.line));
-            }
+            packer::ItemFiles::addTexts(writer, path);
         }
         for (const std::string& folder : folders) {
             packer::ItemFiles::addFolder(writer, folder);

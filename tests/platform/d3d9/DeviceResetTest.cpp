@@ -161,7 +161,9 @@ TEST_F(DeviceResetTest, HeadlessAvailableTextureMemoryIsInjectable) {
 TEST_F(DeviceResetTest, HeadlessTextureReleasedOnAnotherThreadIsDeletedByTheDrawingThread) {
     IDirect3DTexture9* texture = makeTexture(4, 4, std::vector<DWORD>(16, 0xFFFFFFFF));
     clear(0xFF000000);
-    ASSERT_EQ(drawImage(texture, 0, 0, 4, 4, 0xFF808080), D3D_OK); // gives it a GL name
+    // A batched draw takes a layer of a shared array; a direct one gives the texture a GL name.
+    d3d9testing::setOptimisedDrawing(false);
+    ASSERT_EQ(drawImage(texture, 0, 0, 4, 4, 0xFF808080), D3D_OK);
     device->SetTexture(0, nullptr);
     std::thread loader([texture] { texture->Release(); });
     loader.join();

@@ -1,0 +1,68 @@
+// One SQLite connection to the registry's store file: the schema, the case-folding collation and
+// the handful of statements the registry calls are made of. Names and data only ever travel as
+// bound parameters. Key 0 is HKEY_CURRENT_USER, which has no row of its own.
+#pragma once
+
+#include "platform/registry/registry.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace registry_detail {
+
+class Connection {
+public:
+    // Opens (creating when missing) the store at path. Null when it will not open, with the
+    // reason in whyNot; a file that is not a store of ours is left exactly as it was.
+    static std::unique_ptr<Connection> open(const std::string& path, std::string& whyNot);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Held around every call, so one connection serves any number of threads.
+    std::recursive_mutex& mutex() { return m_mutex; }
+
+    // ERROR_SUCCESS, ERROR_KEY_DELETED for a key that no longer exists, or a failure.
+    LONG keyAlive(int64_t key);
+    // ERROR_FILE_NOT_FOUND when there is no such child.
+    LONG findChild(int64_t parent, const std::string& name, int64_t& child);
+    LONG createChild(int64_t parent, const std::string& name, int64_t& child);
+    // ERROR_NO_MORE_ITEMS past the last child.
+    LONG childName(int64_t parent, DWORD index, std::string& name);
+    LONG hasChildren(int64_t key, bool& any);
+    // Deletes the key's values and the key itself (its children must be gone already).
+    LONG deleteKey(int64_t key);
+
+    // ERROR_FILE_NOT_FOUND when the value is missing.
+    LONG readValue(int64_t key, const std::string& name, DWORD& type, std::string& data);
+    LONG writeValue(int64_t key, const std::string& name, DWORD type, const BYTE* data, DWORD size);
+    LONG deleteValue(int64_t key, const std::string& name);
+
+    // Several statements as one write: BEGIN IMMEDIATE, or nothing when a transaction is open
+    // already (a kernel transaction's connection). Both false on failure.
+    bool beginWrite(bool& began);
+    bool endWrite(bool began, bool keep);
+    // Starts the long transaction of a kernel transaction; commits or drops it.
+    bool beginTransaction();
+    bool commitTransaction();
+    void rollbackTransaction();
+
+private:
+    explicit Connection(sqlite3* database);
+    bool prepareSchema(std::string& whyNot);
+    bool execute(const char* sql);
+    // A cached statement, reset and with its bindings cleared; null when it cannot be prepared.
+    sqlite3_stmt* statement(int which);
+    LONG failure(const char* what);
+
+    sqlite3* m_database;
+    std::recursive_mutex m_mutex;
+    sqlite3_stmt* m_statements[12] = {};
+};
+
+} // namespace registry_detail

@@ -1,0 +1,34 @@
+// Where the registry lives and how it is reached: the store file (FENNIMOOR_REGISTRY, else
+// $XDG_CONFIG_HOME/fennimoor/registry.sqlite with ~/.config standing in for an unset variable) in
+// a folder only the user can read, the shared connection opened on first use, and the table of
+// open key handles. A store that will not open says why once on the debug output; every call
+// then fails, so readers get their defaults, and the file is never deleted or overwritten.
+#pragma once
+
+#include "platform/registry/Connection.h"
+
+#include <memory>
+#include <string>
+
+namespace registry_detail {
+
+class TransactionState;
+
+// What an open key handle stands for.
+struct KeyRecord {
+    int64_t key = 0;
+    // Set for keys opened within a kernel transaction: their calls go through its connection.
+    std::shared_ptr<TransactionState> transaction;
+};
+
+// The shared connection; null while the store will not open (or a test makes it fail).
+std::shared_ptr<Connection> sharedConnection();
+// A connection of its own, for a kernel transaction; null as above.
+std::shared_ptr<Connection> newConnection();
+
+HKEY openHandle(const KeyRecord& record);
+// False for a handle that is not open (the predefined HKEY_CURRENT_USER is always open).
+bool findHandle(HKEY handle, KeyRecord& record);
+bool closeHandle(HKEY handle);
+
+} // namespace registry_detail

@@ -1,0 +1,512 @@
+// sprite::User: settings, profiles, binary values in pieces, credits and high-score tables over
+// the registry of the current user.
+#include "sprite/User.h"
+
+#include "lang/ObjectLock.h"
+#include "lang/ProcessSettings.h"
+#include "platform/registry/registry.h"
+#include "sprite/UserGlobals.h"
+#include "util/Vector.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace sprite {
+
+namespace {
+
+const char kProductRoot[] = "Software\\Tallowick\\";
+const int kPieceSize = 4096;
+const DWORD kStringRoom = 1023;
+const DWORD kNumberRoom = 20;
+const DWORD kKeyNameRoom = 1024;
+const int kSavedPerTable = 10;
+const int kStartingCredits = 500000;
+
+// A number stored as text: blanks, one sign and the digits up to the first other character,
+// wrapped to 32 bits as every other number of the program is, never left to overflow.
+int decimalToInt32(const char* text) {
+    while (*text == ' ' || *text == '\t') {
+        ++text;
+    }
+    bool negative = *text == '-';
+    if (*text == '-' || *text == '+') {
+        ++text;
+    }
+    uint32_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10u + static_cast<uint32_t>(*text - '0');
+    }
+    return static_cast<int>(negative ? 0u - value : value);
+}
+
+} // namespace
+
+User::User() : key(nullptr), storedScoreCount(0), credits(0) {}
+
+User::~User() {
+    if (credits != 0) {
+        setInt(*creditsKey, credits);
+    }
+    if (key != nullptr) {
+        RegCloseKey(key);
+    }
+}
+
+bool User::isInstanceOf(const char* className) const {
+    return lstrcmpA(className, "User") == 0 || lang::Object::isInstanceOf(className);
+}
+
+void User::open(const lang::String& productKey) {
+    if (key != nullptr) {
+        RegCloseKey(key);
+        key = nullptr;
+    }
+    const lang::String path = lang::String(kProductRoot) + productKey;
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.getBytes(), 0, KEY_ALL_ACCESS, &opened) !=
+            ERROR_SUCCESS &&
+        RegCreateKeyExA(HKEY_CURRENT_USER, path.getBytes(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &opened, nullptr) != ERROR_SUCCESS) {
+        opened = nullptr;
+    }
+    key = opened;
+    credits = getInt(*creditsKey, 0);
+    loadScores();
+    lang::String fontName = getString(lang::String("fontName"), *emptyKey);
+    if (!fontName.isEmpty()) {
+        setDefaultFontName(fontName);
+    }
+    setNonAscentDescent(getInt(lang::String("nonAscentDescent"), 2));
+}
+
+template <typename Use> void User::withValueKey(const lang::String& name, Use use) {
+    if (key == nullptr) {
+        return;
+    }
+    const int slash = name.lastIndexOf('\\');
+    if (slash < 0) {
+        use(key, name.getBytes());
+        return;
+    }
+    const lang::String path = name.substring(0, slash);
+    const lang::String value = name.substring(slash + 1);
+    HKEY sub = nullptr;
+    if (RegOpenKeyExA(key, path.getBytes(), 0, KEY_ALL_ACCESS, &sub) != ERROR_SUCCESS &&
+        RegCreateKeyExA(key, path.getBytes(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                        nullptr, &sub, nullptr) != ERROR_SUCCESS) {
+        return;
+    }
+    use(sub, value.getBytes());
+    RegCloseKey(sub);
+}
+
+int User::getInt(const lang::String& name, int defaultValue) {
+    int result = defaultValue;
+    withValueKey(name, [&result](HKEY at, const char* value) {
+        DWORD type = REG_NONE;
+        DWORD size = 0;
+        if (RegQueryValueExA(at, value, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
+            return;
+        }
+        if (type == REG_DWORD) {
+            DWORD number = 0;
+            size = sizeof number;
+            if (RegQueryValueExA(at, value, nullptr, nullptr, reinterpret_cast<BYTE*>(&number),
+                                 &size) == ERROR_SUCCESS &&
+                size == sizeof number) {
+                result = static_cast<int>(number);
+            }
+        } else if (type == REG_SZ) {
+            char text[kNumberRoom + 1] = {};
+            size = kNumberRoom;
+            if (RegQueryValueExA(at, value, nullptr, nullptr, reinterpret_cast<BYTE*>(text),
+                                 &size) == ERROR_SUCCESS) {
+                result = decimalToInt32(text);
+            }
+        }
+    });
+    return result;
+}
+
+void User::setInt(const lang::String& name, int value) {
+    const DWORD number = static_cast<DWORD>(value);
+    withValueKey(name, [&number](HKEY at, const char* valueName) {
+        RegSetValueExA(at, valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                       sizeof number);
+    });
+}
+
+lang::String User::getString(const lang::String& name, const lang::String& defaultValue) {
+    lang::String result = defaultValue;
+    withValueKey(name, [&result](HKEY at, const char* value) {
+        char text[kStringRoom + 1] = {};
+        DWORD type = REG_NONE;
+        DWORD size = kStringRoom;
+        if (RegQueryValueExA(at, value, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) ==
+                ERROR_SUCCESS &&
+            type == REG_SZ) {
+            result = text;
+        }
+    });
+    return result;
+}
+
+void User::setString(const lang::String& name, const lang::String& value) {
+    withValueKey(name, [&value](HKEY at, const char* valueName) {
+        RegSetValueExA(at, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.getBytes()),
+                       static_cast<DWORD>(value.length() + 1));
+    });
+}
+
+void User::remove(const lang::String& name) {
+    bool removed = false;
+    withValueKey(name, [&removed](HKEY at, const char* value) {
+        removed = RegDeleteValueA(at, value) == ERROR_SUCCESS;
+    });
+    if (!removed) {
+        removeKey(name);
+    }
+}
+
+void User::removeKey(const lang::String& name) {
+    if (key == nullptr || name.isEmpty()) {
+        return;
+    }
+    // One transaction, so a profile is gone whole or not at all.
+    HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    if (transaction == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    HKEY within = nullptr;
+    if (RegOpenKeyTransactedA(key, "", 0, KEY_ALL_ACCESS, &within, transaction, nullptr) ==
+        ERROR_SUCCESS) {
+        deleteKeyTree(within, name);
+        RegCloseKey(within);
+        CommitTransaction(transaction);
+    }
+    CloseHandle(transaction);
+}
+
+void User::deleteKeyTree(HKEY parent, const lang::String& name) {
+    HKEY sub = nullptr;
+    if (RegOpenKeyExA(parent, name.getBytes(), 0, KEY_ALL_ACCESS, &sub) != ERROR_SUCCESS) {
+        return;
+    }
+    std::vector<lang::String> children;
+    for (DWORD index = 0;; ++index) {
+        char child[kKeyNameRoom];
+        DWORD size = kKeyNameRoom;
+        LONG status = RegEnumKeyExA(sub, index, child, &size, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_MORE_DATA) {
+            continue;
+        }
+        if (status != ERROR_SUCCESS) {
+            break;
+        }
+        children.emplace_back(child);
+    }
+    for (const lang::String& child : children) {
+        deleteKeyTree(sub, child);
+    }
+    RegCloseKey(sub);
+    RegDeleteKeyA(parent, name.getBytes());
+}
+
+void User::setBinary(const lang::String& name, const lang::ByteArray& data) {
+    withValueKey(name, [&data](HKEY at, const char* value) {
+        RegSetValueExA(at, value, 0, REG_BINARY, data.data,
+                       static_cast<DWORD>(data.length > 0 ? data.length : 0));
+    });
+}
+
+void User::setBinaryChunked(const lang::String& name, const lang::ByteArray& data) {
+    if (key == nullptr) {
+        return;
+    }
+    HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    if (transaction == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    HKEY pieces = nullptr;
+    if (RegCreateKeyTransactedA(key, name.getBytes(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                KEY_ALL_ACCESS, nullptr, &pieces, nullptr, transaction,
+                                nullptr) == ERROR_SUCCESS) {
+        const int length = data.length > 0 ? data.length : 0;
+        const int count = (length + kPieceSize - 1) / kPieceSize;
+        bool written = true;
+        for (int i = 0; i < count && written; ++i) {
+            const int from = i * kPieceSize;
+            const int size = length - from < kPieceSize ? length - from : kPieceSize;
+            written = RegSetValueExA(pieces, lang::String(i).getBytes(), 0, REG_BINARY,
+                                     data.data + from, static_cast<DWORD>(size)) == ERROR_SUCCESS;
+        }
+        // Pieces of an older, longer value would otherwise be read back behind the new ones.
+        for (int i = count;
+             written && RegDeleteValueA(pieces, lang::String(i).getBytes()) == ERROR_SUCCESS; ++i) {
+        }
+        RegCloseKey(pieces);
+        if (written) {
+            CommitTransaction(transaction);
+        }
+    }
+    CloseHandle(transaction);
+}
+
+bool User::getBinary(const lang::String& name, lang::ByteArray* out) {
+    bool found = false;
+    if (out == nullptr) {
+        return false;
+    }
+    withValueKey(name, [&found, out](HKEY at, const char* value) {
+        DWORD size = 0;
+        if (RegQueryValueExA(at, value, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS ||
+            size > static_cast<DWORD>(INT_MAX)) {
+            return;
+        }
+        out->resize(static_cast<int>(size));
+        found = RegQueryValueExA(at, value, nullptr, nullptr, out->data, &size) == ERROR_SUCCESS;
+    });
+    return found;
+}
+
+bool User::getBinaryChunked(const lang::String& name, lang::ByteArray* out) {
+    if (out == nullptr) {
+        return false;
+    }
+    lang::ByteArray piece;
+    bool any = false;
+    for (int i = 0; getBinary(name + "\\" + i, &piece); ++i) {
+        if (!any) {
+            *out = piece;
+            any = true;
+        } else if (piece.length > 0 && out->length <= INT_MAX - piece.length) {
+            const int old = out->length;
+            out->resize(old + piece.length);
+            std::memcpy(out->data + old, piece.data, static_cast<size_t>(piece.length));
+        }
+    }
+    return any;
+}
+
+void User::listKeys(lang::ObjectArray* out) {
+    if (out == nullptr) {
+        return;
+    }
+    std::vector<lang::String*> names;
+    for (DWORD index = 0; key != nullptr; ++index) {
+        char name[kKeyNameRoom];
+        DWORD size = kKeyNameRoom;
+        LONG status = RegEnumKeyExA(key, index, name, &size, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_MORE_DATA) {
+            continue;
+        }
+        if (status != ERROR_SUCCESS) {
+            break;
+        }
+        names.push_back(new lang::String(name));
+    }
+    out->resize(static_cast<int>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i) {
+        out->data[i] = names[i];
+    }
+}
+
+lang::String User::storedName(const lang::String& valueKey, int k) const {
+    return scorePrefix + valueKey + k;
+}
+
+void User::loadScores() {
+    ObjectLock guard(this, true);
+    scoreTables.clear();
+    int k = 0;
+    for (;; ++k) {
+        const int score = getInt(storedName(*scoreKey, k), -1);
+        if (score == -1) {
+            break;
+        }
+        const lang::String name = getString(storedName(*scoreNameKey, k), *emptyKey);
+        lang::String table = getString(storedName(*scoreModeKey, k), *emptyKey);
+        const int setting = getInt(storedName(*scoreSettingKey, k), 0);
+        const int level = getInt(storedName(*levelKey, k), 0);
+        util::Vector* entries = static_cast<util::Vector*>(scoreTables.get(&table));
+        if (entries == nullptr) {
+            entries = new util::Vector();
+            scoreTables.put(table, entries);
+            entries->release();
+        }
+        ScoreObject* entry = new ScoreObject(name, score, level, setting);
+        entries->addElement(entry);
+        entry->release();
+    }
+    storedScoreCount = k;
+}
+
+void User::saveScores() {
+    ObjectLock guard(this, true);
+    int k = 0;
+    util::Hashtable::HTEnum* tables = scoreTables.keys();
+    while (tables->hasMoreElements()) {
+        lang::String* table = static_cast<lang::String*>(tables->nextElement());
+        util::Vector* entries = static_cast<util::Vector*>(scoreTables.get(table));
+        const int count = entries != nullptr ? entries->size() : 0;
+        for (int i = 0; i < count && i < kSavedPerTable; ++i, ++k) {
+            ScoreObject* entry = static_cast<ScoreObject*>(entries->elementAt(i));
+            setString(storedName(*scoreNameKey, k), entry->name);
+            setString(storedName(*scoreModeKey, k), *table);
+            setInt(storedName(*scoreKey, k), entry->score);
+            setInt(storedName(*levelKey, k), entry->level);
+            setInt(storedName(*scoreSettingKey, k), entry->setting);
+        }
+    }
+    tables->release();
+    storedScoreCount = k;
+}
+
+void User::removeStoredEntries() {
+    // Values only: a profile that happens to be called "SCORE0" is not a score entry.
+    for (int k = 0; k < storedScoreCount; ++k) {
+        for (lang::String* valueKey :
+             {&*scoreNameKey, &*scoreModeKey, &*scoreKey, &*levelKey, &*scoreSettingKey}) {
+            withValueKey(storedName(*valueKey, k),
+                         [](HKEY at, const char* value) { RegDeleteValueA(at, value); });
+        }
+    }
+}
+
+void User::setProductKey(const lang::String& productKey) {
+    ObjectLock guard(this, true);
+    scorePrefix = productKey;
+    if (!scorePrefix.endsWith("\\")) {
+        scorePrefix.append('\\');
+    }
+}
+
+int User::addScore(const lang::String& name, const lang::String& table, int level, int score,
+                   int setting) {
+    ObjectLock guard(this, true);
+    util::Vector* entries = static_cast<util::Vector*>(scoreTables.get(&table));
+    if (entries == nullptr) {
+        entries = new util::Vector();
+        scoreTables.put(table, entries);
+        entries->release();
+    }
+    const int count = entries->size();
+    int index = -1;
+    for (int i = 0; i < count && index < 0; ++i) {
+        if (static_cast<ScoreObject*>(entries->elementAt(i))->score < score) {
+            index = i;
+        }
+    }
+    if (index < 0 && count >= kSavedPerTable) {
+        return -1;
+    }
+    ScoreObject* entry = new ScoreObject(name, score, level, setting);
+    if (index < 0) {
+        index = count;
+        entries->addElement(entry);
+    } else {
+        entries->insertElementAt(entry, index);
+    }
+    entry->release();
+    saveScores();
+    return index;
+}
+
+int User::addScoreDefault(const lang::String& name, int level, int score, int setting) {
+    return addScore(name, *emptyKey, level, score, setting);
+}
+
+ScoreObject* User::entry(const lang::String& table, int i) {
+    ObjectLock guard(this, true);
+    util::Vector* entries = static_cast<util::Vector*>(scoreTables.get(&table));
+    if (entries == nullptr || i < 0 || i >= entries->size()) {
+        return nullptr;
+    }
+    return static_cast<ScoreObject*>(entries->elementAt(i));
+}
+
+lang::String* User::getScoreName(const lang::String& table, int i) {
+    ScoreObject* found = entry(table, i);
+    return found != nullptr ? &found->name : &*emptyKey;
+}
+
+lang::String* User::getScoreNameDefault(int i) {
+    return getScoreName(*emptyKey, i);
+}
+
+int User::getScoreLevel(const lang::String& table, int i) {
+    ScoreObject* found = entry(table, i);
+    return found != nullptr ? found->level : 0;
+}
+
+int User::getScoreLevelDefault(int i) {
+    return getScoreLevel(*emptyKey, i);
+}
+
+int User::getScore(const lang::String& table, int i) {
+    ScoreObject* found = entry(table, i);
+    return found != nullptr ? found->score : -1;
+}
+
+int User::getScoreDefault(int i) {
+    return getScore(*emptyKey, i);
+}
+
+int User::getScoreSetting(const lang::String& table, int i) {
+    ScoreObject* found = entry(table, i);
+    return found != nullptr ? found->setting : 0;
+}
+
+void User::clearScores(const lang::String& table) {
+    ObjectLock guard(this, true);
+    if (!scoreTables.containsKey(&table)) {
+        return;
+    }
+    scoreTables.remove(&table);
+    removeStoredEntries();
+    saveScores();
+}
+
+void User::eraseStoredScores() {
+    ObjectLock guard(this, true);
+    removeStoredEntries();
+}
+
+int User::getCreditsRaw() {
+    ObjectLock guard(this, true);
+    return credits;
+}
+
+int User::getCredits() {
+    ObjectLock guard(this, true);
+    if (credits == 0) {
+        credits = kStartingCredits;
+    }
+    return credits;
+}
+
+int User::addCredits(int n) {
+    ObjectLock guard(this, true);
+    credits = static_cast<int>(static_cast<uint32_t>(credits) + static_cast<uint32_t>(n));
+    return credits;
+}
+
+int User::subtractCredits(int n) {
+    ObjectLock guard(this, true);
+    credits = static_cast<int>(static_cast<uint32_t>(credits) - static_cast<uint32_t>(n));
+    return credits;
+}
+
+void User::resetCredits() {
+    ObjectLock guard(this, true);
+    credits = kStartingCredits;
+}
+
+int User::getExtra() {
+    return 0;
+}
+
+} // namespace sprite
