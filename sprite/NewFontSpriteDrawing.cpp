@@ -7,6 +7,7 @@
 #include "window/Graphics.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace sprite {
 
@@ -124,7 +125,9 @@ void NewFontSprite::paintMarquee(window::Graphics* g) {
     int wraps = 0;
     bool first = true;
     int i = scrollIndex;
-    while (pen < width) {
+    // However odd the advances, the walk ends: no window needs more characters than this.
+    int64_t budget = 16 * (int64_t(std::max(width, 0)) + length + 16);
+    while (pen < width && budget-- > 0) {
         if (i >= length) {
             if (!scrollLoop)
                 break;
