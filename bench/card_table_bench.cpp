@@ -72,7 +72,8 @@ Picture flatPicture(int w, int h, uint32_t alpha, uint32_t seed) {
     Picture picture{w, h, std::vector<uint32_t>(size_t(w) * h)};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            picture.pixels[size_t(y) * w + x] = alpha | ((uint32_t(x * 5 + y * 9) + seed) & 0xFFFFFF);
+            picture.pixels[size_t(y) * w + x] =
+                alpha | ((uint32_t(x * 5 + y * 9) + seed) & 0xFFFFFF);
     return picture;
 }
 
@@ -262,9 +263,9 @@ void BM_SdlSoftwareAnchor(benchmark::State& state) {
     }
     std::vector<SDL_Texture*> textures;
     for (const Picture& picture : scene.pictures) {
-        SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                 SDL_TEXTUREACCESS_STATIC, picture.width,
-                                                 picture.height);
+        SDL_Texture* texture =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                              picture.width, picture.height);
         SDL_UpdateTexture(texture, nullptr, picture.pixels.data(), picture.width * 4);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         textures.push_back(texture);

@@ -207,6 +207,9 @@ using namespace sndStreamParts;
 
 namespace {
 
+// The highest sampling rate a stream plays (studio rates go to 384 kHz).
+const int kMostStreamRate = 384000;
+
 // ---- Raw data ----
 bool rawFill(sndStream* stream, void*, int, void* destination, int* bytes) {
     int request = *bytes;
@@ -394,6 +397,11 @@ sndStream* sndStreamOpenEx(sndStream* record, const void* nameOrData, uint32_t m
         if (!found) {
             return fail(SND_ERR_FILE_FORMAT);
         }
+    }
+    // The double buffer is sized by the rate: a small damaged file stating tens of megahertz
+    // would take hundreds of megabytes for it.
+    if (opened.frequency < 1 || opened.frequency > kMostStreamRate) {
+        return fail(SND_ERR_FILE_FORMAT);
     }
     stream->frequency = opened.frequency;
     uint32_t streamMode = opened.mode;

@@ -49,7 +49,13 @@ void Compositor::compose(HWND topLevel) {
             height = m_shown[topLevel].image->height();
         }
         RenderTargetPtr& composition = m_compositions[topLevel];
-        if (!composition || composition->width() != width || composition->height() != height)
+        // A window whose own image covers it alone is its own composition: no copy to make.
+        if (RenderTargetPtr alone = soleImage(topLevel, width, height)) {
+            composition = alone;
+            return;
+        }
+        if (!composition || composition->width() != width || composition->height() != height ||
+            isShownImage(composition))
             composition = std::make_shared<RenderTarget>(width, height);
         if (!composition->ensure())
             return;
@@ -59,13 +65,41 @@ void Compositor::compose(HWND topLevel) {
     }
     gl.Disable(GL_SCISSOR_TEST);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl.ClearColor(0, 0, 0, 1);
-    gl.Clear(GL_COLOR_BUFFER_BIT);
+    // An image that covers the whole window leaves nothing of the background to show.
+    if (!soleImage(topLevel, width, height)) {
+        gl.ClearColor(0, 0, 0, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+    }
     drawWindow(topLevel, 0, 0, width, height);
     if (drawable) {
         context->swapWindow(topLevel);
         context->makeCurrent();
     }
+}
+
+RenderTargetPtr Compositor::soleImage(HWND topLevel, int width, int height) {
+    auto shown = m_shown.find(topLevel);
+    if (shown == m_shown.end() || !shown->second.image->framebuffer())
+        return nullptr;
+    const RenderTargetPtr& image = shown->second.image;
+    if (shown->second.scaled || image->width() != width || image->height() != height)
+        return nullptr;
+    winuser::WindowRecord record;
+    if (winuser::WindowTable::instance().find(topLevel, &record))
+        for (HWND child : record.children) {
+            winuser::WindowRecord placed;
+            if (winuser::WindowTable::instance().find(child, &placed) && placed.visible &&
+                (m_shown.count(child) || !placed.children.empty()))
+                return nullptr;
+        }
+    return image;
+}
+
+bool Compositor::isShownImage(const RenderTargetPtr& image) const {
+    for (const auto& entry : m_shown)
+        if (entry.second.image == image)
+            return true;
+    return false;
 }
 
 // Draws a window's image at (x, y) of the composition (top-down pixels), then its children.

@@ -28,6 +28,10 @@ private:
     Compositor() = default;
     void compose(HWND topLevel);
     void drawWindow(HWND window, int x, int y, int targetWidth, int targetHeight);
+    // The window's own image when it alone makes up the composition of that size: not scaled,
+    // exactly that size, and no visible child with an image of its own; else null.
+    RenderTargetPtr soleImage(HWND topLevel, int width, int height);
+    bool isShownImage(const RenderTargetPtr& image) const;
 
     std::mutex m_lock;
     std::map<HWND, Shown> m_shown;

@@ -4,6 +4,7 @@
 // draw is issued at once through the general program, as the reference the batch must match.
 #include "platform/d3d9/Device.h"
 
+#include "platform/d3d9/DepthShortcut.h"
 #include "platform/d3d9/DrawBatch.h"
 #include "platform/d3d9/GlRuntime.h"
 #include "platform/d3d9/Pipeline.h"
@@ -168,7 +169,6 @@ RECT intersect(const RECT& a, const RECT& b) {
         r.bottom = r.top;
     return r;
 }
-
 
 // True when every vertex puts its texel coordinates on texel centres at pixel centres, one texel
 // per pixel along each axis (mirrored or not): sampling there gives the texel itself, so linear
@@ -342,6 +342,9 @@ HRESULT Device::drawDirect(GLenum mode, UINT startVertex, GLsizei vertices) {
     if (!ensureTarget() || !resources().ensure())
         return D3DERR_INVALIDCALL;
     DepthStencilBuffer* depth = usableDepth();
+    // Depth writes kept back are written out before a draw that tests for real.
+    if (depth && m_states.render[D3DRS_ZENABLE])
+        DepthShortcut::drawnDirectly(*depth, m_states.render[D3DRS_ZWRITEENABLE] != 0);
     if (!bindDrawTarget(*m_states.target, depth))
         return D3DERR_INVALIDCALL;
     auto* texture = dynamic_cast<Texture*>(m_states.textures[0]);
@@ -426,11 +429,35 @@ HRESULT Device::drawBatched(GLenum mode, UINT startVertex, GLsizei vertices) {
     if (texture && mode != GL_POINTS && mode != GL_LINES && mode != GL_LINE_STRIP &&
         (state.magFilter != GL_NEAREST || state.minFilter != GL_NEAREST) &&
         texelsOnPixels(m_batchVertices.data(), m_batchVertices.size(),
-                       static_cast<float>(texture->width()), static_cast<float>(texture->height()))) {
+                       static_cast<float>(texture->width()),
+                       static_cast<float>(texture->height()))) {
         state.magFilter = GL_NEAREST;
         state.minFilter = GL_NEAREST;
     }
+    if (texture) {
+        bool neutral = true, opaqueDiffuse = true;
+        for (const BatchVertex& vertex : m_batchVertices) {
+            neutral = neutral && vertex.color == 0xFF808080u;
+            opaqueDiffuse = opaqueDiffuse && (vertex.color >> 24) == 0xFF;
+        }
+        state.fragment.neutralDiffuse = neutral ? 1 : 0;
+        // Blending by source alpha with an alpha of exactly 1 gives the source itself.
+        const FragmentKey& key = state.fragment;
+        bool alphaIsTexel = (key.alphaOp == D3DTOP_SELECTARG1 && key.alphaArg1 == D3DTA_TEXTURE) ||
+                            (key.alphaOp == D3DTOP_MODULATE && opaqueDiffuse &&
+                             ((key.alphaArg1 == D3DTA_TEXTURE && key.alphaArg2 == D3DTA_DIFFUSE) ||
+                              (key.alphaArg1 == D3DTA_DIFFUSE && key.alphaArg2 == D3DTA_TEXTURE)));
+        if (state.blendOn && state.blendSource == GL_SRC_ALPHA &&
+            state.blendDest == GL_ONE_MINUS_SRC_ALPHA && state.blendEquation == GL_FUNC_ADD &&
+            alphaIsTexel && texture->everyTexelOpaque()) {
+            state.blendOn = 0;
+            state.blendSource = state.blendDest = state.blendEquation = 0;
+        }
+    }
     DepthStencilPtr depth = state.depth ? m_states.depth : DepthStencilPtr();
+    if (state.depthOn)
+        DepthShortcut::shorten(*depth, &state, m_states.target, m_batchVertices.data(),
+                               m_batchVertices.size());
     DrawBatch::instance().add(state, m_states.target, depth, m_batchVertices.data(),
                               m_batchVertices.size());
     return D3D_OK;
@@ -482,7 +509,7 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCoun
 HRESULT Device::clearTarget(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                             DWORD stencil) {
     DrawBatch::instance().flush();
-    if (!ensureTarget() || !bindDrawTarget(*m_states.target, usableDepth()))
+    if (!ensureTarget())
         return D3DERR_INVALIDCALL;
     int targetHeight = m_states.target->height();
     const D3DVIEWPORT9& vp = m_states.viewport;
@@ -490,6 +517,17 @@ HRESULT Device::clearTarget(DWORD count, const D3DRECT* rects, DWORD flags, D3DC
     RECT area = {LONG(vp.X), LONG(vp.Y), LONG(vp.X + vp.Width), LONG(vp.Y + vp.Height)};
     if (m_states.render[D3DRS_SCISSORTESTENABLE])
         area = intersect(area, m_states.scissor);
+    DepthStencilBuffer* depth = usableDepth();
+    if (depth && (flags & D3DCLEAR_ZBUFFER)) {
+        // Before any GL state of the clear is set: a partial clear writes the kept-back depths
+        // out first.
+        RECT whole = {0, 0, depth->width(), depth->height()};
+        RECT covered = intersect(area, whole);
+        bool all = !count && std::memcmp(&covered, &whole, sizeof whole) == 0;
+        DepthShortcut::cleared(*depth, std::min(1.0f, std::max(0.0f, z)), all);
+    }
+    if (!bindDrawTarget(*m_states.target, depth))
+        return D3DERR_INVALIDCALL;
     GLbitfield bits = 0;
     if (flags & D3DCLEAR_TARGET) {
         bits |= GL_COLOR_BUFFER_BIT;

@@ -127,67 +127,93 @@ bool DrawBatch::ensureObjects() {
     return true;
 }
 
+void DrawRun::append(const BatchVertex* added, size_t count) {
+    GLint first = static_cast<GLint>(vertices.size());
+    vertices.insert(vertices.end(), added, added + count);
+    if (!counts.empty() && joinable(state.mode)) {
+        counts.back() += static_cast<GLsizei>(count);
+    } else {
+        firsts.push_back(first);
+        counts.push_back(static_cast<GLsizei>(count));
+    }
+}
+
+void DrawRun::clear() {
+    vertices.clear();
+    firsts.clear();
+    counts.clear();
+    target.reset();
+}
+
 void DrawBatch::add(const DrawState& state, const RenderTargetPtr& target,
                     const DepthStencilPtr& depth, const BatchVertex* vertices, size_t count) {
     if (count == 0)
         return;
-    if (!m_vertices.empty() && std::memcmp(&state, &m_state, sizeof state) != 0)
+    if (!m_run.vertices.empty() && std::memcmp(&state, &m_run.state, sizeof state) != 0)
         flush();
-    if (m_vertices.empty()) {
-        m_state = state;
-        m_target = target;
+    if (m_run.vertices.empty()) {
+        m_run.state = state;
+        m_run.target = target;
         m_depth = depth;
     }
-    GLint first = static_cast<GLint>(m_vertices.size());
-    m_vertices.insert(m_vertices.end(), vertices, vertices + count);
-    if (!m_counts.empty() && joinable(state.mode)) {
-        m_counts.back() += static_cast<GLsizei>(count);
-    } else {
-        m_firsts.push_back(first);
-        m_counts.push_back(static_cast<GLsizei>(count));
+    if (state.fragment.textured) {
+        size_t layer = static_cast<size_t>(vertices[0].layer);
+        if (m_layers.size() <= layer)
+            m_layers.resize(layer + 1, false);
+        m_layers[layer] = true;
     }
+    m_run.append(vertices, count);
+}
+
+bool DrawBatch::samples(GLuint array, int layer) const {
+    return !m_run.vertices.empty() && m_run.state.fragment.textured &&
+           m_run.state.textureArray == array && layer >= 0 && size_t(layer) < m_layers.size() &&
+           m_layers[size_t(layer)];
 }
 
 void DrawBatch::flush() {
     // Only the owning thread draws; the draws wait for it (their targets kept alive).
-    if (m_vertices.empty() || !GlRuntime::instance().onOwnerThread())
+    if (m_run.vertices.empty() || !GlRuntime::instance().onOwnerThread())
         return;
-    const DrawState& state = m_state;
-    const SpecialisedProgram* program = nullptr;
-    if (m_target && m_target->ensure() && ensureObjects() && bindDrawTarget(*m_target, m_depth.get()))
-        program = ProgramCache::instance().program(state.fragment);
-    if (program) {
-        applyFixedState(state);
-        gl.UseProgram(program->program);
-        gl.Uniform4f(program->viewport, state.viewportUniform[0], state.viewportUniform[1],
-                     state.viewportUniform[2], state.viewportUniform[3]);
-        gl.Uniform1f(program->pointSize, state.pointSize);
-        gl.Uniform1f(program->alphaRef, state.alphaRef);
-        if (state.fragment.textured) {
-            gl.ActiveTexture(GL_TEXTURE0);
-            gl.BindTexture(GL_TEXTURE_2D_ARRAY, state.textureArray);
-            gl.BindSampler(0, m_sampler);
-            gl.SamplerParameteri(m_sampler, GL_TEXTURE_MAG_FILTER, state.magFilter);
-            gl.SamplerParameteri(m_sampler, GL_TEXTURE_MIN_FILTER, state.minFilter);
-            gl.SamplerParameteri(m_sampler, GL_TEXTURE_WRAP_S, state.wrapS);
-            gl.SamplerParameteri(m_sampler, GL_TEXTURE_WRAP_T, state.wrapT);
-        }
-        gl.BindVertexArray(m_vertexArray);
-        gl.BindBuffer(GL_ARRAY_BUFFER, m_buffer);
-        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(BatchVertex)),
-                      m_vertices.data(), GL_STREAM_DRAW);
-        if (m_counts.size() == 1)
-            gl.DrawArrays(state.mode, m_firsts[0], m_counts[0]);
-        else
-            gl.MultiDrawArrays(state.mode, m_firsts.data(), m_counts.data(),
-                               static_cast<GLsizei>(m_counts.size()));
-        ++m_drawCalls;
-    }
-    m_vertices.clear();
-    m_firsts.clear();
-    m_counts.clear();
-    m_target.reset();
+    issue(m_run, m_depth.get());
+    m_run.clear();
     m_depth.reset();
+    m_layers.clear();
+}
+
+void DrawBatch::issue(const DrawRun& run, DepthStencilBuffer* depth) {
+    const DrawState& state = run.state;
+    if (run.vertices.empty() || !run.target || !run.target->ensure() || !ensureObjects() ||
+        !bindDrawTarget(*run.target, depth))
+        return;
+    const SpecialisedProgram* program = ProgramCache::instance().program(state.fragment);
+    if (!program)
+        return;
+    applyFixedState(state);
+    gl.UseProgram(program->program);
+    gl.Uniform4f(program->viewport, state.viewportUniform[0], state.viewportUniform[1],
+                 state.viewportUniform[2], state.viewportUniform[3]);
+    gl.Uniform1f(program->pointSize, state.pointSize);
+    gl.Uniform1f(program->alphaRef, state.alphaRef);
+    if (state.fragment.textured) {
+        gl.ActiveTexture(GL_TEXTURE0);
+        gl.BindTexture(GL_TEXTURE_2D_ARRAY, state.textureArray);
+        gl.BindSampler(0, m_sampler);
+        gl.SamplerParameteri(m_sampler, GL_TEXTURE_MAG_FILTER, state.magFilter);
+        gl.SamplerParameteri(m_sampler, GL_TEXTURE_MIN_FILTER, state.minFilter);
+        gl.SamplerParameteri(m_sampler, GL_TEXTURE_WRAP_S, state.wrapS);
+        gl.SamplerParameteri(m_sampler, GL_TEXTURE_WRAP_T, state.wrapT);
+    }
+    gl.BindVertexArray(m_vertexArray);
+    gl.BindBuffer(GL_ARRAY_BUFFER, m_buffer);
+    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(run.vertices.size() * sizeof(BatchVertex)),
+                  run.vertices.data(), GL_STREAM_DRAW);
+    if (run.counts.size() == 1)
+        gl.DrawArrays(state.mode, run.firsts[0], run.counts[0]);
+    else
+        gl.MultiDrawArrays(state.mode, run.firsts.data(), run.counts.data(),
+                           static_cast<GLsizei>(run.counts.size()));
+    ++m_drawCalls;
 }
 
 } // namespace d3d9gl

@@ -52,6 +52,19 @@ struct DrawState {
     GLenum mode;
 };
 
+// Draws of one state: their vertices and the runs (first, count) they are drawn in.
+struct DrawRun {
+    DrawState state;
+    RenderTargetPtr target;
+    std::vector<BatchVertex> vertices;
+    std::vector<GLint> firsts;
+    std::vector<GLsizei> counts;
+
+    // Appends one primitive run; lists run on from the run before.
+    void append(const BatchVertex* added, size_t count);
+    void clear();
+};
+
 // Sets the fixed-function part of state (everything but program, texture and vertices).
 void applyFixedState(const DrawState& state);
 // Binds the shared framebuffer with target and depth attached; false when it is incomplete.
@@ -67,6 +80,10 @@ public:
              const BatchVertex* vertices, size_t count);
     // Issues the pending draws (owning thread); nothing when none wait.
     void flush();
+    // Whether a pending draw samples this layer of this array texture.
+    bool samples(GLuint array, int layer) const;
+    // Issues draws at once, with depth attached (owning thread), as a flush issues its own.
+    void issue(const DrawRun& run, DepthStencilBuffer* depth);
     // Draw calls issued so far, for tests that check that draws really are combined.
     uint64_t drawCalls() const { return m_drawCalls; }
 
@@ -74,12 +91,9 @@ private:
     DrawBatch() = default;
     bool ensureObjects();
 
-    DrawState m_state;
-    RenderTargetPtr m_target;
+    DrawRun m_run;
     DepthStencilPtr m_depth;
-    std::vector<BatchVertex> m_vertices;
-    std::vector<GLint> m_firsts;
-    std::vector<GLsizei> m_counts;
+    std::vector<bool> m_layers; // of the pending texture array, sampled by the pending draws
     GLuint m_vertexArray = 0;
     GLuint m_buffer = 0;
     GLuint m_sampler = 0;

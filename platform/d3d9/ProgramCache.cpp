@@ -38,7 +38,7 @@ void main() {
 
 // A texture-stage argument: the texel or the diffuse colour, complemented, alpha replicated.
 std::string argument(int selector) {
-    std::string value = (selector & 15) == D3DTA_TEXTURE ? "texel" : "v_color";
+    std::string value = (selector & 15) == D3DTA_TEXTURE ? "texel" : "diffuse";
     if (selector & D3DTA_COMPLEMENT)
         value = "(vec4(1.0) - " + value + ")";
     if (selector & D3DTA_ALPHAREPLICATE)
@@ -61,7 +61,7 @@ std::string operation(int op, const std::string& first, const std::string& secon
     case D3DTOP_SUBTRACT:
         return "clamp(" + first + " - " + second + ", 0.0, 1.0)";
     case D3DTOP_DISABLE:
-        return "v_color";
+        return "diffuse";
     default:
         return first + " * " + second;
     }
@@ -96,8 +96,11 @@ std::string fragmentSource(const FragmentKey& key) {
                          "uniform sampler2DArray u_texture;\n"
                          "uniform float u_alphaRef;\n"
                          "out vec4 fragColor;\n"
-                         "void main() {\n"
-                         "    vec4 result = v_color;\n";
+                         "void main() {\n";
+    // The colour of 0x80 channels and full alpha, as the vertex colour attribute reads it.
+    source += key.neutralDiffuse ? "    vec4 diffuse = vec4(vec3(128.0 / 255.0), 1.0);\n"
+                                 : "    vec4 diffuse = v_color;\n";
+    source += "    vec4 result = diffuse;\n";
     if (key.textured) {
         source += key.pointSprite ? "    vec2 uv = gl_PointCoord;\n" : "    vec2 uv = v_uv;\n";
         source += "    vec4 texel = texture(u_texture, vec3(uv, v_layer));\n";

@@ -14,12 +14,15 @@ namespace d3d9gl {
 // Everything that changes the fragment result besides uniforms; zero-filled before use so that
 // two keys compare by their bytes.
 struct FragmentKey {
-    int32_t textured;       // stage 0 samples a texture
+    int32_t textured;        // stage 0 samples a texture
     int32_t textureAlphaOne; // an X8R8G8B8 texture reads as opaque
-    int32_t pointSprite;    // texture coordinates from the point
+    int32_t pointSprite;     // texture coordinates from the point
     int32_t colorOp, colorArg1, colorArg2;
     int32_t alphaOp, alphaArg1, alphaArg2;
     int32_t alphaCompare; // a D3DCMPFUNC, 0 when the test is off
+    // Every vertex has the diffuse colour 0xFF808080 (what an unmodulated picture is drawn with):
+    // the colour is a constant, not interpolated.
+    int32_t neutralDiffuse;
 
     bool operator<(const FragmentKey& other) const;
 };

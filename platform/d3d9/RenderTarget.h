@@ -10,6 +10,8 @@
 
 namespace d3d9gl {
 
+struct DepthFacts;
+
 class RenderTarget {
 public:
     RenderTarget(int width, int height) : m_width(width), m_height(height) {}
@@ -50,6 +52,9 @@ public:
     bool hasStencil() const { return m_stencil; }
     bool ensure();
     GLuint renderbuffer() const { return m_renderbuffer; }
+
+    // What the device knows of the depths held and the writes kept back (DepthShortcut).
+    std::shared_ptr<DepthFacts> facts;
 
 private:
     int m_width;

@@ -117,7 +117,8 @@ bool Texture::arrayLayer(GLuint* array, int* layer) {
         return false;
     if (m_layerDirty) {
         // Draws waiting in the batch may sample this layer as it was.
-        DrawBatch::instance().flush();
+        if (DrawBatch::instance().samples(name, m_slot.layer))
+            DrawBatch::instance().flush();
         gl.ActiveTexture(GL_TEXTURE0);
         gl.BindTexture(GL_TEXTURE_2D_ARRAY, name);
         gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -125,6 +126,13 @@ bool Texture::arrayLayer(GLuint* array, int* layer) {
         gl.TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, m_slot.layer, m_width, m_height, 1, GL_BGRA,
                          GL_UNSIGNED_INT_8_8_8_8_REV, m_pixels.data());
         m_layerDirty = false;
+        m_everyTexelOpaque = opaque();
+        if (!m_everyTexelOpaque) {
+            DWORD all = 0xFF000000u;
+            for (DWORD texel : m_pixels)
+                all &= texel;
+            m_everyTexelOpaque = all == 0xFF000000u;
+        }
     }
     *array = name;
     *layer = m_slot.layer;

@@ -34,6 +34,8 @@ public:
     UINT width() const { return m_width; }
     UINT height() const { return m_height; }
     bool opaque() const { return m_format == D3DFMT_X8R8G8B8; }
+    // Every texel reads with alpha 0xFF (as of the last upload to the texture's layer).
+    bool everyTexelOpaque() const { return m_everyTexelOpaque; }
 
 private:
     ~Texture() override;
@@ -51,6 +53,7 @@ private:
     GLuint m_name = 0;
     ArraySlot m_slot;
     bool m_layerDirty = true;
+    bool m_everyTexelOpaque = false;
 };
 
 } // namespace d3d9gl

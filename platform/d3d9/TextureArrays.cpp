@@ -1,7 +1,10 @@
-// Pages of array textures per texture size. A new page doubles the last one's layers (a size
-// seen once gets a small page), bounded by the driver's layer limit and by a memory budget per
-// page, so a large picture never reserves room for copies it will not have.
+// Pages of array textures per texture size. A page starts small (a size seen once keeps a small
+// page) and doubles when full, bounded by the driver's layer limit and by a memory budget per
+// page; only then does a size get a second page.
 #include "platform/d3d9/TextureArrays.h"
+
+#include "platform/d3d9/DrawBatch.h"
+#include "platform/d3d9/GlRuntime.h"
 
 #include <algorithm>
 
@@ -10,7 +13,7 @@ namespace d3d9gl {
 namespace {
 
 const int firstLayers = 4;
-const int mostLayers = 256;                  // the least every GL 3.3 driver offers
+const int mostLayers = 256;                    // the least every GL 3.3 driver offers
 const size_t pageBudget = 16u * 1024u * 1024u; // bytes of one page
 
 } // namespace
@@ -23,9 +26,18 @@ TextureArrays& TextureArrays::instance() {
 ArraySlot TextureArrays::take(int width, int height) {
     std::lock_guard<std::mutex> guard(m_lock);
     std::vector<Page>& pages = m_pages[Size(width, height)];
-    // The newest page first: it is the largest, so most textures of a size end up sharing it.
-    for (int p = int(pages.size()) - 1; p >= 0; --p) {
+    size_t layerBytes = size_t(width) * size_t(height) * 4;
+    int largest =
+        std::max(1, std::min(mostLayers, int(pageBudget / std::max<size_t>(1, layerBytes))));
+    for (int p = 0; p < int(pages.size()); ++p) {
         Page& page = pages[p];
+        if (page.free == 0 && page.capacity < largest) {
+            // Full: twice the layers (made by the owning thread when it next asks for the name).
+            int grown = std::min(largest, page.capacity * 2);
+            page.used.resize(size_t(grown), false);
+            page.free += grown - page.capacity;
+            page.capacity = grown;
+        }
         if (page.free == 0)
             continue;
         auto slot = std::find(page.used.begin(), page.used.end(), false);
@@ -33,15 +45,11 @@ ArraySlot TextureArrays::take(int width, int height) {
         --page.free;
         return ArraySlot{p, int(slot - page.used.begin())};
     }
-    size_t layerBytes = size_t(width) * size_t(height) * 4;
-    int budgetLayers = int(std::max<size_t>(1, pageBudget / std::max<size_t>(1, layerBytes)));
-    int capacity = pages.empty() ? firstLayers : pages.back().capacity * 2;
-    capacity = std::max(1, std::min({capacity, mostLayers, budgetLayers}));
     Page page;
-    page.capacity = capacity;
-    page.used.assign(size_t(capacity), false);
+    page.capacity = std::min(firstLayers, largest);
+    page.used.assign(size_t(page.capacity), false);
     page.used[0] = true;
-    page.free = capacity - 1;
+    page.free = page.capacity - 1;
     pages.push_back(std::move(page));
     return ArraySlot{int(pages.size()) - 1, 0};
 }
@@ -63,14 +71,37 @@ GLuint TextureArrays::arrayOf(int width, int height, ArraySlot slot) {
     if (!slot.valid() || slot.page >= int(pages.size()))
         return 0;
     Page& page = pages[slot.page];
-    if (!page.name) {
-        gl.GenTextures(1, &page.name);
-        gl.BindTexture(GL_TEXTURE_2D_ARRAY, page.name);
-        gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
-        gl.TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, width, height, page.capacity, 0, GL_BGRA,
-                      GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-    }
+    if (page.allocated != page.capacity && !allocate(page, width, height))
+        return 0;
     return page.name;
+}
+
+bool TextureArrays::allocate(Page& page, int width, int height) {
+    // Draws still waiting sample the old array: they go first, then its layers move over.
+    if (page.name)
+        DrawBatch::instance().flush();
+    GLuint grown = 0;
+    gl.GenTextures(1, &grown);
+    gl.BindTexture(GL_TEXTURE_2D_ARRAY, grown);
+    gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
+    gl.TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, width, height, page.capacity, 0, GL_BGRA,
+                  GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    if (page.name) {
+        if (!m_copyFramebuffer)
+            gl.GenFramebuffers(1, &m_copyFramebuffer);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_copyFramebuffer);
+        for (int layer = 0; layer < page.allocated; ++layer) {
+            gl.FramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, page.name, 0,
+                                       layer);
+            gl.CopyTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, 0, 0, width, height);
+        }
+        gl.FramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, 0, 0, 0);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        GlRuntime::instance().release(GlName::Texture, page.name);
+    }
+    page.name = grown;
+    page.allocated = page.capacity;
+    return true;
 }
 
 } // namespace d3d9gl

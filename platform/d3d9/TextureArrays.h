@@ -1,6 +1,7 @@
 // Array textures that hold the textures of one size as layers, so that quads drawn from different
 // textures of that size can share one binding and go into one draw call. Layers are handed out
-// and taken back by the textures; the arrays live as long as the context.
+// and taken back by the textures; a full array grows to twice its layers (copied over on the
+// GPU), so the textures of a size stay together; the arrays live as long as the context.
 #pragma once
 
 #include "platform/d3d9/GlApi.h"
@@ -13,7 +14,7 @@
 namespace d3d9gl {
 
 struct ArraySlot {
-    int page = -1; // index into the pages of the slot's size
+    int page = -1; // index into the pages of the slot's size (one, unless a size is too large)
     int layer = -1;
     bool valid() const { return page >= 0; }
 };
@@ -32,13 +33,17 @@ public:
 private:
     struct Page {
         GLuint name = 0;
-        int capacity = 0;
+        int capacity = 0;  // layers wanted
+        int allocated = 0; // layers the GL array has
         std::vector<bool> used;
         int free = 0;
     };
     using Size = std::pair<int, int>;
 
     TextureArrays() = default;
+    // Makes the page's GL array hold its capacity, keeping the layers it had (owning thread).
+    bool allocate(Page& page, int width, int height);
+    GLuint m_copyFramebuffer = 0;
 
     std::mutex m_lock;
     std::map<Size, std::vector<Page>> m_pages;

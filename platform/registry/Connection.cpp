@@ -61,8 +61,8 @@ const char* const kStatements[StatementCount] = {
     "DELETE FROM vals WHERE key = ?1",
     "DELETE FROM keys WHERE id = ?1",
     "SELECT type, data FROM vals WHERE key = ?1 AND name = ?2",
-    "INSERT INTO vals(key, name, type, data) VALUES(?1, ?2, ?3, ?4) "
-    "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data",
+    // Replacing a value keeps the spelling of its name as first written.
+    "INSERT INTO vals VALUES(?1, ?2, ?3, ?4) ON CONFLICT(key, name) DO UPDATE SET type=?3, data=?4",
     "DELETE FROM vals WHERE key = ?1 AND name = ?2",
 };
 

@@ -92,12 +92,21 @@ std::shared_ptr<Connection> openLocked(StoreState& s) {
     return connection;
 }
 
+// What a reset takes away; destroyed once the store's lock is no longer held, since dropping the
+// last key of a transaction rolls it back, which takes the transaction's own lock.
+struct Dropped {
+    std::shared_ptr<Connection> shared;
+    std::map<uintptr_t, KeyRecord> handles;
+};
+
 // Drops the shared connection and every handle: the store changes under them.
-void resetLocked(StoreState& s) {
+Dropped resetLocked(StoreState& s) {
+    Dropped dropped{std::move(s.shared), std::move(s.handles)};
     s.shared.reset();
+    s.handles.clear();
     s.opened = false;
     s.reported = false;
-    s.handles.clear();
+    return dropped;
 }
 
 } // namespace
@@ -146,39 +155,51 @@ bool closeHandle(HKEY handle) {
     if (handle == HKEY_CURRENT_USER) {
         return true;
     }
+    KeyRecord closed; // destroyed after the lock is let go (see Dropped)
     StoreState& s = state();
     std::lock_guard<std::mutex> hold(s.mutex);
-    return s.handles.erase(reinterpret_cast<uintptr_t>(handle)) > 0;
+    auto found = s.handles.find(reinterpret_cast<uintptr_t>(handle));
+    if (found == s.handles.end()) {
+        return false;
+    }
+    closed = std::move(found->second);
+    s.handles.erase(found);
+    return true;
 }
 
 } // namespace registry_detail
 
 namespace registry_testing {
 
+using registry_detail::resetLocked;
 using registry_detail::state;
 
 StoreRedirect::StoreRedirect(const std::string& path) {
+    registry_detail::Dropped dropped;
     std::lock_guard<std::mutex> hold(state().mutex);
     state().redirects.push_back(path);
-    resetLocked(state());
+    dropped = resetLocked(state());
 }
 
 StoreRedirect::~StoreRedirect() {
+    registry_detail::Dropped dropped;
     std::lock_guard<std::mutex> hold(state().mutex);
     state().redirects.pop_back();
-    resetLocked(state());
+    dropped = resetLocked(state());
 }
 
 StoreFailure::StoreFailure() {
+    registry_detail::Dropped dropped;
     std::lock_guard<std::mutex> hold(state().mutex);
     ++state().failures;
-    resetLocked(state());
+    dropped = resetLocked(state());
 }
 
 StoreFailure::~StoreFailure() {
+    registry_detail::Dropped dropped;
     std::lock_guard<std::mutex> hold(state().mutex);
     --state().failures;
-    resetLocked(state());
+    dropped = resetLocked(state());
 }
 
 } // namespace registry_testing

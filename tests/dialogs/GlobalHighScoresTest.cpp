@@ -311,8 +311,27 @@ TEST_F(GlobalHighScoresTest, SubmissionCarriesTheCheckText) {
     EXPECT_LE(r, 998);
     EXPECT_EQ(343 ^ r ^ 1, std::atoi(check.substr(first + 1, second - first - 1).c_str()));
     EXPECT_EQ((r * r + 4) ^ 1952543343, std::atoi(check.substr(second + 1).c_str()));
+}
 
-    EXPECT_STREQ("007A337A1952543322", GlobalHighScores::checkText("abc", 4, 7).getBytes());
+// The check text for chosen draws: bytes from 0x80 on widen with their sign, the remainder of a
+// negative h is negative, and the last number wraps at 32 bits.
+TEST_F(GlobalHighScoresTest, CheckTextFollowsTheNameTheScoreAndTheDraw) {
+    const struct {
+        const char* name;
+        int score;
+        int r;
+        const char* check;
+    } cases[] = {
+        {"abc", 4, 7, "007A337A1952543322"},
+        {"", 1, 998, "998A689A1953382603"},
+        {"Zo\xEB", 77, 12, "012A-30A-206"},
+        {"\xFF", 5, 100, "100A-102A-10006"},
+        {"\x80x", 2147483647, 998, "998A-688A2146484316"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(c.check, GlobalHighScores::checkText(c.name, c.score, c.r).getBytes())
+            << c.name;
+    }
 }
 
 TEST_F(GlobalHighScoresTest, NamesAreEncodedInTheAddress) {

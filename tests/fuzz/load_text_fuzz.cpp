@@ -1,8 +1,9 @@
 // Fuzz target of loadText: any bytes stored as a text item and read back in the 8-bit code page.
-// The text never grows past the item, and an item of plain ASCII comes back as it is.
+// The text never grows past the item, and plain ASCII comes back as it is, up to a zero byte.
 #include "lang/ResourceFile.h"
 #include "lang/loadText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,11 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (result.size() > stored) {
         std::abort();
     }
+    // A text ends at its first zero byte, as every 8-bit text of the program does.
+    const std::string shownPart = text.substr(0, std::min(stored, text.find('\0')));
     bool ascii = true;
-    for (size_t i = 0; i < stored; ++i) {
-        ascii = ascii && static_cast<unsigned char>(text[i]) < 0x80;
+    for (char c : shownPart) {
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     }
-    if (ascii && result != text.substr(0, stored)) {
+    if (ascii && result != shownPart) {
         std::abort();
     }
     lang::ResourceFile::getRoot()->release();

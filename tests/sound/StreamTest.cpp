@@ -118,6 +118,32 @@ bool playing(sndStream* s) {
     return (s->flags.load() & SND_STREAM_PLAYING) != 0;
 }
 
+// The double buffer is sized by the stated rate: a rate past 384 kHz is a damaged file, refused
+// before anything is allocated for it (a 377-byte file stating 65 MHz asked for 200 MB).
+TEST(Stream, RatesPastWhatAStreamPlaysAreRefused) {
+    StreamEngine engine;
+    ASSERT_TRUE(engine.ok());
+    struct Case {
+        uint32_t rate;
+        bool opens;
+    } cases[] = {{8000, true}, {384000, true}, {384001, false}, {65347392, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        wavtest::ChunkWriter w;
+        w.chunk("fmt ", wavtest::pcmFormat(1, 16, c.rate));
+        w.chunk("data", wavtest::pcm16Data(400, 1));
+        const std::vector<uint8_t> wav = w.bytes();
+        sndStream* s = openMemory(wav, 0);
+        EXPECT_EQ(s != nullptr, c.opens);
+        if (s == nullptr) {
+            EXPECT_EQ(sndGetError(), SND_ERR_FILE_FORMAT);
+        } else {
+            EXPECT_LE(sndStreamGetSample(s)->length, 2u * 384000 * 400 / 1000);
+            EXPECT_TRUE(sndStreamClose(s));
+        }
+    }
+}
+
 TEST(Stream, DoubleBufferOfWholeBlocksAndTheStreamerSample) {
     StreamEngine engine;
     ASSERT_TRUE(engine.ok());

@@ -321,6 +321,18 @@ TEST(GraphicsGdi, WindowGraphicsBlitsDibImagesAndDrawsCurves) {
     EXPECT_EQ(canvas->pixels[4 * 10 + 3] & 0xFFFFFF, 0xABCDEFu);
     EXPECT_EQ(canvas->pixels[4 * 10 + 5], kBackground);
     EXPECT_NE(g.memoryDC, nullptr);
+    // The shared memory DC learnt its own bitmap by selecting the size grip in and out, and holds
+    // it again after each blit: a second image blits its own pixels, not the first one's.
+    EXPECT_NE(g.memoryBitmap, nullptr);
+    EXPECT_NE(g.memoryBitmap, window::GraphicsWWin32::sizeGripBitmap.get());
+    window::ImageWin32* other = dibImage(2, 2, 0xFF123456);
+    EXPECT_TRUE(g.drawImage(other, 6, 3));
+    GdiFlush();
+    EXPECT_EQ(canvas->pixels[4 * 10 + 7] & 0xFFFFFF, 0x123456u);
+    EXPECT_EQ(canvas->pixels[4 * 10 + 3] & 0xFFFFFF, 0xABCDEFu);
+    HGDIOBJ held = SelectObject(g.memoryDC->dc, g.memoryBitmap);
+    EXPECT_EQ(held, g.memoryBitmap);
+    other->release();
     // An image that has no DIB section cannot be handed to GDI.
     window::ImageWinDX* screen = plainImage(2, 2, 0xFF000000);
     EXPECT_FALSE(g.drawImage(screen, 0, 0));

@@ -1,0 +1,69 @@
+// Saved games in the profile store, under the value names of the running mode.
+#include "game/shell/SavedGameStore.h"
+
+#include "game/shell/ChallengeLadder.h"
+#include "game/shell/GameContext.h"
+#include "lang/loadText.h"
+#include "platform/kernel/kernel.h"
+#include "sprite/User.h"
+
+#include <string>
+
+const char* const SavedGameStore::CHALLENGE_SAVE_KEY = "ChallengeModeSavedGame";
+
+lang::String SavedGameStore::valueName(int game, bool current) {
+    lang::String name;
+    if (GameContext::get().isChallengeMode()) {
+        name = CHALLENGE_SAVE_KEY;
+    } else if (game >= 0 && game < ChallengeLadder::GAME_COUNT) {
+        name = loadText(ChallengeLadder::GAME_REG_KEYS[game]);
+    }
+    return name.append(current ? "_Current" : "_SameDeal");
+}
+
+void SavedGameStore::store(sprite::User* profile, int game, bool current,
+                           const lang::ByteArray& record) {
+    GameContext& context = GameContext::get();
+    if (context.isChallengeMode()) {
+        profile->setInt(lang::String(CHALLENGE_SAVE_KEY), context.getCurrentId());
+    }
+    profile->setBinary(valueName(game, current), record);
+}
+
+bool SavedGameStore::lookUp(sprite::User* profile, int game, bool current,
+                            lang::ByteArray* record) {
+    GameContext& context = GameContext::get();
+    if (context.isChallengeMode()) {
+        int stored = profile->getInt(lang::String(CHALLENGE_SAVE_KEY), -1);
+        if (stored == -1) {
+            return false;
+        }
+        // Two challenges of one deck size would read each other's piles: only the challenge
+        // that saved the record may load it.
+        if (stored != context.getCurrentId()) {
+            OutputDebugStringA(("Saved game refused: stored for challenge " +
+                                std::to_string(stored) + ", playing " +
+                                std::to_string(context.getCurrentId()) + "\n")
+                                   .c_str());
+            return false;
+        }
+    }
+    return profile->getBinary(valueName(game, current), record);
+}
+
+void SavedGameStore::saveGame(sprite::User* profile, SolitaireState* state,
+                              const PositionFormat& format, int game, bool current) {
+    lang::ByteArray* record = SavedGameRecord::write(state, format);
+    store(profile, game, current, *record);
+    record->release();
+}
+
+bool SavedGameStore::loadGame(sprite::User* profile, SolitaireState* state,
+                              const PositionFormat& format, int game, int deckGameId, bool current,
+                              SavedGameRecord::CommonBlock* common) {
+    lang::ByteArray record;
+    if (!lookUp(profile, game, current, &record)) {
+        return false;
+    }
+    return SavedGameRecord::read(record.data, record.length, state, format, deckGameId, common);
+}

@@ -1,0 +1,108 @@
+// SolitaireState: one patience position. Every pile is two parallel lists, bottom card first:
+// the card values and the values the table shows (the card face up, -1 face down). The state
+// owns its deck (shared with its clones) and its undo list; each game derives its own state
+// class with its deal, rules and end test.
+#pragma once
+
+#include "game/shell/SolitaireDeck.h"
+#include "game/shell/Undo.h"
+#include "util/Random.h"
+#include "util/Vector.h"
+
+namespace sprite {
+class User;
+}
+
+class SolitaireState : public lang::Object {
+public:
+    static const int MAX_PILES = 52;
+
+    SolitaireState();
+    explicit SolitaireState(sprite::User* settings);
+    ~SolitaireState() override;
+    SolitaireState(const SolitaireState&) = delete;
+    SolitaireState& operator=(const SolitaireState&) = delete;
+
+    // False while the game is lost or won; otherwise true when nothing changed since the last
+    // check, and false once (clearing the mark) after a change.
+    virtual bool checkEndGame();
+    // La Belle Lucie and Addiction shuffle and deal back their tableau; the others answer false.
+    virtual bool redealShuffle() = 0;
+    virtual void addCardToPile(int pile, int card);
+    // Empties every existing pile; each game deals after calling this.
+    virtual void deal();
+    virtual void setUpsideDown(bool upsideDown);
+    // A new state of the same class with the piles, undo list and common fields copied.
+    virtual SolitaireState* clone() const = 0;
+    // The pile's last shown value: -1 for an empty pile and for a face-down top card.
+    virtual int getTopCard(int pile) const;
+
+    // An empty pair of lists for each pile first..last (existing ones are emptied).
+    void initPiles(int first, int last);
+    // A new deck for the game: 2 decks for 8, 9, 51, 52 and 3 for 54 (others keep the decks
+    // field); one suit when the current id is 52, two when it is 51.
+    void newDeck(int gameId);
+    // The same with a fixed seed (tests, pinned deals, solver runs).
+    void newDeck(int gameId, int seed);
+    void addShownValue(int pile, int value);
+    void recordMove(int from, int to, int count, bool flag);
+    void clearUndoList();
+    int getClock() const { return m_clock; }
+    void setClock(int seconds) { m_clock = seconds; }
+    // Shares the source's deck and copies its common fields (spare int 5 stays).
+    void copyCommonFields(const SolitaireState* source);
+    // In the debug mode: names an available move on the debug output and in the settings store.
+    void traceMove(int from, int to);
+
+    // Pile access for the rules, the saved game and the text notation. A pile that was never
+    // made reads as empty.
+    int getPileSize(int pile) const;
+    int getCard(int pile, int index) const;
+    int getShownValue(int pile, int index) const;
+    // Appends a card with its shown value to both lists of an existing pile.
+    void appendCard(int pile, int card, int shown);
+    int getUndoCount() const;
+    Undo* getUndo(int index) const;
+    void addUndo(Undo* record);
+
+    bool isInstanceOf(const char* className) const override;
+    const char* getClassName() const override { return "SolitaireState"; }
+
+protected:
+    // For clones: common fields, piles first..last and a copy of every undo record.
+    void copyPositionFrom(const SolitaireState* source, int firstPile, int lastPile);
+
+public:
+    bool m_changed;
+    int m_cardBack;
+    int m_spare1;
+    int m_deadEnds;
+    int m_wins;
+    int m_spare2;
+    int m_drawCount;
+    int m_decks;
+    int m_layoutValueA;
+    // Passes through the stock the game allows, -1 for no limit.
+    int m_deckTurnLimit;
+    int m_spare3;
+    int m_spare4;
+    int m_spare5;
+    bool m_restored;
+    // Foundations are built down from the King.
+    bool m_upsideDown;
+    util::Vector* m_cardLists[MAX_PILES];
+    util::Vector* m_shownLists[MAX_PILES];
+    SolitaireDeck* m_deck;
+    // Undo records, oldest first.
+    util::Vector m_undoList;
+    // Seconds left in a beat-the-clock game, -1 without a clock.
+    int m_clock;
+    util::Random m_random;
+    // Held with a reference; may be null.
+    sprite::User* m_settings;
+
+private:
+    static int intAt(util::Vector* list, int index);
+    // Drops the old deck and sets the decks field for the game; returns the suit mode.
+    int prepareNewDeck(int gameId);
+};

@@ -1,0 +1,406 @@
+// Batched drawing: draws with equal states share one GL draw call, and every scene drawn batched
+// reads back exactly as drawn one draw at a time through the general program (buffers and
+// textures rewritten between draws, stage operations, alpha tests, primitive kinds, filtering,
+// culling, render target switches).
+#include "tests/platform/d3d9/DeviceFixture.h"
+
+#include <array>
+#include <functional>
+#include <string>
+
+namespace {
+
+class DeviceBatchTest : public DeviceFixture {
+protected:
+    // w x h texels whose colour and alpha run through many values, seeded so textures differ.
+    IDirect3DTexture9* texture(int w, int h, DWORD seed, D3DFORMAT format = D3DFMT_A8R8G8B8) {
+        IDirect3DTexture9* made = nullptr;
+        EXPECT_EQ(device->CreateTexture(w, h, 1, 0, format, D3DPOOL_MANAGED, &made, nullptr),
+                  D3D_OK);
+        if (!made)
+            return nullptr;
+        fillTexture(made, w, h, seed);
+        owned.push_back(made);
+        return made;
+    }
+
+    static void fillTexture(IDirect3DTexture9* target, int w, int h, DWORD seed) {
+        D3DLOCKED_RECT locked;
+        target->LockRect(0, &locked, nullptr, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                static_cast<DWORD*>(locked.pBits)[y * (locked.Pitch / 4) + x] =
+                    DWORD((x * 41 + y * 23 + seed * 7) & 0xFF) << 24 |
+                    DWORD((x * 16 + seed) & 0xFF) << 16 | DWORD((y * 16 + seed * 3) & 0xFF) << 8 |
+                    DWORD((x * y * 5 + seed) & 0xFF);
+        target->UnlockRect(0);
+    }
+
+    // A quad with its own texture coordinates (corners clockwise from the top-left).
+    HRESULT quad(const float (&corners)[4][2], const float (&uv)[4][2], DWORD diffuse,
+                 D3DPRIMITIVETYPE type = D3DPT_TRIANGLEFAN) {
+        TexturedVertex v[4];
+        for (int i = 0; i < 4; ++i)
+            v[i] = {corners[i][0], corners[i][1], 0, 1, diffuse, uv[i][0], uv[i][1]};
+        if (type == D3DPT_TRIANGLESTRIP)
+            std::swap(v[2], v[3]);
+        void* data = nullptr;
+        texturedBuffer->Lock(0, 0, &data, D3DLOCK_DISCARD);
+        std::memcpy(data, v, sizeof v);
+        texturedBuffer->Unlock();
+        device->SetVertexDeclaration(textured);
+        device->SetStreamSource(0, texturedBuffer, 0, sizeof(TexturedVertex));
+        return device->DrawPrimitive(type, 0, 2);
+    }
+
+    // A fill of [x1, x2) x [y1, y2) at depth z.
+    HRESULT fillAt(float x1, float y1, float x2, float y2, D3DCOLOR color, float z) {
+        PlainVertex v[4] = {{x1 - 0.5f, y1 - 0.5f, z, 1, color},
+                            {x2 - 0.5f, y1 - 0.5f, z, 1, color},
+                            {x2 - 0.5f, y2 - 0.5f, z, 1, color},
+                            {x1 - 0.5f, y2 - 0.5f, z, 1, color}};
+        void* data = nullptr;
+        plainBuffer->Lock(0, 0, &data, D3DLOCK_DISCARD);
+        std::memcpy(data, v, sizeof v);
+        plainBuffer->Unlock();
+        device->SetTexture(0, nullptr);
+        device->SetVertexDeclaration(plain);
+        device->SetStreamSource(0, plainBuffer, 0, sizeof(PlainVertex));
+        return device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2);
+    }
+
+    void depthTest(DWORD function, bool writes) {
+        device->SetRenderState(D3DRS_ZENABLE, TRUE);
+        device->SetRenderState(D3DRS_ZFUNC, function);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, writes ? TRUE : FALSE);
+    }
+
+    void stage(DWORD colorOp, DWORD colorArg1, DWORD colorArg2, DWORD alphaOp, DWORD alphaArg1,
+               DWORD alphaArg2) {
+        device->SetTextureStageState(0, D3DTSS_COLOROP, colorOp);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, colorArg1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, colorArg2);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, alphaOp);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, alphaArg1);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG2, alphaArg2);
+    }
+
+    void defaultStage() {
+        stage(D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE,
+              D3DTA_DIFFUSE);
+    }
+
+    // A varied background: rows of fills of changing colour and alpha.
+    void background() {
+        clear(0xFF203040);
+        setBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+        for (int row = 0; row < Height; row += 4)
+            fill(0, float(row), Width, float(row + 4), 0x40000000u | DWORD(row * 0x050B11));
+    }
+
+    // The states each drawing of a scene starts from.
+    void startingStates() {
+        defaultStage();
+        depthTest(D3DCMP_LESSEQUAL, true);
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+        device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    }
+
+    // The scene read back after drawing it directly and after drawing it batched.
+    std::pair<std::vector<DWORD>, std::vector<DWORD>> bothWays(const std::function<void()>& scene) {
+        std::pair<std::vector<DWORD>, std::vector<DWORD>> result;
+        d3d9testing::setOptimisedDrawing(false);
+        startingStates();
+        scene();
+        result.first = readBack();
+        d3d9testing::setOptimisedDrawing(true);
+        startingStates();
+        scene();
+        result.second = readBack();
+        return result;
+    }
+};
+
+TEST_F(DeviceBatchTest, HeadlessDrawsWithEqualStatesShareOneDrawCall) {
+    std::vector<IDirect3DTexture9*> small, large;
+    for (DWORD i = 0; i < 12; ++i) {
+        small.push_back(texture(4, 4, i));
+        large.push_back(texture(8, 6, i));
+    }
+    // Each texture drawn once first: a texture's first upload may move its array.
+    clear(0xFF000000);
+    for (int i = 0; i < 12; ++i) {
+        drawImage(small[i], 0, 0, 4, 4, 0xFF808080);
+        drawImage(large[i], 0, 0, 8, 6, 0xFF808080);
+    }
+    readBack();
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        uint64_t calls;
+    };
+    const Case cases[] = {
+        {"twelve textures of one size",
+         [&] {
+             for (int i = 0; i < 12; ++i) {
+                 device->SetTexture(0, small[i]);
+                 drawImage(small[i], i * 5, 2, 4, 4, 0xFF808080);
+             }
+         },
+         1},
+        {"a blend change in the middle",
+         [&] {
+             for (int i = 0; i < 12; ++i) {
+                 if (i == 6)
+                     setBlend(D3DBLEND_SRCALPHA, D3DBLEND_ONE);
+                 drawImage(small[i], i * 5, 2, 4, 4, 0xFF808080);
+             }
+         },
+         2},
+        {"sizes alternating",
+         [&] {
+             for (int i = 0; i < 6; ++i) {
+                 drawImage(small[i], i * 10, 2, 4, 4, 0xFF808080);
+                 drawImage(large[i], i * 10, 10, 8, 6, 0xFF808080);
+             }
+         },
+         12},
+        {"fills between images",
+         [&] {
+             for (int i = 0; i < 3; ++i) {
+                 drawImage(small[i], i * 10, 2, 4, 4, 0xFF808080);
+                 fill(float(i * 10), 20, float(i * 10 + 5), 25, 0xFF00FF00);
+             }
+         },
+         6},
+        {"fills alone",
+         [&] {
+             for (int i = 0; i < 10; ++i)
+                 fill(float(i * 5), 30, float(i * 5 + 4), 34, 0xFF000000u | DWORD(i * 0x111111));
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        clear(0xFF000000);
+        setBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+        uint64_t before = d3d9testing::glDrawCalls();
+        c.draw();
+        readBack();
+        EXPECT_EQ(d3d9testing::glDrawCalls() - before, c.calls) << c.what;
+    }
+}
+
+TEST_F(DeviceBatchTest, HeadlessBatchedScenesReadBackAsDrawnOneByOne) {
+    IDirect3DTexture9* a = texture(16, 16, 1);
+    IDirect3DTexture9* b = texture(16, 16, 2);
+    IDirect3DTexture9* opaque = texture(16, 16, 3, D3DFMT_X8R8G8B8);
+    IDirect3DTexture9* odd = texture(13, 7, 4);
+    const float whole[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    auto placed = [](float x, float y, float w, float h) {
+        return std::array<std::array<float, 2>, 4>{{{x - 0.5f, y - 0.5f},
+                                                    {x + w - 0.5f, y - 0.5f},
+                                                    {x + w - 0.5f, y + h - 0.5f},
+                                                    {x - 0.5f, y + h - 0.5f}}};
+    };
+    auto corners = [](const std::array<std::array<float, 2>, 4>& c, float(&out)[4][2]) {
+        for (int i = 0; i < 4; ++i) {
+            out[i][0] = c[i][0];
+            out[i][1] = c[i][1];
+        }
+    };
+    struct Scene {
+        const char* what;
+        std::function<void()> draw;
+    };
+    const Scene scenes[] = {
+        {"neutral and modulated images over blended rows",
+         [&] {
+             background();
+             const DWORD diffuse[] = {0xFF808080, 0xFF808080, 0x80FF4010, 0xFF000000, 0x20808080};
+             for (int i = 0; i < 5; ++i) {
+                 device->SetTexture(0, i % 2 ? b : a);
+                 drawImage(i % 2 ? b : a, 2 + i * 12, 3 + (i % 3) * 9, 16, 16, diffuse[i]);
+             }
+         }},
+        {"opaque pictures under opaque and translucent colours",
+         [&] {
+             background();
+             std::vector<DWORD> pixels(16 * 16);
+             for (int i = 0; i < 256; ++i)
+                 pixels[i] = 0xFF000000u | DWORD(i * 0x010305);
+             IDirect3DTexture9* solid = makeTexture(16, 16, pixels);
+             owned.push_back(solid);
+             const DWORD diffuse[] = {0xFF808080, 0x80808080, 0xFF402010, 0x01808080};
+             for (int i = 0; i < 4; ++i)
+                 drawImage(solid, 2 + i * 15, 10 + (i % 2) * 12, 16, 16, diffuse[i]);
+             setBlend(D3DBLEND_SRCALPHA, D3DBLEND_ONE);
+             drawImage(solid, 40, 28, 16, 16, 0xFF808080);
+         }},
+        {"stage operations and arguments",
+         [&] {
+             background();
+             const DWORD ops[][6] = {
+                 {D3DTOP_MODULATE4X, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+                  D3DTA_DIFFUSE},
+                 {D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE | D3DTA_COMPLEMENT, D3DTOP_SELECTARG2,
+                  D3DTA_TEXTURE, D3DTA_DIFFUSE},
+                 {D3DTOP_SUBTRACT, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, D3DTA_DIFFUSE,
+                  D3DTOP_MODULATE, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE},
+                 {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE2X, D3DTA_TEXTURE,
+                  D3DTA_DIFFUSE},
+                 {D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_ADD, D3DTA_TEXTURE,
+                  D3DTA_DIFFUSE},
+             };
+             for (int i = 0; i < 5; ++i) {
+                 stage(ops[i][0], ops[i][1], ops[i][2], ops[i][3], ops[i][4], ops[i][5]);
+                 IDirect3DTexture9* t = i % 2 ? opaque : a;
+                 device->SetTexture(0, t);
+                 drawImage(t, 1 + i * 12, 4 + (i % 2) * 20, 16, 16, 0xC0604080);
+             }
+             device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+             drawImage(a, 40, 30, 16, 16, 0x80FF00FF);
+         }},
+        {"alpha test functions",
+         [&] {
+             background();
+             device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+             device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+             for (DWORD func = D3DCMP_NEVER; func <= D3DCMP_ALWAYS; ++func) {
+                 device->SetRenderState(D3DRS_ALPHAFUNC, func);
+                 drawImage(a, int(func - 1) * 8, int(func % 2) * 20, 16, 16, 0xFF808080);
+             }
+             device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+         }},
+        {"a buffer and a texture rewritten while earlier draws wait",
+         [&] {
+             background();
+             IDirect3DTexture9* changing = texture(16, 16, 5);
+             drawImage(changing, 2, 2, 16, 16, 0xFF808080);
+             fillTexture(changing, 16, 16, 77);
+             drawImage(changing, 30, 2, 16, 16, 0xFF808080);
+             fill(10, 30, 40, 40, 0x80FF0000);
+             fill(20, 35, 60, 45, 0x8000FF00);
+         }},
+        {"an array that grows while draws from it wait",
+         [&] {
+             background();
+             // A size no other draw uses: its array starts small and grows as textures come.
+             std::vector<IDirect3DTexture9*> made;
+             for (DWORD i = 0; i < 9; ++i) {
+                 made.push_back(texture(11, 5, 40 + i));
+                 drawImage(made.back(), 1 + int(i % 5) * 12, 2 + int(i / 5) * 8, 11, 5, 0xFF808080);
+             }
+             // Every layer again, the ones moved by the growth included.
+             for (int i = 0; i < 9; ++i)
+                 drawImage(made[i], 1 + (i % 5) * 12, 24 + (i / 5) * 8, 11, 5, 0xFF808080);
+         }},
+        {"depth written at 0 and tested later at one half",
+         [&] {
+             background();
+             depthTest(D3DCMP_LESSEQUAL, true);
+             drawImage(a, 4, 4, 16, 16, 0xFF808080);
+             drawImage(b, 30, 10, 16, 16, 0xFF808080);
+             fillAt(0, 0, 40, 30, 0xC0FF0000, 0.5f);
+             fillAt(20, 20, 60, 40, 0xC000FF00, 1.0f);
+             depthTest(D3DCMP_LESSEQUAL, false);
+         }},
+        {"a partial depth clear among kept-back writes",
+         [&] {
+             background();
+             depthTest(D3DCMP_LESSEQUAL, true);
+             fillAt(0, 0, 50, 40, 0x80FFFFFF, 0.0f);
+             D3DRECT part = {10, 10, 30, 30};
+             device->Clear(1, &part, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+             drawImage(a, 20, 20, 16, 16, 0xFF808080);
+             fillAt(0, 0, 64, 48, 0x800000FF, 1.0f);
+             depthTest(D3DCMP_LESSEQUAL, false);
+         }},
+        {"alpha-tested and stencilled depth writes with kept-back ones",
+         [&] {
+             background();
+             depthTest(D3DCMP_ALWAYS, true);
+             fillAt(0, 0, 30, 48, 0x80FFFF00, 1.0f);
+             device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+             device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+             device->SetRenderState(D3DRS_ALPHAREF, 0x60);
+             depthTest(D3DCMP_LESSEQUAL, true);
+             drawImage(a, 10, 10, 16, 16, 0xFF808080);
+             device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+             device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+             device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+             device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+             device->SetRenderState(D3DRS_STENCILREF, 1);
+             drawImage(b, 34, 20, 16, 16, 0xFF808080);
+             device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+             depthTest(D3DCMP_GREATER, false);
+             fillAt(0, 0, 64, 48, 0x8000FFFF, 0.5f);
+             depthTest(D3DCMP_LESSEQUAL, false);
+         }},
+        {"scaled, rotated, mirrored and wrapped images",
+         [&] {
+             background();
+             float c[4][2];
+             corners(placed(3, 3, 26, 19), c);
+             device->SetTexture(0, odd);
+             quad(c, whole, 0xFF808080);
+             const float rotated[4][2] = {{40, 2}, {60, 12}, {50, 32}, {30, 22}};
+             quad(rotated, whole, 0xFF808080);
+             const float mirrored[4][2] = {{1, 0}, {0, 0}, {0, 1}, {1, 1}};
+             corners(placed(2, 28, 13, 7), c);
+             quad(c, mirrored, 0xFF808080);
+             device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+             device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR);
+             const float twice[4][2] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+             corners(placed(20, 30, 26, 14), c);
+             quad(c, twice, 0xFF808080, D3DPT_TRIANGLESTRIP);
+             device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+             device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+         }},
+        {"culled winding, points, lines and the viewport",
+         [&] {
+             background();
+             device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+             drawImage(a, 2, 2, 16, 16, 0xFF808080);
+             drawImage(b, 20, 2, 16, 16, 0xFF808080);
+             device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+             D3DVIEWPORT9 part = {8, 6, 40, 30, 0.0f, 1.0f};
+             device->SetViewport(&part);
+             drawImage(b, 12, 10, 16, 16, 0xFF808080);
+             PlainVertex v[6] = {{2, 40, 0, 1, 0xFFFF0000}, {60, 44, 0, 1, 0xFF00FF00},
+                                 {5, 45, 0, 1, 0xFFFFFF00}, {7, 46, 0, 1, 0xFF00FFFF},
+                                 {9, 47, 0, 1, 0xFFFF00FF}, {11, 47, 0, 1, 0xFFFFFFFF}};
+             void* data = nullptr;
+             IDirect3DVertexBuffer9* lines = nullptr;
+             device->CreateVertexBuffer(sizeof v, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &lines,
+                                        nullptr);
+             lines->Lock(0, 0, &data, 0);
+             std::memcpy(data, v, sizeof v);
+             lines->Unlock();
+             device->SetTexture(0, nullptr);
+             device->SetVertexDeclaration(plain);
+             device->SetStreamSource(0, lines, 0, sizeof(PlainVertex));
+             device->DrawPrimitive(D3DPT_LINELIST, 0, 1);
+             device->DrawPrimitive(D3DPT_POINTLIST, 2, 4);
+             lines->Release();
+             D3DVIEWPORT9 all = {0, 0, Width, Height, 0.0f, 1.0f};
+             device->SetViewport(&all);
+         }},
+    };
+    for (const Scene& scene : scenes) {
+        auto both = bothWays(scene.draw);
+        int differing = 0;
+        for (size_t i = 0; i < both.first.size(); ++i) {
+            if (both.first[i] != both.second[i] && differing < 6)
+                ADD_FAILURE() << scene.what << " at (" << i % Width << ", " << i / Width
+                              << "): direct " << std::hex << both.first[i] << ", batched "
+                              << both.second[i];
+            differing += both.first[i] != both.second[i];
+        }
+        EXPECT_EQ(differing, 0) << scene.what;
+        // The scene drew something besides the background.
+        EXPECT_NE(both.first, std::vector<DWORD>(both.first.size(), 0xFF203040)) << scene.what;
+    }
+}
+
+} // namespace
