@@ -464,7 +464,10 @@ void NewFontSprite::stepMarquee() {
 void NewFontSprite::correctMarqueeLeft() {
     const int length = text.length();
     bool stoppedAtEnd = false;
-    int idle = 0;
+    // Characters whose advances less the letter spacing take no room (or give it back) would keep
+    // the correction going for ever: a whole pass over the text without headway ends the marquee.
+    int passStart = scrollOffset;
+    int passSteps = 0;
     while (scrollIndex < length && -scrollOffset >= marqueeAdvance(scrollIndex)) {
         int leaving = scrollIndex;
         if (leaving == length - 1) {
@@ -477,24 +480,25 @@ void NewFontSprite::correctMarqueeLeft() {
         } else {
             ++scrollIndex;
         }
-        int gain = marqueeAdvance(leaving) - letterSpacing;
-        scrollOffset += gain;
-        // Characters that take no room would keep this going for ever: a whole pass over the
-        // text without headway ends the correction until the next step.
-        idle = gain > 0 ? 0 : idle + 1;
-        if (idle > length)
-            break;
+        scrollOffset += marqueeAdvance(leaving) - letterSpacing;
+        if (++passSteps >= length) {
+            if (scrollOffset <= passStart) {
+                endMarquee();
+                return;
+            }
+            passStart = scrollOffset;
+            passSteps = 0;
+        }
     }
-    if (stoppedAtEnd && scrollOffset <= -marqueeAdvance(length - 1)) {
-        scrollIndex = length;
-        finished = 1;
-    }
+    if (stoppedAtEnd && scrollOffset <= -marqueeAdvance(length - 1))
+        endMarquee();
 }
 
 void NewFontSprite::correctMarqueeRight() {
     const int length = text.length();
     bool stoppedAtStart = false;
-    int idle = 0;
+    int passStart = scrollOffset;
+    int passSteps = 0;
     while (scrollOffset >= -letterSpacing) {
         if (scrollIndex <= 0) {
             if (!scrollLoop) {
@@ -506,16 +510,23 @@ void NewFontSprite::correctMarqueeRight() {
         } else {
             --scrollIndex;
         }
-        int advance = marqueeAdvance(scrollIndex);
-        scrollOffset -= advance;
-        idle = advance > 0 ? 0 : idle + 1;
-        if (idle > length)
-            break;
+        scrollOffset -= marqueeAdvance(scrollIndex);
+        if (++passSteps >= length) {
+            if (scrollOffset >= passStart) {
+                endMarquee();
+                return;
+            }
+            passStart = scrollOffset;
+            passSteps = 0;
+        }
     }
-    if (stoppedAtStart && scrollOffset >= width) {
-        scrollIndex = length;
-        finished = 1;
-    }
+    if (stoppedAtStart && scrollOffset >= width)
+        endMarquee();
+}
+
+void NewFontSprite::endMarquee() {
+    scrollIndex = text.length();
+    finished = 1;
 }
 
 // ---- Frame step

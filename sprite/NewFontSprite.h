@@ -123,6 +123,8 @@ private:
     void stepMarquee();
     void correctMarqueeLeft();
     void correctMarqueeRight();
+    // The text has passed (or can make no headway): the marquee stops and says so.
+    void endMarquee();
     // Removes or inserts characters, keeping the per-character arrays in step.
     void eraseAt(int i);
     void insertAt(int i, char c);

@@ -7,6 +7,7 @@
 #include "window/Graphics.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace sprite {
 
@@ -70,11 +71,13 @@ int NewFontSprite::paintChar(window::Graphics* g, int i, int pen, int top, bool 
     pen += glyph.advance - glyph.offset - letterSpacing;
     int style = charStyle(i);
     if (style & (StyledText::UNDERLINE | StyledText::STRIKE_THROUGH)) {
+        // One-pixel lines as one-pixel-high boxes: every surface fills those, while a line's
+        // box between two ends on one row has no height on the Direct3D surface.
         g->setColor(modulatedWhite(look));
         if (style & StyledText::UNDERLINE)
-            g->drawLine(startPen, top + glyph.height - 2, pen, top + glyph.height - 2, 1);
+            g->fillRect(startPen, top + glyph.height - 2, pen - startPen, 1);
         if (style & StyledText::STRIKE_THROUGH)
-            g->drawLine(startPen, top + glyph.height / 2, pen, top + glyph.height / 2, 1);
+            g->fillRect(startPen, top + glyph.height / 2, pen - startPen, 1);
     }
     return pen;
 }
@@ -122,7 +125,9 @@ void NewFontSprite::paintMarquee(window::Graphics* g) {
     int wraps = 0;
     bool first = true;
     int i = scrollIndex;
-    while (pen < width) {
+    // However odd the advances, the walk ends: no window needs more characters than this.
+    int64_t budget = 16 * (int64_t(std::max(width, 0)) + length + 16);
+    while (pen < width && budget-- > 0) {
         if (i >= length) {
             if (!scrollLoop)
                 break;

@@ -21,6 +21,7 @@
 #include "sprite/LayerGlobals.h"
 #include "sprite/SpriteGlobals.h"
 #include "sprite/TransitionMask.h"
+#include "tests/demo/SpritePage.h"
 #include "util/Random.h"
 #include "window/Frame.h"
 #include "window/Graphics.h"
@@ -135,6 +136,15 @@ public:
         addOwned(other, "otherBackground", imageSprite("+bkg_challenge", 0, 0));
         back = buttonSprite("+ib_back", 340, 500, 1);
         add(other, "bBack", back);
+
+        spritesPage = dialogSprite(0, 0, Width, Height);
+        spritesPage->setVisible(false);
+        addSprite("sprites", spritesPage, -1);
+        spritePage = new SpritePage(spritesPage);
+        toSprites = buttonSprite("+ib_arrownext", 720, 540, 1);
+        add(menu, "bSprites", toSprites);
+        fromSprites = buttonSprite("+ib_arrowback", 720, 540, 1);
+        add(spritesPage, "bSpritesBack", fromSprites);
         notifyIn(1, "Demo: animate", NOTIFY_REPEAT | NOTIFY_SECONDS, nullptr, nullptr);
         animate();
     }
@@ -151,8 +161,18 @@ public:
             ++disabledClicks;
         else if (eventName->equals("bSwap") || eventName->equals("bBack"))
             startTransition(eventName->equals("bBack") ? 1 : 0);
-        else if (eventName->equals("Demo: animate"))
+        else if (eventName->equals("bSprites") || eventName->equals("bSpritesBack"))
+            showSpritesPage(eventName->equals("bSprites"));
+        else if (eventName->equals("Demo: animate")) {
             animate();
+            spritePage->everySecond();
+        } else
+            spritePage->onNamedEvent(*eventName);
+    }
+    void showSpritesPage(bool on) {
+        spritesPage->setVisible(on);
+        menu->setVisible(!on);
+        repaint = true;
     }
     // The old screen has been captured: the screens swap underneath it.
     void transitionHook(int) override {
@@ -202,10 +222,11 @@ public:
     }
 
     ~DemoStage() override {
-        for (sprite::SpriteBase* s :
-             std::vector<sprite::SpriteBase*>{menu, other, panel, ok, cancel, disabled, swap, popup,
-                                              sparkle, logo, card, spinner, back, probe})
+        for (sprite::SpriteBase* s : std::vector<sprite::SpriteBase*>{
+                 menu, other, panel, ok, cancel, disabled, swap, popup, sparkle, logo, card,
+                 spinner, back, probe, spritesPage, toSprites, fromSprites})
             lang::safeRelease(s);
+        delete spritePage;
     }
 
     sprite::DialogSprite* menu = nullptr;
@@ -222,6 +243,10 @@ public:
     sprite::ImageSprite* card = nullptr;
     sprite::ImageSprite* spinner = nullptr;
     CaptureProbe* probe = new CaptureProbe();
+    sprite::DialogSprite* spritesPage = nullptr;
+    SpritePage* spritePage = nullptr;
+    sprite::ButtonSprite* toSprites = nullptr;
+    sprite::ButtonSprite* fromSprites = nullptr;
     int captureAtTransitionFrame = -1; // a capture waits for this frame of the transition
     int transitionsStarted = 0, okClicks = 0, cancelClicks = 0, disabledClicks = 0,
         transitionsDone = 0;
@@ -488,6 +513,8 @@ int main(int argc, char** argv) {
     bool scripted = argc > 1 && std::strcmp(argv[1], "--script") == 0;
     // The second screen has nothing that moves: the stage stands still (for idle measurements).
     bool still = argc > 1 && std::strcmp(argv[1], "--still") == 0;
+    // Opens on the page of cards, text, numbers and fireworks.
+    bool sprites = argc > 1 && std::strcmp(argv[1], "--sprites") == 0;
     lang::StartupTable& table = lang::startupTable();
     sprite::placeAllLayerGlobals(table);
     lang::startGlobals();
@@ -513,6 +540,8 @@ int main(int argc, char** argv) {
         stage->menu->setVisible(false);
         stage->other->setVisible(true);
     }
+    if (sprites)
+        stage->showSpritesPage(true);
     frame->setVisible(true);
     stage->requestFocus();
     stage->start();

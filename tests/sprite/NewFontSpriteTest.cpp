@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 using sprite::NewFontSprite;
@@ -234,11 +235,12 @@ TEST(NewFontSprite, StyledGlyphsTakeTheirFaceColourAndLines) {
     EXPECT_EQ(log.cells[1].image, s.picture);
     EXPECT_EQ(log.cells[2].modulation >> 24, 100u) << "the sprite's alpha";
     EXPECT_EQ(log.cells[2].modulation & 0xFFFFFFu, 0x00FF00u);
-    ASSERT_EQ(log.lines.size(), 3u) << "B underlined, the last A underlined and struck through";
+    ASSERT_EQ(log.fills.size(), 3u) << "B underlined, the last A underlined and struck through";
     int top = log.cells[0].top;
-    EXPECT_EQ(log.lines[0].y1, top + 8);
-    EXPECT_EQ(log.lines[2].y1, top + 5);
-    EXPECT_EQ(log.lines[0].x2 - log.lines[0].x1, 8) << "from B's start pen to the next";
+    EXPECT_EQ(log.fills[0].rect.y, top + 8);
+    EXPECT_EQ(log.fills[2].rect.y, top + 5);
+    EXPECT_EQ(log.fills[0].rect.height, 1);
+    EXPECT_EQ(log.fills[0].rect.width, 8) << "from B's start pen to the next";
     boldPicture->release();
     boldMetrics->release();
 }
@@ -345,19 +347,23 @@ TEST(NewFontSprite, RevealLetterByLetter) {
 TEST(NewFontSprite, MarqueeBothWaysWithAndWithoutLoop) {
     struct Case {
         const char* what;
+        const char* text;
         int step;
         bool loop;
         int letterSpacing;
         bool finishes;
     } cases[] = {
-        {"left", -3, false, 0, true},
-        {"left looping", -3, true, 0, false},
-        {"right", 3, false, 0, true},
-        {"right looping", 3, true, 0, false},
-        // Advances less the letter spacing of 0 or less once kept the correction going for ever.
-        {"left, no headway", -3, false, 10, true},
-        {"left looping, no headway", -3, true, 12, false},
-        {"right looping, no headway", 3, true, 12, false},
+        {"left", "ABA", -3, false, 0, true},
+        {"left looping", "ABA", -3, true, 0, false},
+        {"right", "ABA", 3, false, 0, true},
+        {"right looping", "ABA", 3, true, 0, false},
+        // Advances less the letter spacing of 0 or less once kept the correction going for ever;
+        // so did a pass over the text that gives back what it gains. Such a marquee ends.
+        {"left, no headway", "ABA", -3, false, 10, true},
+        {"left looping, no headway", "ABA", -3, true, 12, true},
+        {"right looping, no headway", "ABA", 3, true, 12, false},
+        {"left looping, room given back", "AD", -3, true, 0, true},
+        {"right looping, room given back", "AD", 3, true, 0, true},
     };
     for (const Case& c : cases) {
         TinyFontSprite s;
@@ -365,12 +371,12 @@ TEST(NewFontSprite, MarqueeBothWaysWithAndWithoutLoop) {
         s->setFinishListener(&listener, nullptr);
         s->setFixedWidth(20);
         s->setLetterSpacing(c.letterSpacing);
-        s->setText("ABA");
+        s->setText(c.text);
         s->setScrollDelay(1);
         s->setScroll(c.step, c.loop);
         EXPECT_EQ(s->getWidth(), 20 + s->getOverhang()) << c.what;
         if (c.step < 0) {
-            EXPECT_EQ(s->getScrollOffset(), 19) << "enters at the right";
+            EXPECT_EQ(s->getScrollOffset(), s->getWidth() - 1) << "enters at the right";
         }
         int frames = 0;
         for (; frames < 200 && listener.heard.empty(); ++frames) {
@@ -381,9 +387,9 @@ TEST(NewFontSprite, MarqueeBothWaysWithAndWithoutLoop) {
         }
         EXPECT_EQ(!listener.heard.empty(), c.finishes) << c.what << " after " << frames;
         if (c.finishes) {
-            EXPECT_EQ(s->getScrollIndex(), 3) << c.what;
+            EXPECT_EQ(s->getScrollIndex(), int(std::strlen(c.text))) << c.what;
         }
-        if (c.loop && c.letterSpacing == 0) {
+        if (c.loop && !c.finishes && c.letterSpacing == 0) {
             EXPECT_GT(s->getScrollLoops(), 2) << c.what;
         }
     }

@@ -269,3 +269,30 @@ TEST_F(ParticleDrawingTest, HeadlessExplosionLightsPointsAroundItsCentre) {
     EXPECT_TRUE(explosion->hasBatch());
     explosion->release();
 }
+
+TEST_F(ParticleDrawingTest, HeadlessFadeStartsFromTheParticlesOwnAlpha) {
+    // On screen an opaque particle once fell to half brightness on the first frame of its fade.
+    auto* emitter = new ParticleSpritePSX(1);
+    emitter->setLocation(48, 32);
+    emitter->setLifetime(2.0, 0, 0);
+    emitter->fadePoint = 0.5f;
+    emitter->pointSize = 4.0f;
+    emitter->setColors(1, argb(0xFFFFFFFFu), argb(0));
+    emitter->start();
+    Particle& p = emitter->particle(0);
+    std::vector<int> brightness;
+    while (emitter->updateParticle(p, Screen)) {
+        if (p.age < 24 || p.age > 28)
+            continue;
+        std::vector<uint32_t> back = paint([&](window::Graphics* g) {
+            g->fillRectColor(0, 0, Width, Height, 0xFF000000u);
+            emitter->draw(g);
+        });
+        brightness.push_back(int((at(back, 48, 32) >> 16) & 0xFF));
+    }
+    ASSERT_EQ(brightness.size(), 5u);
+    EXPECT_GE(brightness[0], 250) << "opaque before the fade";
+    for (size_t i = 1; i < brightness.size(); ++i)
+        EXPECT_LE(brightness[i - 1] - brightness[i], 12) << "age " << 24 + i;
+    emitter->release();
+}

@@ -14,11 +14,13 @@ struct TinyGlyph {
 };
 
 // Space: advance 4. A: offset 1, advance 10. B: advance 8. C: 12 wide on an advance of 8 (it
-// overhangs by 4). "_": advance 6. Ellipsis (133): advance 9.
+// overhangs by 4). D: an advance of -12 (it gives room back). "_": advance 6. Ellipsis (133):
+// advance 9.
 inline const std::initializer_list<TinyGlyph>& tinyGlyphs() {
     static const std::initializer_list<TinyGlyph> glyphs = {
-        {32, 0, 0, 0, 10, 0, 4},   {65, 0, 0, 8, 10, 1, 10}, {66, 10, 0, 7, 10, 0, 8},
-        {67, 40, 0, 12, 10, 0, 8}, {95, 20, 0, 6, 10, 0, 6}, {133, 30, 0, 9, 10, 0, 9},
+        {32, 0, 0, 0, 10, 0, 4},   {65, 0, 0, 8, 10, 1, 10},   {66, 10, 0, 7, 10, 0, 8},
+        {67, 40, 0, 12, 10, 0, 8}, {68, 52, 0, 4, 10, 0, -12}, {95, 20, 0, 6, 10, 0, 6},
+        {133, 30, 0, 9, 10, 0, 9},
     };
     return glyphs;
 }

@@ -1,0 +1,1 @@
+target_compile_definitions(${name} PRIVATE FENNIMOOR_ARCHIVE="${CMAKE_BINARY_DIR}/bin/Fennimoor.bin")
