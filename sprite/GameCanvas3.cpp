@@ -1,5 +1,5 @@
 // The stage's life, its sprite list, the frame loop and painting. Notifications are in
-// GameCanvas3Notify.cpp, input routing in GameCanvas3Input.cpp.
+// GameCanvas3Notify.cpp, input routing in GameCanvas3Input.cpp, sound in GameCanvas3Sound.cpp.
 #include "sprite/GameCanvas3.h"
 
 #include "lang/ObjectLock.h"
@@ -26,6 +26,7 @@ GameCanvas3::GameCanvas3()
 
 GameCanvas3::~GameCanvas3() {
     shutdown();
+    releaseSounds();
     lang::safeRelease(owner);
     lang::safeRelease(names);
     lang::safeRelease(sprites);
@@ -63,6 +64,7 @@ void GameCanvas3::start() {
 void GameCanvas3::minimized() {}
 
 void GameCanvas3::stop() {
+    stopAllSounds();
     stopping = true;
     timer.stop();
     inputQueue.removeAllElements();
@@ -76,6 +78,7 @@ void GameCanvas3::closeFrame() {
 
 void GameCanvas3::shutdown() {
     stop();
+    unloadSounds();
 }
 
 void GameCanvas3::quit() {
@@ -229,6 +232,8 @@ void GameCanvas3::stepFrame() {
     if (!paused)
         fireDueNotifications();
     tickSprites();
+    if (rampingSounds.size() > 0)
+        stepSoundRamps();
     ++frameCounter;
 }
 

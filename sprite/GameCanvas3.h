@@ -1,17 +1,22 @@
 // sprite::GameCanvas3, the stage: the window component that owns the sprites drawn in the window,
-// their names, the frame clock, the scheduled named notifications and the queued input. The
-// frame's 16 ms window timer calls timerTick; every 40 ms of accumulated time it runs one frame
-// step and then paints when something changed. The game's canvas derives from it and overrides
-// the hooks.
+// their names, the frame clock, the scheduled named notifications, the queued input and the
+// description's sound clips. The frame's 16 ms window timer calls timerTick; every 40 ms of
+// accumulated time it runs one frame step and then paints when something changed. The game's
+// canvas derives from it and overrides the hooks.
 #pragma once
 
 #include "lang/Object.h"
+#include "lang/ObjectArray.h"
 #include "lang/String.h"
 #include "lang/Timer.h"
 #include "util/Hashtable.h"
 #include "util/Vector.h"
 #include "window/Component.h"
 #include "window/Event.h"
+
+namespace window {
+class AudioClip;
+}
 
 namespace sprite {
 
@@ -105,6 +110,26 @@ public:
     // After a screen capture for the transition, with the layer number captured.
     virtual void transitionHook(int layer);
 
+    // ---- Sound (GameCanvas3Sound.cpp). A null clip is ignored by every operation. ----
+    // Off also stops every clip of the sound table.
+    virtual void setSoundEnabled(bool on);
+    // Play and loop do nothing while sound is off; stop always stops.
+    virtual void playSound(window::AudioClip* clip);
+    virtual void loopSound(window::AudioClip* clip);
+    virtual void stopSound(window::AudioClip* clip);
+    // Start a ramp; the clip is stepped once per frame until the ramp ends.
+    virtual void pitchSoundTo(window::AudioClip* clip, float factor, int frames);
+    virtual void volumeSoundTo(window::AudioClip* clip, int volume, int frames, bool pauseAtEnd);
+    // Stops entry i of the sound table; an index outside the table does nothing.
+    void stopSoundAt(int i);
+    // The sound table becomes a copy of clips: the stage takes over the references the clips
+    // came with (clips of the old table that are not in the new one are released).
+    void adoptSounds(const lang::ObjectArray* clips);
+
+    lang::ObjectArray sounds;   // the description's clips, in file order
+    bool soundEnabled = true;
+    util::Vector rampingSounds{10}; // clips with a running volume or pitch ramp (no duplicates)
+
     // A named event from a sprite (its argument a lang::String) goes to onNamedEvent.
     bool receive(window::Event* event) override;
 
@@ -163,6 +188,12 @@ protected:
     void fireDueNotifications();
     // Ticks every sprite, then takes the queued removals off the list.
     void tickSprites();
+    // One step of every running ramp, last entry first; a finished ramp leaves the list.
+    void stepSoundRamps();
+    // Stop, unload and release of every clip of the sound table.
+    void stopAllSounds();
+    void unloadSounds();
+    void releaseSounds();
     // Width and height of the screen the transition captures: the parent frame's, else ours.
     void captureSize(int* width, int* height);
 
