@@ -309,8 +309,7 @@ bool DataLoader::readSprites(io::StreamTokenizer& tokens, Pass& pass, lang::Stri
                 break;
             }
             lang::String key = tokens.m_tokenText;
-            bool quoted = type == '"';
-            if (!quoted && isSectionWord(key)) {
+            if (isSectionWord(key)) {
                 // An entry without numbers would take the next section for its images.
                 debugLine("DataLoader: entry " + spriteName + " in " + pass.path +
                           " has no numbers before " + key);
@@ -322,7 +321,8 @@ bool DataLoader::readSprites(io::StreamTokenizer& tokens, Pass& pass, lang::Stri
                 continue;
             int at = entryImages.length;
             entryImages.resize(at + 1);
-            entryImages.data[at] = (quoted && key.isEmpty()) ? nullptr : entryImage(key);
+            // Only an empty quoted string reads as an empty word: a null image.
+            entryImages.data[at] = key.isEmpty() ? nullptr : entryImage(key);
         }
         lang::IntArray numbers(int(values.size()));
         for (int i = 0; i < numbers.length; i++)
