@@ -22,7 +22,8 @@ GameCanvas3::GameCanvas3()
     : names(nullptr), owner(nullptr), lastInterval(0.0), startTime(0.0), accumulator(0.0),
       frameCounter(0), backlog(0), showFps(false), sprites(nullptr), removals(10),
       notifications(10), inputQueue(10), currentEvent(nullptr), dataReady(false), paused(false),
-      running(false), repaint(false), stopping(false), transition(nullptr) {}
+      running(false), repaint(false), stopping(false), transition(nullptr), descriptionCount(0),
+      progress(0) {}
 
 GameCanvas3::~GameCanvas3() {
     shutdown();
@@ -32,6 +33,9 @@ GameCanvas3::~GameCanvas3() {
     lang::safeRelease(sprites);
     lang::safeRelease(transition);
     lang::safeRelease(currentEvent);
+    releaseElements(&firstStringTable);
+    releaseElements(&secondStringTable);
+    releaseElements(&strings);
 }
 
 bool GameCanvas3::isInstanceOf(const char* className) const {

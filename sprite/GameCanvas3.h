@@ -5,14 +5,18 @@
 // canvas derives from it and overrides the hooks.
 #pragma once
 
+#include "lang/IntArray.h"
 #include "lang/Object.h"
 #include "lang/ObjectArray.h"
 #include "lang/String.h"
+#include "lang/StringArray.h"
 #include "lang/Timer.h"
 #include "util/Hashtable.h"
 #include "util/Vector.h"
 #include "window/Component.h"
 #include "window/Event.h"
+
+#include <atomic>
 
 namespace window {
 class AudioClip;
@@ -20,6 +24,7 @@ class AudioClip;
 
 namespace sprite {
 
+class DataLoader;
 class SpriteBase;
 class TransitionSprite;
 
@@ -75,6 +80,19 @@ public:
     // Stores name and path and keeps owner; extra is for the derived canvas.
     virtual void init(const lang::String& stageName, lang::Object* stageOwner,
                       const lang::String& path, int extra);
+    // Loader thread: counts and loads the description, then takes its strings, numbers, sprites
+    // and names over; false when the description could not be loaded.
+    virtual bool load();
+    // The game's canvas makes the sprites it knows itself; the stage makes none (null).
+    virtual SpriteBase* createSprite(lang::String className, lang::ObjectArray* images,
+                                     lang::IntArray* numbers, DataLoader* loader);
+    // Reads the description path as four counted lists: two string tables, the numbers, the
+    // strings. directory is where a path without "+" is found.
+    virtual void loadTables(lang::String directory);
+    // The description is loaded: the stage is ready to draw.
+    virtual void loaded(DataLoader* loader);
+    virtual lang::StringArray* getSecondStringTable();
+    virtual lang::StringArray* getFirstStringTable();
     // Asked by the loader thread before loading; true goes on.
     virtual bool beforeLoad();
     // Starts the clock; ticks run from now on.
@@ -157,10 +175,15 @@ public:
     // Every queued event, oldest first, through processEvent.
     void dispatchQueuedInput();
 
+    // The string tables and strings hold one reference to each element.
+    lang::StringArray firstStringTable;
+    lang::StringArray secondStringTable;
+    lang::StringArray strings;
     util::Hashtable* names;
     lang::Object* owner;
     lang::String name;
     lang::String descriptionPath;
+    lang::IntArray data;
     lang::Timer timer;
     double lastInterval;
     double startTime;
@@ -180,6 +203,9 @@ public:
     bool repaint;
     bool stopping;
     TransitionSprite* transition;
+    int descriptionCount;
+    // Units loaded so far, advanced by the loader thread and read by the loading screen.
+    std::atomic<int> progress;
 
 protected:
     // Makes the sprite list and the names table of a stage built in code.
