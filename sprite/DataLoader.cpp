@@ -9,6 +9,7 @@
 #include "lang/ResourceFile.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
+#include "sound/AudioClip.h"
 #include "sprite/FancyContainer.h"
 #include "sprite/GameCanvas3.h"
 #include "window/ImageArray.h"
@@ -57,6 +58,7 @@ DataLoader::DataLoader(DataLoader* parent)
 
 DataLoader::~DataLoader() {
     lang::releaseElements(&strings);
+    lang::releaseElements(&sounds);
     if (sprites != nullptr)
         sprites->release();
     if (names != nullptr)
@@ -212,20 +214,43 @@ bool DataLoader::readImages(io::StreamTokenizer& tokens, Pass& pass, lang::Strin
 }
 
 bool DataLoader::readSounds(io::StreamTokenizer& tokens, Pass& pass, lang::String* next) {
+    // A later section replaces the clips of an earlier one.
+    std::vector<window::AudioClip*> clips;
     lang::String token;
     bool number = false;
+    bool more = false;
     while (nextText(tokens, &token, &number)) {
         if (!number && isSectionWord(token)) {
             *next = token;
-            return true;
+            more = true;
+            break;
         }
         if (token.length() <= 2)
             continue;
         pass.count++;
-        if (!pass.counting)
-            advanceProgress();
+        if (pass.counting)
+            continue;
+        clips.push_back(makeClip(token));
+        advanceProgress();
     }
-    return false;
+    if (!pass.counting) {
+        lang::releaseElements(&sounds);
+        sounds.resize(int(clips.size()));
+        for (size_t i = 0; i < clips.size(); i++)
+            sounds.data[i] = clips[i];
+    }
+    return more;
+}
+
+window::AudioClip* DataLoader::makeClip(const lang::String& token) const {
+    bool stream = token.startsWith("*");
+    lang::String source = stream ? token.substring(1) : token;
+    int kind = stream ? window::AudioClip::STREAM : window::AudioClip::SAMPLE;
+    if (source.endsWith(".s3m") || source.endsWith(".mod") || source.endsWith(".xm"))
+        kind = window::AudioClip::SONG;
+    auto* clip = new window::AudioClip();
+    clip->setSource(sourcePath(source), kind);
+    return clip;
 }
 
 bool DataLoader::readData(io::StreamTokenizer& tokens, Pass& pass, lang::String* next) {

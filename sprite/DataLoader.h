@@ -6,6 +6,7 @@
 
 #include "lang/IntArray.h"
 #include "lang/Object.h"
+#include "lang/ObjectArray.h"
 #include "lang/String.h"
 #include "lang/StringArray.h"
 #include "util/Hashtable.h"
@@ -17,6 +18,7 @@ class StreamTokenizer;
 } // namespace io
 
 namespace window {
+class AudioClip;
 class ImageBase;
 class ImageArray;
 } // namespace window
@@ -57,6 +59,8 @@ public:
     util::Vector* sprites;
     util::Hashtable* names;
     util::Hashtable images;
+    // The "<sounds>" clips in file order, one reference each; they load on their first play.
+    lang::ObjectArray sounds;
 
 private:
     // The loader of a nested file: same name, canvas and owner, the parent's streams.
@@ -72,11 +76,15 @@ private:
     // Each section reader returns with the token that ended it in *next (false: end of file).
     bool readImages(io::StreamTokenizer& tokens, Pass& pass, lang::String* next);
     bool readSounds(io::StreamTokenizer& tokens, Pass& pass, lang::String* next);
+    // A new clip (one reference) for a "<sounds>" token: "*" makes a stream, a module name a song.
+    window::AudioClip* makeClip(const lang::String& token) const;
     bool readData(io::StreamTokenizer& tokens, Pass& pass, lang::String* next);
     bool readStrings(io::StreamTokenizer& tokens, Pass& pass, lang::String* next);
     bool readSprites(io::StreamTokenizer& tokens, Pass& pass, lang::String* next);
 
     void loadImagePack(const lang::String& packName);
+    // Where a source not from the archive is read: the name joined to the loader's directory.
+    lang::String sourcePath(const lang::String& source) const;
     // A new image (one reference) for an image source name.
     window::ImageBase* makeImage(const lang::String& source);
     window::ImageBase* makeCustomImage(const lang::String& key);

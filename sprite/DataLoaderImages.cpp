@@ -50,9 +50,15 @@ bool archiveHolds(const lang::String& itemName) {
 window::ImageBase* DataLoader::makeImage(const lang::String& source) {
     if (source.startsWith("*"))
         return makeCustomImage(source.substring(1));
-    if (source.startsWith("+") || name.isEmpty() || name.endsWith("\\"))
-        return new window::ImageWinDX(source.startsWith("+") ? source : name + source);
-    return new window::ImageWinDX(name + "\\" + source);
+    return new window::ImageWinDX(sourcePath(source));
+}
+
+lang::String DataLoader::sourcePath(const lang::String& source) const {
+    if (source.startsWith("+"))
+        return source;
+    if (name.isEmpty() || name.endsWith("\\"))
+        return name + source;
+    return name + "\\" + source;
 }
 
 window::ImageBase* DataLoader::makeCustomImage(const lang::String& key) {

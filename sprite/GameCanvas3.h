@@ -143,6 +143,8 @@ public:
     // The sound table becomes a copy of clips: the stage takes over the references the clips
     // came with (clips of the old table that are not in the new one are released).
     void adoptSounds(const lang::ObjectArray* clips);
+    // The sound table becomes the loader's clips, each with a reference of the stage's own.
+    void takeSounds(const lang::ObjectArray& loaderClips);
 
     lang::ObjectArray sounds;   // the description's clips, in file order
     bool soundEnabled = true;

@@ -84,6 +84,7 @@ bool GameCanvas3::load() {
             loader->names->addRef();
             lang::safeRelease(names);
             names = loader->names;
+            takeSounds(loader->sounds);
         }
         loaded(loader);
     }

@@ -82,6 +82,14 @@ void GameCanvas3::adoptSounds(const lang::ObjectArray* clips) {
     }
 }
 
+void GameCanvas3::takeSounds(const lang::ObjectArray& loaderClips) {
+    for (int i = 0; i < loaderClips.length; ++i) {
+        if (loaderClips.data[i])
+            loaderClips.data[i]->addRef();
+    }
+    adoptSounds(&loaderClips);
+}
+
 void GameCanvas3::stepSoundRamps() {
     ObjectLock guard(&rampingSounds);
     for (int i = rampingSounds.size() - 1; i >= 0; --i) {
