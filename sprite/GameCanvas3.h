@@ -145,6 +145,9 @@ public:
     void adoptSounds(const lang::ObjectArray* clips);
     // The sound table becomes the loader's clips, each with a reference of the stage's own.
     void takeSounds(const lang::ObjectArray& loaderClips);
+    // Data made without a description: clips become the sound table (adoptSounds), both string
+    // tables are emptied and the data counts as ready.
+    virtual void setImages(int, lang::ObjectArray* clips);
 
     lang::ObjectArray sounds;   // the description's clips, in file order
     bool soundEnabled = true;

@@ -90,6 +90,15 @@ void GameCanvas3::takeSounds(const lang::ObjectArray& loaderClips) {
     adoptSounds(&loaderClips);
 }
 
+void GameCanvas3::setImages(int, lang::ObjectArray* clips) {
+    repaint = true;
+    adoptSounds(clips);
+    // Released entries are taken out of both tables, so neither keeps a pointer to a freed text.
+    lang::releaseElements(&firstStringTable);
+    lang::releaseElements(&secondStringTable);
+    dataReady = true;
+}
+
 void GameCanvas3::stepSoundRamps() {
     ObjectLock guard(&rampingSounds);
     for (int i = rampingSounds.size() - 1; i >= 0; --i) {

@@ -259,6 +259,23 @@ TEST_F(StageSound, ANewTableReleasesOnlyTheClipsItDrops) {
     EXPECT_EQ(1, stage->sounds.length);
 }
 
+TEST_F(StageSound, SetImagesTakesTheClipsAndEmptiesBothStringTables) {
+    stage->firstStringTable.resize(1);
+    stage->firstStringTable.data[0] = new lang::String("first");
+    stage->secondStringTable.resize(2);
+    stage->secondStringTable.data[0] = new lang::String("second");
+    lang::ObjectArray table(1);
+    auto* clip = new CountingClip();
+    table.data[0] = clip;
+    stage->setImages(0, &table);
+    EXPECT_EQ(1, stage->sounds.length);
+    EXPECT_EQ(clip, stage->sounds.data[0]);
+    EXPECT_EQ(0, stage->firstStringTable.length);
+    EXPECT_EQ(0, stage->secondStringTable.length);
+    EXPECT_TRUE(stage->dataReady);
+    EXPECT_TRUE(stage->repaint);
+}
+
 namespace {
 
 // Notes the waits between tries instead of sleeping.
