@@ -49,4 +49,12 @@ const char* ObjectArray::getClassName() const {
     return "ObjectArray";
 }
 
+void releaseElements(ObjectArray* array) {
+    for (int i = 0; i < array->length; i++) {
+        safeRelease(array->data[i]);
+        array->data[i] = nullptr;
+    }
+    array->resize(0);
+}
+
 } // namespace lang

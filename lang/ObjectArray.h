@@ -26,4 +26,8 @@ public:
     int length = 0;
 };
 
+// For arrays whose filler gave each element one reference: releases every element, then the
+// array is empty.
+void releaseElements(ObjectArray* array);
+
 } // namespace lang

@@ -55,6 +55,8 @@ public:
 
     // Name ("+item" or a file path) and kind; nothing is loaded until the next play.
     void setSource(const lang::String& name, int kind);
+    const lang::String& getName() const { return m_name; }
+    int getKind() const { return m_kind; }
     bool load(int kind, const lang::String& name);
     void unload();
     bool isPlaying();

@@ -1,5 +1,5 @@
 // The stage's life, its sprite list, the frame loop and painting. Notifications are in
-// GameCanvas3Notify.cpp, input routing in GameCanvas3Input.cpp.
+// GameCanvas3Notify.cpp, input routing in GameCanvas3Input.cpp, sound in GameCanvas3Sound.cpp.
 #include "sprite/GameCanvas3.h"
 
 #include "lang/ObjectLock.h"
@@ -22,15 +22,20 @@ GameCanvas3::GameCanvas3()
     : names(nullptr), owner(nullptr), lastInterval(0.0), startTime(0.0), accumulator(0.0),
       frameCounter(0), backlog(0), showFps(false), sprites(nullptr), removals(10),
       notifications(10), inputQueue(10), currentEvent(nullptr), dataReady(false), paused(false),
-      running(false), repaint(false), stopping(false), transition(nullptr) {}
+      running(false), repaint(false), stopping(false), transition(nullptr), descriptionCount(0),
+      progress(0) {}
 
 GameCanvas3::~GameCanvas3() {
     shutdown();
+    releaseSounds();
     lang::safeRelease(owner);
     lang::safeRelease(names);
     lang::safeRelease(sprites);
     lang::safeRelease(transition);
     lang::safeRelease(currentEvent);
+    releaseElements(&firstStringTable);
+    releaseElements(&secondStringTable);
+    releaseElements(&strings);
 }
 
 bool GameCanvas3::isInstanceOf(const char* className) const {
@@ -63,6 +68,7 @@ void GameCanvas3::start() {
 void GameCanvas3::minimized() {}
 
 void GameCanvas3::stop() {
+    stopAllSounds();
     stopping = true;
     timer.stop();
     inputQueue.removeAllElements();
@@ -76,6 +82,7 @@ void GameCanvas3::closeFrame() {
 
 void GameCanvas3::shutdown() {
     stop();
+    unloadSounds();
 }
 
 void GameCanvas3::quit() {
@@ -229,6 +236,8 @@ void GameCanvas3::stepFrame() {
     if (!paused)
         fireDueNotifications();
     tickSprites();
+    if (rampingSounds.size() > 0)
+        stepSoundRamps();
     ++frameCounter;
 }
 

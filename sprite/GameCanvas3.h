@@ -1,20 +1,30 @@
 // sprite::GameCanvas3, the stage: the window component that owns the sprites drawn in the window,
-// their names, the frame clock, the scheduled named notifications and the queued input. The
-// frame's 16 ms window timer calls timerTick; every 40 ms of accumulated time it runs one frame
-// step and then paints when something changed. The game's canvas derives from it and overrides
-// the hooks.
+// their names, the frame clock, the scheduled named notifications, the queued input and the
+// description's sound clips. The frame's 16 ms window timer calls timerTick; every 40 ms of
+// accumulated time it runs one frame step and then paints when something changed. The game's
+// canvas derives from it and overrides the hooks.
 #pragma once
 
+#include "lang/IntArray.h"
 #include "lang/Object.h"
+#include "lang/ObjectArray.h"
 #include "lang/String.h"
+#include "lang/StringArray.h"
 #include "lang/Timer.h"
 #include "util/Hashtable.h"
 #include "util/Vector.h"
 #include "window/Component.h"
 #include "window/Event.h"
 
+#include <atomic>
+
+namespace window {
+class AudioClip;
+}
+
 namespace sprite {
 
+class DataLoader;
 class SpriteBase;
 class TransitionSprite;
 
@@ -70,6 +80,19 @@ public:
     // Stores name and path and keeps owner; extra is for the derived canvas.
     virtual void init(const lang::String& stageName, lang::Object* stageOwner,
                       const lang::String& path, int extra);
+    // Loader thread: counts and loads the description, then takes its strings, numbers, sprites
+    // and names over; false when the description could not be loaded.
+    virtual bool load();
+    // The game's canvas makes the sprites it knows itself; the stage makes none (null).
+    virtual SpriteBase* createSprite(lang::String className, lang::ObjectArray* images,
+                                     lang::IntArray* numbers, DataLoader* loader);
+    // Reads the description path as four counted lists: two string tables, the numbers, the
+    // strings. directory is where a path without "+" is found.
+    virtual void loadTables(lang::String directory);
+    // The description is loaded: the stage is ready to draw.
+    virtual void loaded(DataLoader* loader);
+    virtual lang::StringArray* getSecondStringTable();
+    virtual lang::StringArray* getFirstStringTable();
     // Asked by the loader thread before loading; true goes on.
     virtual bool beforeLoad();
     // Starts the clock; ticks run from now on.
@@ -105,6 +128,31 @@ public:
     // After a screen capture for the transition, with the layer number captured.
     virtual void transitionHook(int layer);
 
+    // ---- Sound (GameCanvas3Sound.cpp). A null clip is ignored by every operation. ----
+    // Off also stops every clip of the sound table.
+    virtual void setSoundEnabled(bool on);
+    // Play and loop do nothing while sound is off; stop always stops.
+    virtual void playSound(window::AudioClip* clip);
+    virtual void loopSound(window::AudioClip* clip);
+    virtual void stopSound(window::AudioClip* clip);
+    // Start a ramp; the clip is stepped once per frame until the ramp ends.
+    virtual void pitchSoundTo(window::AudioClip* clip, float factor, int frames);
+    virtual void volumeSoundTo(window::AudioClip* clip, int volume, int frames, bool pauseAtEnd);
+    // Stops entry i of the sound table; an index outside the table does nothing.
+    void stopSoundAt(int i);
+    // The sound table becomes a copy of clips: the stage takes over the references the clips
+    // came with (clips of the old table that are not in the new one are released).
+    void adoptSounds(const lang::ObjectArray* clips);
+    // The sound table becomes the loader's clips, each with a reference of the stage's own.
+    void takeSounds(const lang::ObjectArray& loaderClips);
+    // Data made without a description: clips become the sound table (adoptSounds), both string
+    // tables are emptied and the data counts as ready.
+    virtual void setImages(int, lang::ObjectArray* clips);
+
+    lang::ObjectArray sounds;   // the description's clips, in file order
+    bool soundEnabled = true;
+    util::Vector rampingSounds{10}; // clips with a running volume or pitch ramp (no duplicates)
+
     // A named event from a sprite (its argument a lang::String) goes to onNamedEvent.
     bool receive(window::Event* event) override;
 
@@ -132,10 +180,15 @@ public:
     // Every queued event, oldest first, through processEvent.
     void dispatchQueuedInput();
 
+    // The string tables and strings hold one reference to each element.
+    lang::StringArray firstStringTable;
+    lang::StringArray secondStringTable;
+    lang::StringArray strings;
     util::Hashtable* names;
     lang::Object* owner;
     lang::String name;
     lang::String descriptionPath;
+    lang::IntArray data;
     lang::Timer timer;
     double lastInterval;
     double startTime;
@@ -155,6 +208,9 @@ public:
     bool repaint;
     bool stopping;
     TransitionSprite* transition;
+    int descriptionCount;
+    // Units loaded so far, advanced by the loader thread and read by the loading screen.
+    std::atomic<int> progress;
 
 protected:
     // Makes the sprite list and the names table of a stage built in code.
@@ -163,6 +219,12 @@ protected:
     void fireDueNotifications();
     // Ticks every sprite, then takes the queued removals off the list.
     void tickSprites();
+    // One step of every running ramp, last entry first; a finished ramp leaves the list.
+    void stepSoundRamps();
+    // Stop, unload and release of every clip of the sound table.
+    void stopAllSounds();
+    void unloadSounds();
+    void releaseSounds();
     // Width and height of the screen the transition captures: the parent frame's, else ours.
     void captureSize(int* width, int* height);
 

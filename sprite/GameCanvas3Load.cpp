@@ -1,0 +1,138 @@
+// sprite::GameCanvas3: loading the description on the loader thread, and the counted tables.
+#include "sprite/GameCanvas3.h"
+
+#include "io/ByteArrayInputStream.h"
+#include "io/FileInputStream.h"
+#include "io/StreamTokenizer.h"
+#include "lang/Exception.h"
+#include "lang/ObjectLock.h"
+#include "platform/user/user.h"
+#include "sprite/DataLoader.h"
+
+#include <vector>
+
+namespace sprite {
+
+namespace {
+
+// The elements shared with another holder, each with a reference of this array's owner.
+void copySharing(lang::StringArray* target, const lang::StringArray& source) {
+    lang::releaseElements(target);
+    *target = source;
+    for (int i = 0; i < target->length; i++) {
+        if (target->data[i] != nullptr)
+            target->data[i]->addRef();
+    }
+}
+
+// Up to count tokens as texts, fewer when the file ends first.
+void readStringTable(io::StreamTokenizer& tokens, lang::StringArray* table) {
+    std::vector<lang::String> texts;
+    int count =
+        tokens.nextToken() == io::StreamTokenizer::TT_NUMBER ? io::wrapToInt32(tokens.m_number) : 0;
+    for (int i = 0; i < count; i++) {
+        int type = tokens.nextToken();
+        if (type == io::StreamTokenizer::TT_EOF)
+            break;
+        texts.push_back(type == io::StreamTokenizer::TT_NUMBER ? tokens.toString()
+                                                               : tokens.m_tokenText);
+    }
+    lang::releaseElements(table);
+    table->resize(int(texts.size()));
+    for (int i = 0; i < table->length; i++)
+        table->data[i] = new lang::String(texts[i]);
+}
+
+void readIntTable(io::StreamTokenizer& tokens, lang::IntArray* table) {
+    std::vector<int> values;
+    int count =
+        tokens.nextToken() == io::StreamTokenizer::TT_NUMBER ? io::wrapToInt32(tokens.m_number) : 0;
+    for (int i = 0; i < count; i++) {
+        int type = tokens.nextToken();
+        if (type == io::StreamTokenizer::TT_EOF)
+            break;
+        values.push_back(type == io::StreamTokenizer::TT_NUMBER ? io::wrapToInt32(tokens.m_number)
+                                                                : 0);
+    }
+    table->resize(int(values.size()));
+    for (int i = 0; i < table->length; i++)
+        table->data[i] = values[i];
+}
+
+} // namespace
+
+bool GameCanvas3::load() {
+    auto* loader = new DataLoader(name, this, owner);
+    bool ok = false;
+    try {
+        descriptionCount = loader->countDescription(descriptionPath);
+        ok = loader->loadDescription(descriptionPath);
+    } catch (lang::Exception* e) {
+        lang::String message = e->toString();
+        e->release();
+        MessageBoxA(nullptr, message.getBytes(), "Error", MB_OK);
+        ok = false;
+    }
+    if (ok) {
+        {
+            ObjectLock guard(this);
+            copySharing(&strings, loader->strings);
+            data = loader->data;
+            loader->sprites->addRef();
+            lang::safeRelease(sprites);
+            sprites = loader->sprites;
+            loader->names->addRef();
+            lang::safeRelease(names);
+            names = loader->names;
+            takeSounds(loader->sounds);
+        }
+        loaded(loader);
+    }
+    loader->release();
+    return ok;
+}
+
+SpriteBase* GameCanvas3::createSprite(lang::String, lang::ObjectArray*, lang::IntArray*,
+                                      DataLoader*) {
+    return nullptr;
+}
+
+void GameCanvas3::loaded(DataLoader*) {
+    dataReady = true;
+    repaint = true;
+}
+
+void GameCanvas3::loadTables(lang::String directory) {
+    dataReady = false;
+    io::InputStream* stream = nullptr;
+    try {
+        if (descriptionPath.startsWith("+"))
+            stream = new io::ByteArrayInputStream(descriptionPath);
+        else
+            stream = new io::FileInputStream(descriptionPath, directory);
+        io::StreamTokenizer tokens(stream);
+        tokens.eolIsSignificant(false);
+        tokens.commentChar(';');
+        tokens.quoteChar('"');
+        tokens.parseNumbers();
+        readStringTable(tokens, &firstStringTable);
+        readStringTable(tokens, &secondStringTable);
+        readIntTable(tokens, &data);
+        readStringTable(tokens, &strings);
+    } catch (lang::Exception* e) {
+        lang::String message = e->toString();
+        e->release();
+        MessageBoxA(nullptr, message.getBytes(), "Tallowick Error", MB_OK);
+    }
+    lang::safeRelease(stream);
+}
+
+lang::StringArray* GameCanvas3::getSecondStringTable() {
+    return &secondStringTable;
+}
+
+lang::StringArray* GameCanvas3::getFirstStringTable() {
+    return &firstStringTable;
+}
+
+} // namespace sprite
