@@ -97,12 +97,14 @@ bool SpriteBase::isControlled() {
     return controller != nullptr && controller->isControlled();
 }
 
+// isControlled may be answered by a subclass (a transition controls others and has no controller
+// of its own), so the controller is checked here too, not only through it.
 bool SpriteBase::controllerDraws() {
-    return isControlled() && controller->controllerDraws();
+    return controller != nullptr && isControlled() && controller->controllerDraws();
 }
 
 void SpriteBase::drawByController(window::Graphics* g) {
-    if (isControlled())
+    if (controller != nullptr && isControlled())
         controller->draw(g);
 }
 
@@ -636,7 +638,7 @@ void SpriteBase::draw(window::Graphics* g) {
         return;
     if (clip != nullptr)
         state->clipRect(clip->x, clip->y, clip->width, clip->height);
-    if (isControlled())
+    if (controller != nullptr && isControlled())
         controller->controlledDraw(true);
     paint(state);
     state->dispose();

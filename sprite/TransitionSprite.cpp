@@ -92,32 +92,6 @@ bool TransitionSprite::isControllerRunning() {
     return current != -1;
 }
 
-void TransitionSprite::draw(window::Graphics* g) {
-    if (controller) {
-        SpriteBase::draw(g);
-        return;
-    }
-    if (!isShowing())
-        return;
-    window::Graphics* state = g->create();
-    if (!state)
-        return;
-    if (clip)
-        state->clipRect(clip->x, clip->y, clip->width, clip->height);
-    paint(state);
-    state->dispose();
-    state->release();
-}
-
-bool TransitionSprite::controllerDraws() {
-    return controller && SpriteBase::controllerDraws();
-}
-
-void TransitionSprite::drawByController(window::Graphics* g) {
-    if (controller)
-        SpriteBase::drawByController(g);
-}
-
 bool TransitionSprite::isCrossFade() {
     return crossFade != 0;
 }

@@ -51,11 +51,6 @@ public:
     bool isShowing() override;
     bool isControlled() override;
     bool isControllerRunning() override;
-    // A transition controls others and normally has no controller of its own: once isControlled
-    // answers for the transition, the base's controller hooks must not reach for a missing one.
-    void draw(window::Graphics* g) override;
-    bool controllerDraws() override;
-    void drawByController(window::Graphics* g) override;
     // Draws in place of the sprite from now on, starting from where it stands.
     void takeOver(SpriteBase* sprite) override;
 

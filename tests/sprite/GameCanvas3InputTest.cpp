@@ -154,6 +154,7 @@ TEST_F(StageInput, EventsBeforeStartOrWhileStoppingAreDropped) {
     EXPECT_FALSE(idle->queueEvent(e)) << "stopping";
     idle->start();
     EXPECT_TRUE(idle->queueEvent(e));
+    idle->stop(); // a queued event holds its source, the stage itself
     e->release();
     idle->release();
 }
