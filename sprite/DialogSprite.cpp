@@ -5,6 +5,7 @@
 #include "lang/IntArray.h"
 #include "lang/ObjectLock.h"
 #include "sprite/ButtonMixin.h"
+#include "sprite/DataLoader.h"
 #include "window/Event.h"
 
 #include <algorithm>
@@ -116,6 +117,11 @@ void DialogSprite::adoptNames(util::Hashtable* names) {
     nameTable = names;
     if (!visible && lastSeenVisible)
         hidden();
+}
+
+void DialogSprite::childrenLoaded(DataLoader* nested) {
+    if (nested != nullptr)
+        adoptNames(nested->names);
 }
 
 void DialogSprite::nameChild(const lang::String& childName, SpriteBase* child) {

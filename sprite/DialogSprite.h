@@ -80,9 +80,11 @@ public:
     SpriteBase* getSprite(const char* childName);
     void setDraggable(bool on) { draggable = on ? 1 : 0; }
     // The nested description's name table (a reference is taken); with the dialog hidden since
-    // it was last seen visible, its children's images are let go at once. The description
-    // loader hands its table over through this after adding the children.
+    // it was last seen visible, its children's images are let go at once.
     void adoptNames(util::Hashtable* names);
+    // The description loader calls this after adding the children: the dialog takes the nested
+    // loader's name table.
+    void childrenLoaded(DataLoader* nested) override;
 
     const lang::String& getResultName() const { return resultName; }
     const lang::String& getPressedName() const { return pressedName; }

@@ -6,6 +6,7 @@
 #include "lang/ResourceFile.h"
 #include "platform/kernel/kernel_testing.h"
 #include "platform/user/user_testing.h"
+#include "sprite/DialogSprite.h"
 #include "sprite/FancyContainer.h"
 #include "sprite/GameCanvas3.h"
 #include "sprite/SpriteBase.h"
@@ -230,6 +231,23 @@ TEST_F(DataLoaderTest, TheChildrenOfAHiddenContainerLoadOnlyTheirSizes) {
         depths.push_back(entry.loadingDepth);
     EXPECT_EQ(depths, (std::vector<int>{0, 0, 0, 1}));
     EXPECT_EQ(window::ImageBase::loadingDepth.load(), 0);
+    l->release();
+}
+
+TEST_F(DataLoaderTest, DialogsFindTheirNestedChildrenByName) {
+    write("dialogs.txt", "<sprites>\n shown DialogSprite:kids.txt 0 0 9 9 0 1\n"
+                         " hidden DialogSprite:kids.txt 0 0 9 9 0 0\n");
+    write("kids.txt", "<sprites>\n kid BoundsSprite 0 0 1 1\n other BoundsSprite 2 2 1 1\n");
+    sprite::DataLoader* l = loader();
+    ASSERT_TRUE(l->loadDescription("dialogs.txt"));
+    ASSERT_EQ(l->sprites->size(), 2);
+    for (int i = 0; i < 2; i++) {
+        auto* dialog = static_cast<sprite::DialogSprite*>(l->sprites->elementAt(i));
+        ASSERT_EQ(dialog->getChildCount(), 2) << "dialog " << i;
+        EXPECT_EQ(dialog->getSprite("kid"), dialog->getChildAt(0)) << "dialog " << i;
+        EXPECT_EQ(dialog->getSprite("other"), dialog->getChildAt(1)) << "dialog " << i;
+        EXPECT_EQ(dialog->getSprite("missing"), nullptr);
+    }
     l->release();
 }
 
