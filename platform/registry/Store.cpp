@@ -24,7 +24,7 @@ std::string defaultPath() {
         return path;
     }
     std::string base;
-    // The base directory specification ignores a relative value.
+    // A relative XDG_CONFIG_HOME is ignored, as the XDG base-directory rules ask.
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config == '/') {
         base = config;
     } else {

@@ -73,7 +73,7 @@ TEST(RegistryStoreTest, TheStoreLivesInAPrivateFolderOfTheUsersConfiguration) {
     };
     ScopedEnv home("HOME", folder.file("home").c_str());
     for (const Case& c : cases) {
-        // The base directory specification says a relative XDG_CONFIG_HOME is to be ignored.
+        // A relative XDG_CONFIG_HOME is ignored, as the XDG base-directory rules ask.
         ScopedEnv config("XDG_CONFIG_HOME",
                          c.configHome != nullptr ? folder.file(c.configHome).c_str() : "relative");
         StoreRedirect usual("");
