@@ -1,30 +1,8 @@
 // End to end: the demonstration program under SDL's offscreen driver drives itself through a
 // click on its child, a drag out of the window under capture, a timer set from another thread and
 // full screen on and off with clicks mapped back, comparing screen captures with a tolerance.
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <sys/wait.h>
+#include "tests/support/DemoScript.h"
 
 TEST(WindowDemoTest, ScriptedRunUnderTheOffscreenDriverPasses) {
-    // The GL driver that SDL loads and unloads again leaves a few bytes that a leak check can no
-    // longer attribute once the driver is gone; our own code's leaks are the unit tests' concern.
-    std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
-                                      "LIBGL_ALWAYS_SOFTWARE=1 LSAN_OPTIONS=detect_leaks=0 "
-                                      "timeout 120 ") +
-                          FENNIMOOR_BINARY_DIR + "/bin/window_demo --script 2>&1";
-    FILE* run = popen(command.c_str(), "r");
-    ASSERT_NE(run, nullptr);
-    std::string output;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, run))
-        output += buffer;
-    int status = pclose(run);
-    ASSERT_TRUE(WIFEXITED(status)) << output;
-    if (WEXITSTATUS(status) == 77)
-        GTEST_SKIP() << "no window can be shown here: " << output;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    EXPECT_NE(output.find("demo script passed"), std::string::npos) << output;
+    demotest::runDemoScript("window_demo");
 }
