@@ -2,7 +2,7 @@
 // while the first runs and lets the next one in once the first has died.
 #include "platform/kernel/kernel.h"
 #include "tests/support/ScopedEnv.h"
-#include "tests/support/ScopedTempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ protected:
         m_runtime = std::make_unique<test_support::ScopedEnv>("XDG_RUNTIME_DIR", m_folder.c_str());
     }
 
-    test_support::ScopedTempFolder m_scratch{"fennimoor-mutex"};
+    test_support::TempFolder m_scratch{"fennimoor-mutex"};
     std::string m_folder;
     std::unique_ptr<test_support::ScopedEnv> m_runtime;
 };

@@ -2,7 +2,7 @@
 // other schemes and shell text never do; the opener is reaped.
 #include "platform/shell/shell.h"
 #include "tests/support/ScopedEnv.h"
-#include "tests/support/ScopedTempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ protected:
         return stat(m_record.c_str(), &info) == 0 || stat((m_record + ".part").c_str(), &info) == 0;
     }
 
-    test_support::ScopedTempFolder m_scratch{"fennimoor-shell"};
+    test_support::TempFolder m_scratch{"fennimoor-shell"};
     std::string m_folder;
     std::string m_record;
     std::unique_ptr<test_support::ScopedEnv> m_path;
