@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/shell/FennimoorCanvas.h"
+#include "game/shell/SolitaireState.h"
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
 #include "lang/loadText.h"
@@ -64,6 +65,12 @@ public:
         posted.clear();
     }
     sprite::TransitionSprite* runningTransition() const { return transition; }
+    // A position stands in for the running game's when set.
+    SolitaireState* getGameState() const override {
+        return fakeState ? fakeState : FennimoorCanvas::getGameState();
+    }
+
+    SolitaireState* fakeState = nullptr;
 
     std::vector<int> played;
     std::vector<int> looped;
