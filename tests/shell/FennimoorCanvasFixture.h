@@ -17,6 +17,7 @@
 #include "sprite/TransitionSprite.h"
 #include "sprite/User.h"
 #include "tests/support/TempFolder.h"
+#include "window/ImageBase.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,7 @@ protected:
             GTEST_SKIP() << "the archive is not built";
         releaseArchive();
         lang::ResourceFile::addResourceFile(ArchivePath);
+        loadingForced = window::ImageBase::loadingForced.load();
         store = std::make_unique<registry_testing::StoreRedirect>(folder.file("registry.sqlite"));
         settings = new sprite::User();
         settings->open(loadText("REGISTRYNAME"));
@@ -109,6 +111,8 @@ protected:
         lang::safeRelease(settings);
         store.reset();
         releaseArchive();
+        // Every canvas clears the image layer's flag; the tests that follow get it back.
+        window::ImageBase::loadingForced = loadingForced;
     }
 
     // A new canvas, initialised and loaded as the frame and its loader thread do (the binding
@@ -161,6 +165,7 @@ protected:
     std::unique_ptr<registry_testing::StoreRedirect> store;
     sprite::User* settings = nullptr;
     RecordingCanvas* canvas = nullptr;
+    unsigned char loadingForced = 1;
 };
 
 inline lang::StartupTable* FennimoorCanvasFixture::globals = nullptr;
