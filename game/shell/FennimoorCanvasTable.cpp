@@ -140,7 +140,10 @@ bool FennimoorCanvas::mousePressed(window::Event* e, lang::Object** source, lang
         if (!isShown(menu))
             continue;
         if (produced && source && *source == menu) {
-            hide(m_autoplaySign);
+            // A button the press hit is named by the menu, whether it acts now or on release.
+            bool overButton = !menu->getResultName().isEmpty() || !menu->getPressedName().isEmpty();
+            if (overButton)
+                hide(m_autoplaySign);
             menuTookPress = true;
         } else if (menu->contains(e->x, e->y)) {
             menuTookPress = true;

@@ -3,6 +3,7 @@
 #include "tests/shell/FennimoorCanvasFixture.h"
 
 #include "game/shell/Undo.h"
+#include "sprite/NewFontSprite.h"
 #include "sprite/NumberSprite.h"
 #include "tests/shell/TableState.h"
 
@@ -395,4 +396,84 @@ TEST_F(UndoButton, AWonGameHasNothingToTakeBack) {
     canvas->setGameWon(true);
     EXPECT_TRUE(canvas->isGameWon());
     EXPECT_EQ(position->getUndoCount(), 0);
+}
+
+class CanvasPress : public CanvasStates {
+protected:
+    // A press at (x, y) as the stage hands it over at its next tick; true when it gave a name.
+    bool press(int x, int y, std::string* name = nullptr) {
+        auto* event = new window::Event(canvas, window::Event::MOUSE_DOWN, nullptr);
+        event->x = x;
+        event->y = y;
+        lang::Object* source = nullptr;
+        lang::String produced;
+        bool result = canvas->mousePressed(event, &source, &produced);
+        lang::safeRelease(source);
+        event->release();
+        if (name)
+            *name = produced.getBytes();
+        return result;
+    }
+    int top() { return spriteCount() - 1; }
+};
+
+TEST_F(CanvasPress, APressOnTheTableBringsTheConsoleLayersBackOnTop) {
+    toTable();
+    canvas->raiseToTop(canvas->getConsoleDialog());
+    press(100, 100);
+    EXPECT_EQ(canvas->indexOfSprite(canvas->getConsoleTitle(2)), top());
+    EXPECT_EQ(canvas->indexOfSprite(canvas->getConsoleTitle(1)), top() - 1);
+    EXPECT_EQ(canvas->indexOfSprite(canvas->getConsoleTitle(0)), top() - 2);
+    EXPECT_EQ(canvas->indexOfSprite(canvas->getChallengePopUpMenu()), top() - 3);
+    EXPECT_EQ(canvas->indexOfSprite(canvas->getPopUpMenu()), top() - 4);
+}
+
+TEST_F(CanvasPress, NothingIsRaisedOverAMenuABoxOrATransition) {
+    struct Case {
+        const char* what;
+        int x, y;
+    };
+    for (const Case& c : {Case{"pop-up menu", 700, 400}, Case{"main menu", 100, 100},
+                          Case{"Dim", 100, 100}, Case{"transition", 100, 100}}) {
+        toTable();
+        std::string what = c.what;
+        if (what == "main menu")
+            canvas->getMainMenuDialog()->setVisible(true);
+        if (what == "Dim")
+            canvas->getDimSprite()->setVisible(true);
+        if (what == "transition")
+            canvas->startTransition(FennimoorCanvas::TRANSITION_NONE_IN);
+        canvas->raiseToTop(canvas->getConsoleDialog());
+        press(c.x, c.y);
+        EXPECT_EQ(canvas->indexOfSprite(canvas->getConsoleDialog()), top()) << c.what;
+        canvas->transitionHook(0);
+        canvas->setTransition(nullptr);
+    }
+}
+
+TEST_F(CanvasPress, AClickOnAMenuButtonTakesTheAutoplaySignDown) {
+    toTable();
+    canvas->getAutoplaySign()->setVisible(true);
+    sprite::DialogSprite* menu = canvas->getPopUpMenu();
+    const util::Rectangle* button = menu->getSprite("bmenu")->getBounds();
+    const util::Rectangle* area = menu->getBounds();
+    // On the menu's background the press is taken, and the sign stays.
+    press(area->x + area->width / 2, area->y + 10);
+    EXPECT_TRUE(canvas->getAutoplaySign()->isVisible());
+    // On its button (which acts on release) the sign goes: pressed on one of its opaque pixels,
+    // which a drawn button has loaded.
+    sprite::SpriteBase* bmenu = menu->getSprite("bmenu");
+    bmenu->setName(lang::String("bmenu")); // as every sprite of a description is named
+    bmenu->loadImages();
+    auto* hit = dynamic_cast<sprite::ButtonMixin*>(bmenu);
+    int hx = -1, hy = -1;
+    for (int y = button->y; y < button->y + button->height && hx < 0; ++y)
+        for (int x = button->x; x < button->x + button->width && hx < 0; ++x)
+            if (hit->hitTest(x, y)) {
+                hx = x;
+                hy = y;
+            }
+    ASSERT_GE(hx, 0) << "the button has an opaque pixel";
+    press(area->x + hx, area->y + hy);
+    EXPECT_FALSE(canvas->getAutoplaySign()->isVisible());
 }
