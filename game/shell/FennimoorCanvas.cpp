@@ -2,9 +2,7 @@
 // canvas accessor and the sound-table helpers.
 #include "game/shell/FennimoorCanvas.h"
 
-#include "game/shell/CardGame.h"
 #include "game/shell/ChallengeLadder.h"
-#include "game/shell/DealerSprite.h"
 #include "lang/ObjectLock.h"
 #include "lang/loadText.h"
 #include "platform/kernel/kernel.h"
@@ -147,6 +145,7 @@ void FennimoorCanvas::stepFrame() {
         ObjectLock guard(this);
         if (pauseRequested && isTableState(state))
             setState(STATE_PAUSED);
+        updateGameClock();
     }
     GameCanvas3::stepFrame();
 }
@@ -221,14 +220,4 @@ void FennimoorCanvas::setCardLayoutPreviewVisible(bool visible) {
 
 sprite::NewFontSprite* FennimoorCanvas::getConsoleTitle(int part) const {
     return part >= 0 && part < 3 ? m_consoleTitle[part] : nullptr;
-}
-
-SolitaireState* FennimoorCanvas::getGameState() const {
-    return currentGame ? currentGame->getState() : nullptr;
-}
-
-DealerSprite* FennimoorCanvas::getDealerSprite() const {
-    if (!dealer || !dealer->isInstanceOf("DealerSprite"))
-        return nullptr;
-    return static_cast<DealerSprite*>(dealer);
 }

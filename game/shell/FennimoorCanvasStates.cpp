@@ -98,6 +98,7 @@ void FennimoorCanvas::setState(int newState) {
     default:
         break;
     }
+    onGameStateChange(state, newState, s);
     state = s;
     updateUndoButton();
 }

@@ -3,6 +3,7 @@
 // archive is not built.
 #pragma once
 
+#include "game/shell/DealerSprite.h"
 #include "game/shell/FennimoorCanvas.h"
 #include "game/shell/SolitaireState.h"
 #include "lang/ResourceFile.h"
@@ -87,6 +88,7 @@ protected:
     static void SetUpTestSuite() {
         globals = new lang::StartupTable();
         sprite::placeAllLayerGlobals(*globals);
+        placeDealerGlobals(*globals);
         globals->buildAll();
     }
     static void TearDownTestSuite() {
