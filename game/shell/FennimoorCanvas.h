@@ -339,6 +339,8 @@ protected:
     void enterInstructions();
     // The screen swap of a transition kind at its midpoint.
     void swapScreens(int kind);
+    // The box a lost game leaves up: the game-over box, else the give-up box.
+    sprite::DialogSprite* lossBox() const;
     // The pause sign and "Dim" on top while paused; hidden again on leaving.
     void showPauseSigns(bool on);
 
