@@ -719,6 +719,20 @@ inline int16_t toPcm(float v) {
     return static_cast<int16_t>(bits - 0x4B400000);
 }
 
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
+// toPcm on four samples at once, the same clamping and rounding lane by lane.
+inline Int4 toPcm4(Vec4 v) {
+    const Vec4 low = {-32768.0f, -32768.0f, -32768.0f, -32768.0f};
+    const Vec4 high = {32767.0f, 32767.0f, 32767.0f, 32767.0f};
+    v = v > low ? v : low; // NaN fails the test and clamps low, as in toPcm
+    v = v > high ? high : v;
+    Vec4 shifted = v + 12582912.0f;
+    Int4 bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    return bits - 0x4B400000;
+}
+
 // Polyphase synthesis of one granule: 18 slots of 32 samples per channel, interleaved.
 void synthesise(sndMpegDecoder* d, int16_t* pcm) {
     int channels = d->channels;
@@ -751,6 +765,7 @@ void synthesise(sndMpegDecoder* d, int16_t* pcm) {
             Vec4 lo[4] = {};
             Vec4 hi[4] = {};
             float middle = 0.0f;
+#pragma GCC unroll 16
             for (int k = 0; k < 16; ++k) {
                 const float* src = d->synthesis[ch][k & 1] + ((offset + k) & 15) * 18;
                 const float* w = gWindow + k * kWindowRow;
@@ -762,13 +777,18 @@ void synthesise(sndMpegDecoder* d, int16_t* pcm) {
                 middle += w[32] * src[16];
             }
             int16_t* out = pcm + (slot * 32) * channels + ch;
-            for (int j = 0; j < 16; ++j) {
-                out[j * channels] = toPcm(lo[j / 4][j % 4]);
+            for (int q = 0; q < 4; ++q) {
+                Int4 low = toPcm4(lo[q]);
+                Int4 high = toPcm4(hi[q]);
+                for (int lane = 0; lane < 4; ++lane) {
+                    int j = 4 * q + lane;
+                    out[j * channels] = int16_t(low[lane]);
+                    if (j > 0) {
+                        out[(32 - j) * channels] = int16_t(high[lane]);
+                    }
+                }
             }
             out[16 * channels] = toPcm(middle);
-            for (int m = 1; m < 16; ++m) {
-                out[(32 - m) * channels] = toPcm(hi[m / 4][m % 4]);
-            }
         }
     }
 }
