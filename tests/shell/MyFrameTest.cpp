@@ -1,7 +1,10 @@
-// The loading screen as the frame paints it through the Direct3D stand-in (headless): which logo
-// it takes, the bar's width from the loader's progress (none before any item is counted), and
-// nothing painted or held once loading has ended.
+// The frame headless: the loading screen as it paints it through the Direct3D stand-in (which
+// logo it takes, the bar's width from the loader's progress, none before any item is counted,
+// nothing painted or held once loading has ended), and the canvas paused and resumed as the
+// window loses and regains activation.
 #include "game/shell/MyFrame.h"
+
+#include "game/shell/FennimoorCanvas.h"
 
 #include "lang/ResourceFile.h"
 #include "platform/d3d9/d3d9_testing.h"
@@ -44,7 +47,7 @@ public:
     }
 };
 
-class LoadingScreen : public ::testing::Test {
+class MyFrameHeadless : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string archive = FENNIMOOR_BINARY_DIR "/bin/Fennimoor.bin";
@@ -122,7 +125,7 @@ protected:
     PaintedFrame* frame = nullptr;
 };
 
-TEST_F(LoadingScreen, TheLogoIsTheFirstCandidateThatLoadsElseTheArchiveLogo) {
+TEST_F(MyFrameHeadless, TheLogoIsTheFirstCandidateThatLoadsElseTheArchiveLogo) {
     // Each candidate file is a picture of its own size, so the one taken is told by its size.
     const struct {
         const char* what;
@@ -163,7 +166,7 @@ TEST_F(LoadingScreen, TheLogoIsTheFirstCandidateThatLoadsElseTheArchiveLogo) {
     EXPECT_NE(frame->loadBarImage->pixels, nullptr);
 }
 
-TEST_F(LoadingScreen, TheBarGrowsWithTheLoaderAndHasNoWidthBeforeAnyItemIsCounted) {
+TEST_F(MyFrameHeadless, TheBarGrowsWithTheLoaderAndHasNoWidthBeforeAnyItemIsCounted) {
     frame->loadLoadingPictures();
     ASSERT_STREQ(frame->logoImage->name.getBytes(), "+logo");
     const int barWidth = frame->loadBarImage->width;
@@ -203,7 +206,7 @@ TEST_F(LoadingScreen, TheBarGrowsWithTheLoaderAndHasNoWidthBeforeAnyItemIsCounte
     stage->release();
 }
 
-TEST_F(LoadingScreen, OnceLoadedNothingIsPaintedAndThePicturesAreLetGo) {
+TEST_F(MyFrameHeadless, OnceLoadedNothingIsPaintedAndThePicturesAreLetGo) {
     frame->loadLoadingPictures();
     frame->loadFinished();
     EXPECT_TRUE(frame->loaded);
@@ -212,6 +215,29 @@ TEST_F(LoadingScreen, OnceLoadedNothingIsPaintedAndThePicturesAreLetGo) {
     EXPECT_EQ(frame->loadBarImage, nullptr);
     const std::vector<uint32_t> after = paint();
     EXPECT_EQ(after[300 * Width + 400], 0xFF0000FFu) << "the screen is left to the canvas";
+}
+
+TEST_F(MyFrameHeadless, ActivationPausesAndResumesTheCanvasOnlyWhileItIsShown) {
+    const unsigned char forced = window::ImageBase::loadingForced.load();
+    FennimoorCanvas* canvas = new FennimoorCanvas();
+    window::ImageBase::loadingForced = forced; // the canvas's own setting is not this test's
+    ASSERT_TRUE(canvas->create(frame, util::Rectangle(0, 0, Width, Height)));
+    setCanvas(canvas);
+    frame->setVisible(true);
+
+    canvas->setVisible(false);
+    frame->onActivate(false);
+    EXPECT_FALSE(canvas->isPauseRequested()) << "a hidden canvas is left alone";
+
+    canvas->setVisible(true);
+    frame->onActivate(false);
+    EXPECT_TRUE(canvas->isPauseRequested()) << "deactivation asks for the pause";
+    frame->onActivate(true);
+    EXPECT_FALSE(canvas->isPauseRequested()) << "activation resumes";
+
+    setCanvas(nullptr);
+    DestroyWindow(canvas->hwnd);
+    canvas->release();
 }
 
 } // namespace
