@@ -3,7 +3,9 @@
 // archive is not built.
 #pragma once
 
+#include "game/shell/DealerSprite.h"
 #include "game/shell/FennimoorCanvas.h"
+#include "game/shell/SolitaireState.h"
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
 #include "lang/loadText.h"
@@ -16,6 +18,7 @@
 #include "sprite/TransitionSprite.h"
 #include "sprite/User.h"
 #include "tests/support/TempFolder.h"
+#include "window/ImageBase.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +67,12 @@ public:
         posted.clear();
     }
     sprite::TransitionSprite* runningTransition() const { return transition; }
+    // A position stands in for the running game's when set.
+    SolitaireState* getGameState() const override {
+        return fakeState ? fakeState : FennimoorCanvas::getGameState();
+    }
+
+    SolitaireState* fakeState = nullptr;
 
     std::vector<int> played;
     std::vector<int> looped;
@@ -79,6 +88,7 @@ protected:
     static void SetUpTestSuite() {
         globals = new lang::StartupTable();
         sprite::placeAllLayerGlobals(*globals);
+        placeDealerGlobals(*globals);
         globals->buildAll();
     }
     static void TearDownTestSuite() {
@@ -92,6 +102,7 @@ protected:
             GTEST_SKIP() << "the archive is not built";
         releaseArchive();
         lang::ResourceFile::addResourceFile(ArchivePath);
+        loadingForced = window::ImageBase::loadingForced.load();
         store = std::make_unique<registry_testing::StoreRedirect>(folder.file("registry.sqlite"));
         settings = new sprite::User();
         settings->open(loadText("REGISTRYNAME"));
@@ -102,6 +113,8 @@ protected:
         lang::safeRelease(settings);
         store.reset();
         releaseArchive();
+        // Every canvas clears the image layer's flag; the tests that follow get it back.
+        window::ImageBase::loadingForced = loadingForced;
     }
 
     // A new canvas, initialised and loaded as the frame and its loader thread do (the binding
@@ -154,6 +167,7 @@ protected:
     std::unique_ptr<registry_testing::StoreRedirect> store;
     sprite::User* settings = nullptr;
     RecordingCanvas* canvas = nullptr;
+    unsigned char loadingForced = 1;
 };
 
 inline lang::StartupTable* FennimoorCanvasFixture::globals = nullptr;
