@@ -6,6 +6,8 @@ From the moment the process is started, per run:
   interactive  loading has ended: the canvas runs in state 7 (the main menu) and takes clicks
                (the frame's "Hiding Frame, showing Canvas..." debug line comes after both)
   rss          the resident set size of the process at that moment
+  cpu          the processor time (user and system, all threads) the process has used by then:
+               unlike the two times it does not grow when other work shares the machine
 
 One warm-up run is not counted (file caches); then the median, minimum and maximum of the runs
 against the goals (250 ms, 400 ms, 80 MB).
@@ -48,6 +50,15 @@ def start_xvfb(display):
         time.sleep(0.05)
     server.terminate()
     sys.exit("Xvfb did not come up on " + display)
+
+
+def cpu_milliseconds(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) * 1000.0 / os.sysconf("SC_CLK_TCK")
+    except (OSError, IndexError, ValueError):
+        return float("nan")
 
 
 def resident_megabytes(pid):
@@ -99,7 +110,8 @@ def one_run(program, display, timeout):
                             stderr=subprocess.PIPE)
     mapped = Watch(xev.stdout, "MapNotify", start)
     ready = Watch(game.stderr, READY_LINE, start,
-                  on_seen=lambda: result.update(rss=resident_megabytes(game.pid)))
+                  on_seen=lambda: result.update(rss=resident_megabytes(game.pid),
+                                                cpu=cpu_milliseconds(game.pid)))
     finished = ready.seen.wait(timeout) and mapped.seen.wait(1.0)
     game.send_signal(signal.SIGKILL)
     game.wait()
@@ -136,8 +148,8 @@ def main():
             if run is None:
                 sys.exit("run %d never reached the main screen" % (n + 1))
             runs.append(run)
-            print("run %2d: window %6.1f ms, interactive %6.1f ms, rss %5.1f MB"
-                  % (n + 1, run["window"], run["interactive"], run["rss"]))
+            print("run %2d: window %6.1f ms, interactive %6.1f ms, rss %5.1f MB, cpu %6.1f ms"
+                  % (n + 1, run["window"], run["interactive"], run["rss"], run["cpu"]))
     finally:
         if server:
             server.terminate()
@@ -145,15 +157,15 @@ def main():
 
     print()
     print("%-12s %9s %9s %9s %9s" % ("", "median", "min", "max", "goal"))
-    units = {"window": "ms", "interactive": "ms", "rss": "MB"}
+    units = {"window": "ms", "interactive": "ms", "rss": "MB", "cpu": "ms"}
     met = True
-    for key in ("window", "interactive", "rss"):
+    for key in ("window", "interactive", "rss", "cpu"):
         values = [run[key] for run in runs]
         median = statistics.median(values)
-        met = met and median <= GOALS[key]
-        print("%-12s %6.1f %s %6.1f %s %6.1f %s %6.0f %s" % (
-            key, median, units[key], min(values), units[key], max(values), units[key],
-            GOALS[key], units[key]))
+        goal = "%6.0f %s" % (GOALS[key], units[key]) if key in GOALS else "     -"
+        met = met and (key not in GOALS or median <= GOALS[key])
+        print("%-12s %6.1f %s %6.1f %s %6.1f %s %s" % (
+            key, median, units[key], min(values), units[key], max(values), units[key], goal))
     print("all goals met" if met else "a goal is missed")
 
 
