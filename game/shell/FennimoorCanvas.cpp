@@ -69,6 +69,8 @@ FennimoorCanvas::FennimoorCanvas()
 FennimoorCanvas::~FennimoorCanvas() {
     if (&GameContext::get() == static_cast<GameContext*>(this))
         GameContext::install(nullptr);
+    // The running game, referenced when it was made the running game.
+    lang::safeRelease(currentGame);
     for (window::ImageBase*& image : particleImages)
         lang::safeRelease(image);
     for (int i = 0; i < FIREWORK_COUNT; ++i) {
