@@ -69,7 +69,6 @@ FennimoorCanvas::FennimoorCanvas()
 FennimoorCanvas::~FennimoorCanvas() {
     if (&GameContext::get() == static_cast<GameContext*>(this))
         GameContext::install(nullptr);
-    // The running game, referenced when it was made the running game.
     lang::safeRelease(currentGame);
     for (window::ImageBase*& image : particleImages)
         lang::safeRelease(image);
