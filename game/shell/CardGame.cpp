@@ -163,10 +163,11 @@ bool CardGame::tick(int frame, util::Rectangle* outBounds, util::Region* region)
 bool CardGame::tickCardTable(int frame, util::Rectangle* outBounds, util::Region* region) {
     ObjectLock guard(this, true);
     FennimoorCanvas* canvas = getCanvas();
+    // A decided game is handed over once; the menus would otherwise roll down every frame.
     if (canvas != nullptr && hasState()) {
-        if (canvas->isGameWon())
+        if (canvas->isGameWon() && !canvas->isWinBooked())
             canvas->onGameWon();
-        else if (canvas->isGameLost())
+        else if (canvas->isGameLost() && !canvas->isLossBooked())
             canvas->onGameLost();
     }
     if (canvas != nullptr && hasState() && (isPlaying() || hasHeldCards()) &&

@@ -154,7 +154,8 @@ public:
     int getCardWidth() const { return m_cardWidth; }
     int getCardHeight() const { return m_cardHeight; }
     // The topmost card sprite that is not held and is under (x, y) or within half the drop
-    // target size of it; sets the move-made flag on a hit.
+    // target size of it: pile is its pile and index its place in the card sprite array (not in
+    // the pile). Sets the move-made flag on a hit; both -1 without one.
     bool cardAtPoint(int& pile, int& index, int x, int y);
     // The pile of the first card sprite (by index) under the point that is not held.
     bool pileAtPoint(int x, int y, int& pile);

@@ -161,6 +161,28 @@ TEST_F(CardGameDealTest, AGameWithoutAStockPlacesNothingAtTheEnd) {
     EXPECT_EQ(int(count.size()), 6);
 }
 
+// The shared deal leaves every place to the game: the cards end where the test game's own
+// placement puts them (its rectangles' corners, 18 pixels a card down a column, the stock's
+// edge one pixel per three cards), with no offset of another game's.
+TEST_F(CardGameDealTest, CardsEndWhereTheGamesOwnPlacementPutsThem) {
+    dealToTheEnd();
+    for (int i = 0; i < game->getCardSpriteCount(); i++) {
+        sprite::RotateCardSprite* card = game->getCardSprite(i);
+        int x = game->pileX[card->pile];
+        int y = game->pileY[card->pile];
+        if (card->pile == TinyState::Stock) {
+            x += card->index / 3;
+            y -= card->index / 3;
+        } else {
+            y += card->index * 18;
+        }
+        EXPECT_EQ(card->getX(), x) << "pile " << card->pile << " card " << card->index;
+        EXPECT_EQ(card->getY(), y) << "pile " << card->pile << " card " << card->index;
+    }
+    EXPECT_EQ(game->pileX[TinyState::LastColumn], 450);
+    EXPECT_EQ(game->pileY[TinyState::LastColumn], 100);
+}
+
 TEST_F(CardGameDealTest, TheDealerStartsItsHandsWithTheFirstCard) {
     DealerSprite* dealer = canvas->getDealerSprite();
     ASSERT_NE(dealer, nullptr);

@@ -8,6 +8,7 @@
 #include "io/ByteArrayInputStream.h"
 #include "io/ByteArrayOutputStream.h"
 #include "lang/ByteArray.h"
+#include "lang/ProcessSettings.h"
 #include "sprite/ButtonMixin.h"
 #include "sprite/DialogSprite.h"
 #include "sprite/NumberSprite.h"
@@ -210,6 +211,31 @@ TEST_F(CardGameTableTest, SpaceWhileNotPlayingTurnsNothingOn) {
     canvas->setState(FennimoorCanvas::STATE_PLAYING);
     game->keyPressed(' ');
     EXPECT_FALSE(game->isAutoplayOn());
+}
+
+// The debug mode's keys: t gives three reshuffles; c runs the cheat once armed and, pressed again,
+// disarms it and takes the pending repeat off. Outside the debug mode both do nothing.
+TEST_F(CardGameTableTest, TheDebugKeysActOnlyInTheDebugMode) {
+    dealToTheEnd();
+    canvas->setConfiguredReshuffles(-1);
+    canvas->setRemainingReshuffles(-1);
+    ::setDebugMode(false);
+    game->keyPressed('t');
+    game->keyPressed('C');
+    EXPECT_EQ(canvas->getRemainingReshuffles(), -1);
+    EXPECT_FALSE(game->isCheatKeyArmed());
+
+    ::setDebugMode(true);
+    game->keyPressed('T');
+    EXPECT_EQ(canvas->getConfiguredReshuffles(), 3);
+    EXPECT_EQ(canvas->getRemainingReshuffles(), 3);
+    game->keyPressed('c');
+    EXPECT_TRUE(game->isCheatKeyArmed());
+    canvas->notifyIn(10, lang::String("CheatToEndgame"), 0, nullptr, nullptr);
+    game->keyPressed('c');
+    ::setDebugMode(false);
+    EXPECT_FALSE(game->isCheatKeyArmed());
+    EXPECT_FALSE(isPending("CheatToEndgame"));
 }
 
 class CardGameClockTest : public CardTableFixture {

@@ -181,9 +181,15 @@ TEST_F(FennimoorCanvasGameTest, ADecidedGameIsStagedOnce) {
 TEST_F(FennimoorCanvasGameTest, TheTickHandsADecidedGameToTheCanvas) {
     dealToTheEnd();
     canvas->setGameLost(true);
+    clearPending();
     frame();
     EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_LOST);
     EXPECT_TRUE(canvas->isLossBooked());
+    // Once booked, the next frames leave the menus alone.
+    clearPending();
+    frame();
+    frame();
+    EXPECT_FALSE(isPending("bmenurolldown"));
 }
 
 } // namespace
