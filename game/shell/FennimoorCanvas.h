@@ -211,6 +211,12 @@ public:
     // gameKey := the text of the game's "IDS_<GAME>_GAMENAME"; "" for -1.
     void setGameName(int game);
     const lang::String& getGameKey() const { return gameKey; }
+    // ---- Statistics of the current id (FennimoorCanvasStatistics.cpp) ----
+    // The profile value name of a counter: kind 0 "_Won", 1 "_LWS", 2 "_CWS", 3 "_Lost" after
+    // the game key (ids 0 to 9) or "Challenge" + id; empty for id -1 and any other kind.
+    lang::String statisticsValueName(int kind) const;
+    void getWinLossStats(int& played, int& percent, int& won, int& lost) const;
+    void getWinStreaks(int& current, int& longest) const;
     // The program-wide settings store (the stage's owner) and the current profile's store.
     sprite::User* getSettings() const;
     sprite::User* getProfileStore() const { return profileStore; }
@@ -414,6 +420,9 @@ protected:
     // The next deal goes without the dealer's entrance.
     bool m_skipDealer = false;
 };
+
+// Won games in percent of all played, rounded (0 with none played).
+int winPercent(int won, int lost);
 
 // The one canvas, or null before the frame made it.
 FennimoorCanvas* getCanvas();

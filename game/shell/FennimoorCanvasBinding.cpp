@@ -4,6 +4,8 @@
 // line; every use of a binding checks for that.
 #include "game/shell/FennimoorCanvas.h"
 
+#include "game/dialogs/ChallengeDialog.h"
+
 #include "lang/loadText.h"
 #include "platform/kernel/kernel.h"
 #include "sprite/AnimateSprite.h"
@@ -95,6 +97,8 @@ void FennimoorCanvas::bindSprites(sprite::DataLoader* loader) {
     hide(dealer);
     m_choosePlayer = as<sprite::DialogSprite>(bindSprite("ChoosePlayer", "DialogSprite"));
     m_challengeMenu = as<sprite::DialogSprite>(bindSprite("challengedlg", "DialogSprite"));
+    if (m_challengeMenu != nullptr && m_challengeMenu->isInstanceOf("ChallengeDialog"))
+        static_cast<ChallengeDialog*>(m_challengeMenu)->setProfileStore(profileStore);
     const char* titleNames[3] = {"itopconsolegamename", "itopconsolegamenamePartTwo",
                                  "itopconsolegamenamePartThree"};
     for (int i = 0; i < 3; ++i)

@@ -2,6 +2,7 @@
 // a deactivated window asks for.
 #include "game/shell/FennimoorCanvas.h"
 
+#include "game/dialogs/InstructionsDialog.h"
 #include "game/shell/SolitaireState.h"
 #include "lang/ObjectLock.h"
 #include "sprite/ButtonMixin.h"
@@ -147,6 +148,12 @@ void FennimoorCanvas::enterInstructions() {
     raiseToTop(book);
     show(m_dim);
     hide(other);
+    if (book->isInstanceOf("InstructionsDialog")) {
+        auto* pages = static_cast<InstructionsDialog*>(book);
+        pages->showCloseButton(false);
+        pages->setPageCount(plain ? 2 : 3);
+        pages->setGame(currentId);
+    }
     fadeIn(book);
 }
 

@@ -3,6 +3,7 @@
 // archive is not built.
 #pragma once
 
+#include "game/dialogs/ChallengeDialogGlobals.h"
 #include "game/dialogs/MenuDialogGlobals.h"
 #include "game/shell/DealerSprite.h"
 #include "game/shell/FennimoorCanvas.h"
@@ -91,6 +92,7 @@ protected:
         sprite::placeAllLayerGlobals(*globals);
         placeMenuDialogGlobals(*globals);
         placeDealerGlobals(*globals);
+        placeChallengeDialogGlobals(*globals);
         globals->buildAll();
     }
     static void TearDownTestSuite() {
