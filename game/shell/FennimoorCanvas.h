@@ -85,6 +85,9 @@ public:
     void stepFrame() override;
     // The window is active again: leaves the pause for the state it interrupted.
     virtual void resumeFromDeactivation();
+    // The names of the main menu and the profile chooser (FennimoorCanvasMenuEvents.cpp); every
+    // other name goes on to the stage.
+    void onNamedEvent(lang::Object* source, lang::String* eventName) override;
     // A click during the win or game-over box asks the sequences to skip to their end; a press
     // on the table (not on a pop-up menu) brings the console's layers back on top.
     bool mousePressed(window::Event* e, lang::Object** source, lang::String* outName) override;
