@@ -129,6 +129,9 @@ public:
 
     // ---- Console clock of beat-the-clock challenges ----
     void showConsoleClock();
+    // A beat-the-clock challenge's time limit from the challenge menu set on the running game's
+    // clock and shown; then the clock is shown (FennimoorCanvasChallengeEvents.cpp).
+    void startConsoleClock();
     // Shows the seconds left; below 10 in red with the warning sound looping, which stops at 0.
     void setConsoleClock(int seconds);
 

@@ -1,6 +1,6 @@
 // FennimoorCanvas: the named events of the challenge menu and the rule books: into the challenge
 // menu from the main menu and back, a challenge chosen, a book opened from the pop-up menu and
-// closed.
+// closed; and the beat-the-clock time limit the menu keeps.
 #include "game/shell/FennimoorCanvas.h"
 
 #include "game/dialogs/ChallengeDialog.h"
@@ -8,7 +8,9 @@
 #include "game/dialogs/MainMenuDialog.h"
 #include "game/dialogs/MarqueeLightsDialog.h"
 #include "game/shell/CardGame.h"
+#include "game/shell/SolitaireState.h"
 #include "sprite/NewFontSprite.h"
+#include "sprite/NumberSprite.h"
 #include "sprite/User.h"
 
 namespace {
@@ -24,6 +26,19 @@ template <class T> T* asClass(sprite::DialogSprite* dialog, const char* classNam
 }
 
 } // namespace
+
+void FennimoorCanvas::startConsoleClock() {
+    int seconds = -1;
+    if (auto* challenges = asClass<ChallengeDialog>(m_challengeMenu, "ChallengeDialog"))
+        challenges->getBeatClockTime(seconds, currentId);
+    if (seconds != -1 && seconds < 1000) {
+        if (SolitaireState* running = getGameState())
+            running->setClock(seconds);
+        if (m_consoleTimerNumber)
+            m_consoleTimerNumber->setValue(seconds);
+    }
+    showConsoleClock();
+}
 
 bool FennimoorCanvas::onChallengeMenuEvent(const lang::String& name) {
     ChallengeDialog* challenges = asClass<ChallengeDialog>(m_challengeMenu, "ChallengeDialog");

@@ -10,6 +10,7 @@
 #include "game/dialogs/MarqueeLightsDialog.h"
 #include "game/dialogs/MenuDialogGlobals.h"
 #include "game/shell/FennimoorCanvas.h"
+#include "game/shell/SolitaireState.h"
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
 #include "platform/registry/registry_testing.h"
@@ -33,6 +34,9 @@ namespace challengetest {
 class SceneCanvas : public FennimoorCanvas {
 public:
     void forceState(int s) { state = s; }
+    // A running game's position without a game on the table.
+    SolitaireState* getGameState() const override { return runningState; }
+    SolitaireState* runningState = nullptr;
     // As the binding after loading leaves them.
     void bindMenus(sprite::DialogSprite* challengeMenu, sprite::DialogSprite* book,
                    sprite::DialogSprite* challengeBook) {

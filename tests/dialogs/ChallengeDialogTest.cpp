@@ -8,6 +8,7 @@
 #include "sprite/ButtonSprite.h"
 #include "sprite/NewFontSprite.h"
 #include "tests/dialogs/ChallengeDialogScene.h"
+#include "tests/shell/TableState.h"
 
 #include <fstream>
 #include <sstream>
@@ -94,6 +95,22 @@ TEST_F(ChallengeDialogTest, BeatTheClockSecondsComeOnlyForTheClockChallenges) {
     for (int id : clockIds)
         found += ChallengeLadder::isBeatTheClockChallenge(id) ? 1 : 0;
     EXPECT_EQ(found, 10);
+}
+
+TEST_F(ChallengeDialogTest, TheConsoleClockStartsFromTheMenusSeconds) {
+    auto* running = new TableState();
+    canvas->runningState = running;
+    for (int id : {14, 53, 13}) {
+        SCOPED_TRACE(id);
+        running->setClock(-1);
+        canvas->setCurrentId(id);
+        canvas->startConsoleClock();
+        int seconds = -1;
+        menu->getBeatClockTime(seconds, id);
+        EXPECT_EQ(running->getClock(), seconds) << "-1 stays for a challenge without a clock";
+    }
+    canvas->runningState = nullptr;
+    running->release();
 }
 
 TEST_F(ChallengeDialogTest, RunsAreAchievedByTheirLongestStreakAndTheCountShowsEveryChallenge) {
