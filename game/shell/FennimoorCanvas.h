@@ -86,6 +86,12 @@ public:
     void stepFrame() override;
     // The window is active again: leaves the pause for the state it interrupted.
     virtual void resumeFromDeactivation();
+    // The names of the main menu and the profile chooser (FennimoorCanvasMenuEvents.cpp); every
+    // other name goes on to the stage.
+    void onNamedEvent(lang::Object* source, lang::String* eventName) override;
+    // The names of the challenge menu and the rule books (FennimoorCanvasChallengeEvents.cpp);
+    // false for any other name.
+    bool onChallengeMenuEvent(const lang::String& name);
     // A click during the win or game-over box asks the sequences to skip to their end; a press
     // on the table (not on a pop-up menu) brings the console's layers back on top.
     bool mousePressed(window::Event* e, lang::Object** source, lang::String* outName) override;
@@ -124,6 +130,9 @@ public:
 
     // ---- Console clock of beat-the-clock challenges ----
     void showConsoleClock();
+    // A beat-the-clock challenge's time limit from the challenge menu set on the running game's
+    // clock and shown; then the clock is shown (FennimoorCanvasChallengeEvents.cpp).
+    void startConsoleClock();
     // Shows the seconds left; below 10 in red with the warning sound looping, which stops at 0.
     void setConsoleClock(int seconds);
 
@@ -212,6 +221,12 @@ public:
     // gameKey := the text of the game's "IDS_<GAME>_GAMENAME"; "" for -1.
     void setGameName(int game);
     const lang::String& getGameKey() const { return gameKey; }
+    // ---- Statistics of the current id (FennimoorCanvasStatistics.cpp) ----
+    // The profile value name of a counter: kind 0 "_Won", 1 "_LWS", 2 "_CWS", 3 "_Lost" after
+    // the game key (ids 0 to 9) or "Challenge" + id; empty for id -1 and any other kind.
+    lang::String statisticsValueName(int kind) const;
+    void getWinLossStats(int& played, int& percent, int& won, int& lost) const;
+    void getWinStreaks(int& current, int& longest) const;
     // The program-wide settings store (the stage's owner) and the current profile's store.
     sprite::User* getSettings() const;
     sprite::User* getProfileStore() const { return profileStore; }
@@ -417,6 +432,9 @@ protected:
     // The next deal goes without the dealer's entrance.
     bool m_skipDealer = false;
 };
+
+// Won games in percent of all played, rounded (0 with none played).
+int winPercent(int won, int lost);
 
 // The one canvas, or null before the frame made it.
 FennimoorCanvas* getCanvas();

@@ -1,6 +1,8 @@
 // The game units' places in the second start-up run.
 #include "game/shell/GameUnitGlobals.h"
 
+#include "game/dialogs/ChallengeDialogGlobals.h"
+#include "game/dialogs/MenuDialogGlobals.h"
 #include "game/shell/DealerSprite.h"
 
 lang::StartupGlobal<lang::String> scoreSharingKey([](void* at) {
@@ -26,4 +28,6 @@ void placeGameUnitGlobals(lang::StartupTable& table) {
     table.place(globalEntry<challengeSavedGameKey>(run, order::TextChallengeModeSavedGame,
                                                    "\"ChallengeModeSavedGame\""));
     placeDealerGlobals(table);
+    placeMenuDialogGlobals(table);
+    placeChallengeDialogGlobals(table);
 }
