@@ -134,13 +134,18 @@ void FennimoorCanvas::showSavingSign() {
 bool FennimoorCanvas::mousePressed(window::Event* e, lang::Object** source, lang::String* outName) {
     if ((state == STATE_WON && isShown(m_winner)) || (state == STATE_LOST && isShown(m_gameOver)))
         skipAnimation = true;
+    if (onGamePress(e))
+        return false;
     bool produced = GameCanvas3::mousePressed(e, source, outName);
     bool menuTookPress = false;
     for (sprite::DialogSprite* menu : {m_popUpMenu, m_challengePopUpMenu}) {
         if (!isShown(menu))
             continue;
         if (produced && source && *source == menu) {
-            hide(m_autoplaySign);
+            // A button the press hit is named by the menu, whether it acts now or on release.
+            bool overButton = !menu->getResultName().isEmpty() || !menu->getPressedName().isEmpty();
+            if (overButton)
+                stopGameAutoplay();
             menuTookPress = true;
         } else if (menu->contains(e->x, e->y)) {
             menuTookPress = true;
