@@ -7,6 +7,8 @@
 #include "game/dialogs/ProfileInputPrompt.h"
 #include "sprite/ButtonMixin.h"
 #include "sprite/NewFontSprite.h"
+#include "platform/kernel/kernel_testing.h"
+#include "sprite/DataLoader.h"
 #include "sprite/User.h"
 
 namespace {
@@ -222,6 +224,22 @@ TEST_F(ChoosePlayerTest, ADoubleClickOnTheSelectedRowAcceptsIt) {
     pressAt(chooser(), x, y, 2);
     EXPECT_EQ(click("Hilite1"), "profile:Ben");
     EXPECT_FALSE(chooser()->isVisible());
+}
+
+TEST_F(ChoosePlayerTest, FewerNumbersThanTheRowsNeedAreReportedOnceAndDefaulted) {
+    // A chooser whose nested description gave only the rows' x and first y.
+    auto* nested = new sprite::DataLoader(lang::String("short"), nullptr, nullptr);
+    nested->data.resize(2);
+    nested->data.data[0] = 40;
+    nested->data.data[1] = 70;
+    auto* shortChooser = new ChoosePlayer();
+    kernel_testing::DebugCapture debug;
+    shortChooser->childrenLoaded(nested);
+    const std::string text = debug.text();
+    EXPECT_NE(text.find("ChoosePlayer"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ChoosePlayer"), text.rfind("ChoosePlayer")) << "reported once";
+    shortChooser->release();
+    nested->release();
 }
 
 } // namespace
