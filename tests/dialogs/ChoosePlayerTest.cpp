@@ -156,6 +156,17 @@ TEST_F(ChoosePlayerTest, TakenNamesGetTheDuplicateNotice) {
                  "Alice");
 }
 
+TEST_F(ChoosePlayerTest, ARefusedNameLeavesThePlayersStoreWhereItWas) {
+    ASSERT_EQ(create("Alice"), "profile:Alice");
+    ASSERT_EQ(create("Bob"), "profile:Bob");
+    EXPECT_EQ(create("ALICE"), "");
+    key(Enter);
+    // What the game writes now still goes to Bob, not to the player whose name was typed.
+    canvas->getProfileStore()->setInt(lang::String("Klondike_Won"), 4);
+    EXPECT_EQ(settings->getInt(lang::String("BOB\\Klondike_Won"), -1), 4);
+    EXPECT_EQ(settings->getInt(lang::String("ALICE\\Klondike_Won"), -1), -1);
+}
+
 TEST_F(ChoosePlayerTest, FivePlayersDisableCreateAndOddNamesAreTheirOwnKeys) {
     for (const char* name : {"..", "Bo", "Cy", "Di", "Ed"})
         ASSERT_EQ(create(name), std::string("profile:") + name);
