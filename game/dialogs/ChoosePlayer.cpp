@@ -303,6 +303,8 @@ int ChoosePlayer::buttonClicked(const lang::String& buttonName, lang::String* ou
             box->setVisible(true);
         }
         showControls(false);
+        // The question stands on the chooser's panel, as the duplicate notice does.
+        show(getSprite("bkgSelectPlayer"), true);
         return CONSUMED;
     }
     if (buttonName.equalsIgnoreCase("confirmDeleteProfile"))
