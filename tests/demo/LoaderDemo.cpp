@@ -293,9 +293,9 @@ bool dark(uint32_t rgb) {
     return ((rgb >> 16) & 0xFF) < 0x60 && ((rgb >> 8) & 0xFF) < 0x60 && (rgb & 0xFF) < 0x60;
 }
 
-// The click and close buttons of the panel (the panel lies at 220, 150).
-const int clickX = 220 + 40 + 30, clickY = 150 + 40 + 15;
-const int closeX = 220 + 40 + 10, closeY = 150 + 120 + 10;
+// The click and close buttons of the panel (the panel lies at 200, 195).
+const int clickX = 200 + 40 + 30, clickY = 195 + 40 + 15;
+const int closeX = 200 + 360 + 12, closeY = 195 + 8 + 12;
 
 // Waits in the current step unless the condition holds; false while waiting. A wait of more than
 // ten seconds fails the check and ends the program.
