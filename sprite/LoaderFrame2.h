@@ -72,12 +72,12 @@ public:
     lang::String modulePath;
 
 protected:
-    // Bits per pixel of the screen (planes x bits); a test scripts other depths here.
-    virtual int screenDepth();
     // The settings store the frame opens; a test hands in its own.
     virtual User* createSettings();
 
 private:
+    // Bits per pixel of the screen (planes x bits).
+    static int screenDepth();
     // The load did not succeed: the window closes, so the program ends.
     void failLoad();
 

@@ -274,6 +274,9 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
         return D3DERR_INVALIDCALL;
     if ((m_caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) && width != height)
         return D3DERR_INVALIDCALL;
+    HRESULT injected = Injection::instance().takeTextureFailure(usage);
+    if (FAILED(injected))
+        return injected;
     *texture = new Texture(this, width, height, usage, format, pool);
     return D3D_OK;
 }

@@ -83,6 +83,17 @@ HRESULT Injection::takeSwapChainFailure() {
     return code;
 }
 
+HRESULT Injection::takeTextureFailure(DWORD usage) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_state.textureFailures == 0)
+        return D3D_OK;
+    if (m_state.textureFailureUsage != ~DWORD(0) && m_state.textureFailureUsage != usage)
+        return D3D_OK;
+    if (m_state.textureFailures > 0)
+        --m_state.textureFailures;
+    return m_state.textureCode;
+}
+
 } // namespace d3d9gl
 
 namespace d3d9testing {
@@ -131,6 +142,13 @@ void failResets(int count, HRESULT code) {
     update([&](d3d9gl::InjectedState& s) {
         s.resetFailures = count;
         s.resetCode = code;
+    });
+}
+void failTextureCreations(int count, HRESULT code, DWORD usage) {
+    update([&](d3d9gl::InjectedState& s) {
+        s.textureFailures = count;
+        s.textureCode = code;
+        s.textureFailureUsage = usage;
     });
 }
 void failNextSwapChain(HRESULT code) {

@@ -20,6 +20,9 @@ struct InjectedState {
     int resetFailures = 0;
     HRESULT resetCode = D3D_OK;
     HRESULT swapChainFailure = D3D_OK;
+    int textureFailures = 0;
+    HRESULT textureCode = D3D_OK;
+    DWORD textureFailureUsage = 0; // the failures hit textures of this usage only; ~0: any
 };
 
 class Injection {
@@ -39,6 +42,8 @@ public:
     // The injected failure of this CreateDevice, or D3D_OK (consumes one).
     HRESULT takeCreateFailure();
     HRESULT takeSwapChainFailure();
+    // The injected failure of this CreateTexture, or D3D_OK (consumes one when it applies).
+    HRESULT takeTextureFailure(DWORD usage);
 
     // Runs change on the state under its lock (the testing header's setters).
     void update(const std::function<void(InjectedState&)>& change);

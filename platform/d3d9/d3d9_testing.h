@@ -34,6 +34,9 @@ HRESULT cooperativeLevel();
 void failCreateDevices(int count, HRESULT code);
 // The next `count` Reset calls fail with `code` (the device stays not reset).
 void failResets(int count, HRESULT code);
+// The next `count` CreateTexture calls of the given usage (~0: any) fail with `code` (-1: all of
+// them until reset), after the arguments are checked.
+void failTextureCreations(int count, HRESULT code, DWORD usage = ~DWORD(0));
 // The next CreateAdditionalSwapChain fails with `code`.
 void failNextSwapChain(HRESULT code);
 

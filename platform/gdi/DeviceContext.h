@@ -46,6 +46,9 @@ public:
     bool deletable() const override { return false; }
 
     bool isScreen() const { return m_screen; }
+    // Bits per pixel that GetDeviceCaps reports (32 unless the screen's depth is scripted).
+    int bitsPerPixel() const { return m_bitsPerPixel; }
+    void setBitsPerPixel(int bits) { m_bitsPerPixel = bits; }
     State& state() { return m_state; }
     std::vector<State>& saved() { return m_saved; }
 
@@ -64,6 +67,7 @@ private:
     explicit DeviceContext(bool screen);
 
     bool m_screen;
+    int m_bitsPerPixel = 32;
     State m_state;
     std::vector<State> m_saved;
 };

@@ -98,7 +98,7 @@ int GetDeviceCaps(HDC hdc, int index) {
         return 0;
     switch (index) {
     case BITSPIXEL:
-        return 32;
+        return dc->bitsPerPixel();
     case PLANES:
         return 1;
     case HORZRES:

@@ -113,11 +113,17 @@ struct VirtualMode {
     int bitsPerPixel = 0;
 };
 VirtualMode virtualMode();
+// Bits per pixel of the screen DC: 32, or what the null display scripts.
+int screenDepth();
+void setScreenDepth(int bitsPerPixel);
 
 // The rest of CreateWindowExA once the record exists: WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE
 // and showing; false (window gone) when the procedure refused the creation.
 bool createdWindow(HWND window, LPVOID param, LPCSTR name, LPCSTR className, DWORD style);
 void killTimersOf(HWND window);
+// A top-level window was minimised or restored: WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED, as
+// Windows sends them (the default handling of the second gives WM_SIZE and WM_MOVE).
+void notifySizeChange(HWND window);
 // Activation of a top-level window by the back-end or by showing it; null deactivates.
 void activate(HWND topLevel);
 

@@ -362,7 +362,7 @@ void deliverRawEvent(const RawEvent& event) {
     case RawEvent::Minimized:
         if (!IsIconic(event.window)) {
             WindowTable::instance().modify(event.window, [](WindowRecord& r) { r.iconic = true; });
-            SendMessageA(event.window, WM_SIZE, SIZE_MINIMIZED, 0);
+            notifySizeChange(event.window);
         }
         break;
     case RawEvent::Restored: {
@@ -374,10 +374,8 @@ void deliverRawEvent(const RawEvent& event) {
             r.maximized = false;
         });
         if (record.iconic) {
-            SendMessageA(event.window, WM_SIZE, SIZE_RESTORED,
-                         MAKELONG(record.bounds.right - record.bounds.left,
-                                  record.bounds.bottom - record.bounds.top));
             InvalidateRect(event.window, nullptr, TRUE);
+            notifySizeChange(event.window);
         }
         break;
     }

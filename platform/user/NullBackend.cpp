@@ -119,6 +119,7 @@ NullDisplay::NullDisplay() {
 
 NullDisplay::~NullDisplay() {
     installBackend(nullptr);
+    winuser::setScreenDepth(32);
     // Windows still standing keep their records; the back-end goes with the scope.
     delete installedNull;
     installedNull = nullptr;
@@ -135,6 +136,10 @@ void NullDisplay::setDisplayModes(const std::vector<ScriptedMode>& modes) {
     for (const auto& mode : modes)
         installedNull->m_modes.push_back(
             DisplayMode{mode.width, mode.height, mode.bitsPerPixel, mode.flags});
+}
+
+void NullDisplay::setScreenDepth(int bitsPerPixel) {
+    winuser::setScreenDepth(bitsPerPixel);
 }
 
 void NullDisplay::moveMouse(HWND topLevel, int x, int y) {

@@ -2,6 +2,11 @@
 // Direct3D stand-in), SDL events become input, and full screen is the desktop-sized window that
 // shows the virtual screen scaled. SDL is started by the first thread that needs it and is called
 // only there; other threads wake it with an event of our own.
+//
+// Waiting: SDL sleeps on the display connection only with drivers that have a native wait (X11,
+// Wayland) and only while one of its windows exists; otherwise its wait looks for events every
+// millisecond, which keeps an idle program busy. There the thread sleeps on a condition of ours
+// instead, which wake() and our own input signal, until the next timer is due.
 #include "platform/user/Backend.h"
 #include "platform/user/WindowTable.h"
 
@@ -9,7 +14,10 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -154,6 +162,13 @@ public:
         }
         m_thread = std::this_thread::get_id();
         m_wakeEvent = SDL_RegisterEvents(1);
+        const char* driver = SDL_GetCurrentVideoDriver();
+        driver = driver ? driver : "";
+        m_nativeWait = std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0;
+        // The offscreen driver has no input of its own: every event it gives is one we pushed or
+        // one made by a call on this thread. Other drivers without a native wait read devices
+        // when pumped, so they are still looked at now and then.
+        m_devicePollMilliseconds = std::strcmp(driver, "offscreen") == 0 ? -1 : 10;
         SDL_StopTextInput(); // characters come from our own key translation
         return true;
     }
@@ -260,11 +275,36 @@ public:
     void pump(int timeoutMilliseconds) override {
         if (!onThread())
             return;
-        SDL_Event event;
-        if (timeoutMilliseconds != 0 && SDL_WaitEventTimeout(&event, timeoutMilliseconds))
-            handle(event);
-        while (SDL_PollEvent(&event))
-            handle(event);
+        if (timeoutMilliseconds == 0) {
+            // The caller looks at its queues next: wakes until now have been seen.
+            takeWake();
+            handlePending();
+            return;
+        }
+        if (m_nativeWait && hasWindows()) {
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, timeoutMilliseconds))
+                handle(event);
+            // The wait has just read the display connection: what it brought is queued already.
+            while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+                handle(event);
+            return;
+        }
+        if (handlePending())
+            return;
+        int limit = timeoutMilliseconds;
+        if (m_devicePollMilliseconds >= 0 && (limit < 0 || limit > m_devicePollMilliseconds))
+            limit = m_devicePollMilliseconds;
+        {
+            std::unique_lock<std::mutex> guard(m_wakeLock);
+            auto woken = [this] { return m_wakePending; };
+            if (limit < 0)
+                m_wakeSignal.wait(guard, woken);
+            else
+                m_wakeSignal.wait_for(guard, std::chrono::milliseconds(limit), woken);
+            m_wakePending = false;
+        }
+        handlePending();
     }
 
     bool waitsOnThread(std::thread::id thread) const override { return thread == m_thread; }
@@ -273,6 +313,7 @@ public:
         SDL_Event event = {};
         event.type = m_wakeEvent;
         SDL_PushEvent(&event);
+        signalWake();
     }
 
     void setCursor(HCURSOR cursor) override {
@@ -373,7 +414,9 @@ public:
         } else {
             return false;
         }
-        return SDL_PushEvent(&sdl) == 1;
+        bool pushed = SDL_PushEvent(&sdl) == 1;
+        signalWake();
+        return pushed;
     }
 
     bool nativeSize(HWND topLevel, int* width, int* height) override {
@@ -432,6 +475,35 @@ public:
 
 private:
     bool onThread() const { return std::this_thread::get_id() == m_thread; }
+
+    bool hasWindows() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return !m_windows.empty();
+    }
+
+    // Everything SDL holds now; whether there was anything.
+    bool handlePending() {
+        bool any = false;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            handle(event);
+            any = true;
+        }
+        return any;
+    }
+
+    void signalWake() {
+        {
+            std::lock_guard<std::mutex> guard(m_wakeLock);
+            m_wakePending = true;
+        }
+        m_wakeSignal.notify_one();
+    }
+
+    void takeWake() {
+        std::lock_guard<std::mutex> guard(m_wakeLock);
+        m_wakePending = false;
+    }
 
     HWND windowOf(Uint32 id) {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -554,6 +626,11 @@ private:
 
     std::thread::id m_thread;
     Uint32 m_wakeEvent = 0;
+    bool m_nativeWait = false;
+    int m_devicePollMilliseconds = -1; // -1: the driver has no input to look for
+    std::mutex m_wakeLock;
+    std::condition_variable m_wakeSignal;
+    bool m_wakePending = false; // woken since the queues were last looked at
     std::mutex m_lock;
     std::map<Uint32, HWND> m_windows;
     std::map<HCURSOR, SDL_Cursor*> m_cursors;

@@ -360,7 +360,31 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
     return known ? previous : 0;
 }
 
-BOOL ShowWindow(HWND window, int command) {
+namespace {
+
+// The outer rectangle of a window as WINDOWPOS gives it.
+WINDOWPOS positionOf(HWND window, const winuser::WindowRecord& record, UINT flags) {
+    RECT outer = record.bounds;
+    AdjustWindowRectEx(&outer, record.style, FALSE, record.exStyle);
+    return WINDOWPOS{window,
+                     nullptr,
+                     static_cast<int>(outer.left),
+                     static_cast<int>(outer.top),
+                     static_cast<int>(outer.right - outer.left),
+                     static_cast<int>(outer.bottom - outer.top),
+                     flags};
+}
+
+void notifyPosition(HWND window, const winuser::WindowRecord& record, UINT flags) {
+    WINDOWPOS asked = positionOf(window, record, flags);
+    SendMessageA(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&asked));
+    WINDOWPOS done = positionOf(window, record, flags);
+    SendMessageA(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
+}
+
+// ShowWindow; notify: the window is told through WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED, as
+// Windows tells it (SetWindowPos, which sends its own, does not ask for them).
+BOOL showWindow(HWND window, int command, bool notify) {
     auto& table = winuser::WindowTable::instance();
     winuser::WindowRecord record;
     if (!table.find(window, &record))
@@ -372,6 +396,10 @@ BOOL ShowWindow(HWND window, int command) {
     bool restore = command == SW_RESTORE || command == SW_SHOWNORMAL;
     bool activate =
         !minimize && command != SW_HIDE && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE;
+    const UINT noClientMove = 0x0800, noClientSize = 0x1000;
+    UINT flags =
+        SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | noClientMove | noClientSize;
+    bool changed = false;
     if (record.visible != show) {
         SendMessageA(window, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
         table.setVisible(window, show);
@@ -381,29 +409,59 @@ BOOL ShowWindow(HWND window, int command) {
             InvalidateRect(window, nullptr, TRUE);
         else if (record.parent)
             InvalidateRect(record.parent, nullptr, TRUE);
+        flags |= show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW;
+        changed = true;
     }
+    // Minimised or restored, the client changes size (WM_SIZE follows from the position change).
+    bool sizeChanged = false;
     if (minimize && !record.iconic) {
         table.modify(window, [](winuser::WindowRecord& r) { r.iconic = true; });
         if (record.nativeWindow)
             winuser::backend().minimize(record.nativeWindow, true);
-        SendMessageA(window, WM_SIZE, SIZE_MINIMIZED, 0);
+        sizeChanged = true;
     } else if ((restore || command == SW_SHOW) && record.iconic) {
         table.modify(window, [](winuser::WindowRecord& r) { r.iconic = false; });
         if (record.nativeWindow)
             winuser::backend().minimize(record.nativeWindow, false);
-        table.find(window, &record);
-        SendMessageA(window, WM_SIZE, SIZE_RESTORED,
-                     MAKELONG(record.bounds.right - record.bounds.left,
-                              record.bounds.bottom - record.bounds.top));
         InvalidateRect(window, nullptr, TRUE);
+        sizeChanged = true;
     } else if (command == SW_MAXIMIZE && record.nativeWindow) {
         table.modify(window, [](winuser::WindowRecord& r) { r.maximized = true; });
         winuser::backend().maximize(record.nativeWindow);
+    }
+    if (sizeChanged) {
+        flags &= ~(SWP_NOMOVE | SWP_NOSIZE | noClientSize);
+        changed = true;
+    }
+    if (changed && table.find(window, &record)) {
+        if (notify) {
+            notifyPosition(window, record, flags);
+        } else if (sizeChanged) {
+            SendMessageA(window, WM_SIZE, record.iconic ? SIZE_MINIMIZED : SIZE_RESTORED,
+                         MAKELONG(record.bounds.right - record.bounds.left,
+                                  record.bounds.bottom - record.bounds.top));
+        }
     }
     if (activate && show && onOwnThread(record))
         activateShown(window);
     return wasVisible;
 }
+
+} // namespace
+
+BOOL ShowWindow(HWND window, int command) {
+    return showWindow(window, command, true);
+}
+
+namespace winuser {
+
+void notifySizeChange(HWND window) {
+    WindowRecord record;
+    if (WindowTable::instance().find(window, &record))
+        notifyPosition(window, record, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace winuser
 
 BOOL IsWindowVisible(HWND window) {
     auto& table = winuser::WindowTable::instance();
@@ -485,9 +543,9 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
         placeNative(window);
     }
     if (position.flags & SWP_SHOWWINDOW)
-        ShowWindow(window, SW_SHOWNA);
+        showWindow(window, SW_SHOWNA, false);
     else if (position.flags & SWP_HIDEWINDOW)
-        ShowWindow(window, SW_HIDE);
+        showWindow(window, SW_HIDE, false);
     if (!(changed & 0x1000))
         InvalidateRect(window, nullptr, TRUE);
     if (!(changed & 0x0800) && record.parent)

@@ -7,6 +7,7 @@
 
 #include "platform/gdi/DeviceContext.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -26,6 +27,8 @@ const int menuHeight = 19;
 
 std::mutex modeLock;
 winuser::VirtualMode currentMode;
+// What the screen DC reports; tests script other depths through the null display.
+std::atomic<int> scriptedDepth{32};
 
 std::vector<winuser::DisplayMode> allModes() {
     std::vector<winuser::DisplayMode> modes = winuser::backend().displayModes();
@@ -73,6 +76,14 @@ void announceDisplay(int width, int height, int bits) {
 
 namespace winuser {
 
+int screenDepth() {
+    return scriptedDepth.load();
+}
+
+void setScreenDepth(int bitsPerPixel) {
+    scriptedDepth = bitsPerPixel;
+}
+
 VirtualMode virtualMode() {
     std::lock_guard<std::mutex> guard(modeLock);
     return currentMode;
@@ -108,7 +119,9 @@ HWND GetDesktopWindow() {
 }
 
 HDC GetDC(HWND) {
-    return gdi::DeviceContext::createScreen()->handle();
+    gdi::DeviceContext* screen = gdi::DeviceContext::createScreen();
+    screen->setBitsPerPixel(winuser::screenDepth());
+    return screen->handle();
 }
 
 int ReleaseDC(HWND, HDC hdc) {

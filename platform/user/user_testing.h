@@ -25,8 +25,9 @@ struct ScriptedMode {
 // the calls below (delivered by the next GetMessageA/PeekMessageA of the thread owning the
 // window), the desktop is the scripted one (1024 x 768 by default, work area without a 32-pixel
 // bar at the bottom) and the display modes are the scripted list (empty by default; 800 x 600
-// is always added). Time is the kernel's clock: tests move it with kernel_testing::FakeClock and
-// then call wake() so that waiting loops look at their timers again.
+// is always added), the screen's depth 32 bits unless scripted. Time is the kernel's clock: tests
+// move it with kernel_testing::FakeClock and then call wake() so that waiting loops look at their
+// timers again.
 class NullDisplay {
 public:
     NullDisplay();
@@ -36,6 +37,8 @@ public:
 
     void setDesktop(int width, int height, RECT workArea);
     void setDisplayModes(const std::vector<ScriptedMode>& modes);
+    // The depth the screen DC reports (GetDeviceCaps BITSPIXEL; 32 until set and again after).
+    void setScreenDepth(int bitsPerPixel);
 
     // Pointer positions are client pixels of the top-level window.
     void moveMouse(HWND topLevel, int x, int y);

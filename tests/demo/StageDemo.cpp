@@ -21,6 +21,7 @@
 #include "sprite/LayerGlobals.h"
 #include "sprite/SpriteGlobals.h"
 #include "sprite/TransitionMask.h"
+#include "tests/demo/DemoChecks.h"
 #include "tests/demo/SpritePage.h"
 #include "util/Random.h"
 #include "window/Frame.h"
@@ -309,33 +310,14 @@ void CALLBACK stageTimerProc(HWND, UINT, UINT_PTR, DWORD) {
 
 int step = 0;
 int wait = 0;
-int failures = 0;
 std::vector<uint32_t> menuShot, midShot, otherShot;
 std::vector<uint32_t> shot;
 
 void savePpm(const std::vector<uint32_t>& pixels, const char* name) {
-    const char* folder = std::getenv("STAGE_DEMO_SHOTS");
-    if (!folder)
-        return;
-    std::string path = std::string(folder) + "/" + name + ".ppm";
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
-        return;
-    std::fprintf(out, "P6 %d %d 255\n", Width, Height);
-    for (uint32_t p : pixels) {
-        unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
-                                static_cast<unsigned char>(p >> 8), static_cast<unsigned char>(p)};
-        std::fwrite(rgb, 1, 3, out);
-    }
-    std::fclose(out);
+    demo::savePpm(pixels, Width, Height, "STAGE_DEMO_SHOTS", name);
 }
 
-void check(bool holds, const char* what) {
-    std::printf("%s: %s\n", holds ? "ok" : "FAILED", what);
-    std::fflush(stdout);
-    if (!holds)
-        ++failures;
-}
+using demo::check;
 
 void give(int kind, int x, int y, bool down, UINT key = 0) {
     winuser::pushNativeInput(winuser::NativeInput{kind, frame->hwnd, x, y, 0, down, key});
@@ -354,22 +336,9 @@ void askCapture() {
     stage->repaint = true;
 }
 
-// Pixels whose colour differs by more than the tolerance, inside the area.
 int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int left, int top,
               int right, int bottom) {
-    int count = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) {
-            uint32_t p = a[y * Width + x], q = b[y * Width + x];
-            for (int shift = 0; shift < 24; shift += 8) {
-                int d = int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF);
-                if (d > 8 || d < -8) {
-                    ++count;
-                    break;
-                }
-            }
-        }
-    return count;
+    return demo::differing(a, b, Width, left, top, right, bottom);
 }
 
 // Screen coordinates of a point of the panel.
@@ -563,8 +532,8 @@ int main(int argc, char** argv) {
     lang::ResourceFile::getRoot()->release();
     if (scripted) {
         check(step > 15, "the script ran to its end");
-        std::printf("%s\n", failures ? "demo script FAILED" : "demo script passed");
-        return failures ? 1 : 0;
+        std::printf("%s\n", demo::failures() ? "demo script FAILED" : "demo script passed");
+        return demo::failures() ? 1 : 0;
     }
     return 0;
 }

@@ -45,18 +45,14 @@ public:
     std::vector<std::string> calls;
 };
 
-// The screen depth is scripted and full-screen switches are noted rather than made.
+// Full-screen switches are noted rather than made.
 class ScriptedFrame : public sprite::LoaderFrame2 {
 public:
     void setFullScreen(bool on, bool force) override {
         switches.push_back(std::string(on ? "on" : "off") + (force ? ",force" : ""));
         fullScreen = on;
     }
-    int depth = 32;
     std::vector<std::string> switches;
-
-protected:
-    int screenDepth() override { return depth; }
 };
 
 // Messages posted to this thread (the frame has no window here), removed from the queue.
@@ -101,10 +97,11 @@ protected:
         return user.getInt(name, defaultValue);
     }
 
-    // A frame started on a fresh canvas (both released by the test's end).
+    // A frame started on a fresh canvas (both released by the test's end), on a screen of the
+    // given depth.
     void startFrame(int depth = 32) {
+        display.setScreenDepth(depth);
         frame = new ScriptedFrame();
-        frame->depth = depth;
         canvas = new ScriptedCanvas();
         frame->start(canvas, "+datfile", "Game");
         canvas->release(); // the frame holds it now
@@ -126,8 +123,8 @@ TEST_F(LoaderFrame, DebugModeOnlyForTheExactText) {
         const char* value; // null: no setting
         bool debug;
     };
-    const Case cases[] = {{nullptr, false}, {"XK", true}, {"xk", false}, {"XK ", false},
-                          {"", false}};
+    const Case cases[] = {
+        {nullptr, false}, {"XK", true}, {"xk", false}, {"XK ", false}, {"", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(none)");
         if (c.value)
@@ -148,9 +145,9 @@ TEST_F(LoaderFrame, FullScreenByDepthSettingAndPreviousExit) {
         int fullScreenAfter; // -1: still none stored
     };
     const Case cases[] = {
-        {24, -1, -1, true, -1}, {32, -1, -1, false, -1}, {16, -1, -1, false, -1},
-        {15, -1, -1, false, -1}, {8, -1, -1, true, -1},  {32, 1, 1, true, 1},
-        {24, 0, 1, false, 0},   {8, 0, 1, true, 0},      {24, 1, 0, false, 0},
+        {24, -1, -1, true, -1},  {32, -1, -1, false, -1}, {16, -1, -1, false, -1},
+        {15, -1, -1, false, -1}, {8, -1, -1, true, -1},   {32, 1, 1, true, 1},
+        {24, 0, 1, false, 0},    {8, 0, 1, true, 0},      {24, 1, 0, false, 0},
         {8, -1, 0, false, 0},
     };
     for (const Case& c : cases) {
@@ -167,8 +164,8 @@ TEST_F(LoaderFrame, FullScreenByDepthSettingAndPreviousExit) {
         if (c.normalExit >= 0)
             presetInt("NORMALEXIT", c.normalExit);
         startFrame(c.depth);
-        EXPECT_EQ(frame->switches, c.switchedOn ? std::vector<std::string>{"on"}
-                                                : std::vector<std::string>{});
+        EXPECT_EQ(frame->switches,
+                  c.switchedOn ? std::vector<std::string>{"on"} : std::vector<std::string>{});
         EXPECT_EQ(storedInt("FULLSCREEN", -1), c.fullScreenAfter);
         // A run that starts in order counts as unfinished until it closes in order.
         if (c.normalExit != 0) {
