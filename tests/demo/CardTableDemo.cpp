@@ -5,6 +5,7 @@
 // script can take screen captures. The canvas's named events for the dealer, which the game flow
 // handles in the program, are answered here the same way.
 #include "game/shell/DealerSprite.h"
+#include "game/shell/GameUnitGlobals.h"
 #include "game/shell/FennimoorCanvas.h"
 #include "game/shell/SolitaireState.h"
 #include "lang/ResourceFile.h"
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
     (void)argc;
     lang::StartupTable& table = lang::startupTable();
     sprite::placeAllLayerGlobals(table);
-    placeDealerGlobals(table);
+    placeGameUnitGlobals(table);
     lang::startGlobals();
     TinyGame::TinyGameClass tinyGameClass;
 

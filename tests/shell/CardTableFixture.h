@@ -5,6 +5,7 @@
 
 #include "game/shell/CardGame.h"
 #include "game/shell/DealerSprite.h"
+#include "game/shell/GameUnitGlobals.h"
 #include "game/shell/FennimoorCanvas.h"
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
@@ -45,7 +46,7 @@ protected:
     static void SetUpTestSuite() {
         table = new lang::StartupTable();
         sprite::placeAllLayerGlobals(*table);
-        placeDealerGlobals(*table);
+        placeGameUnitGlobals(*table);
         table->buildAll();
     }
     static void TearDownTestSuite() {
