@@ -39,36 +39,29 @@ function(fennimoor_archive_rules)
   get_property(generator_targets GLOBAL PROPERTY FENNIMOOR_ARCHIVE_DEPENDS)
   get_property(generator_outputs GLOBAL PROPERTY FENNIMOOR_ARCHIVE_INPUTS)
 
-  set(arguments --output ${archive} --manifest ${manifest})
+  # Where the items come from, the same for the check and the packer.
+  set(sources "")
   foreach(text ${text_files})
-    list(APPEND arguments --texts ${text})
+    list(APPEND sources --texts ${text})
   endforeach()
   if(EXISTS ${CMAKE_SOURCE_DIR}/data/descriptions)
-    list(APPEND arguments --items ${CMAKE_SOURCE_DIR}/data/descriptions)
+    list(APPEND sources --items ${CMAKE_SOURCE_DIR}/data/descriptions)
   endif()
-  list(APPEND arguments --items ${FENNIMOOR_ARCHIVE_ITEMS})
+  list(APPEND sources --items ${FENNIMOOR_ARCHIVE_ITEMS})
 
   # The descriptions are checked against the same items before the archive is packed, so a
   # broken description fails the build instead of a screen at run time.
-  set(check_tables ${CMAKE_SOURCE_DIR}/data/description-classes.tbl
-      ${CMAKE_SOURCE_DIR}/data/description-names.tbl ${CMAKE_SOURCE_DIR}/data/sounds.tbl)
-  set(check_arguments --top datfile
-      --classes ${CMAKE_SOURCE_DIR}/data/description-classes.tbl
-      --names ${CMAKE_SOURCE_DIR}/data/description-names.tbl
-      --sounds ${CMAKE_SOURCE_DIR}/data/sounds.tbl)
-  foreach(text ${text_files})
-    list(APPEND check_arguments --texts ${text})
-  endforeach()
-  if(EXISTS ${CMAKE_SOURCE_DIR}/data/descriptions)
-    list(APPEND check_arguments --items ${CMAKE_SOURCE_DIR}/data/descriptions)
-  endif()
-  list(APPEND check_arguments --items ${FENNIMOOR_ARCHIVE_ITEMS})
+  set(check_classes ${CMAKE_SOURCE_DIR}/data/description-classes.tbl)
+  set(check_names ${CMAKE_SOURCE_DIR}/data/description-names.tbl)
+  set(check_sounds ${CMAKE_SOURCE_DIR}/data/sounds.tbl)
 
   add_custom_command(OUTPUT ${archive} ${manifest}
-    COMMAND desccheck ${check_arguments}
+    COMMAND desccheck --top datfile --classes ${check_classes} --names ${check_names}
+            --sounds ${check_sounds} ${sources}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bin
-    COMMAND fennimoor_packer ${arguments}
-    DEPENDS fennimoor_packer desccheck ${check_tables} ${text_files} ${description_files}
+    COMMAND fennimoor_packer --output ${archive} --manifest ${manifest} ${sources}
+    DEPENDS fennimoor_packer desccheck ${check_classes} ${check_names} ${check_sounds}
+            ${text_files} ${description_files}
             ${generator_targets} ${generator_outputs}
     COMMENT "Checking the descriptions and packing Fennimoor.bin"
     VERBATIM)

@@ -2,8 +2,10 @@
 // canvas accessor and the sound-table helpers.
 #include "game/shell/FennimoorCanvas.h"
 
+#include "game/shell/CardGame.h"
 #include "game/shell/ChallengeLadder.h"
 #include "lang/ObjectLock.h"
+#include "lang/ProcessSettings.h"
 #include "lang/loadText.h"
 #include "platform/kernel/kernel.h"
 #include "sound/AudioClip.h"
@@ -61,9 +63,12 @@ FennimoorCanvas::FennimoorCanvas()
     // Pictures named by the descriptions are only sized while loading and get their pixels when
     // first drawn, which keeps the loading short.
     window::ImageBase::loadingForced = 0;
+    GameContext::install(this);
 }
 
 FennimoorCanvas::~FennimoorCanvas() {
+    if (&GameContext::get() == static_cast<GameContext*>(this))
+        GameContext::install(nullptr);
     for (window::ImageBase*& image : particleImages)
         lang::safeRelease(image);
     for (int i = 0; i < FIREWORK_COUNT; ++i) {
@@ -220,4 +225,18 @@ void FennimoorCanvas::setCardLayoutPreviewVisible(bool visible) {
 
 sprite::NewFontSprite* FennimoorCanvas::getConsoleTitle(int part) const {
     return part >= 0 && part < 3 ? m_consoleTitle[part] : nullptr;
+}
+
+// ---- Game context -------------------------------------------------------------------------------
+
+bool FennimoorCanvas::isDebugMode() const {
+    return ::isDebugMode();
+}
+
+bool FennimoorCanvas::areCardsMoving() const {
+    return currentGame != nullptr && currentGame->anyCardSpriteMoving();
+}
+
+void FennimoorCanvas::notifyIn(int delay, const lang::String& notifyName, int flags) {
+    notifyIn(delay, notifyName, flags, nullptr, nullptr);
 }

@@ -4,6 +4,7 @@
 // a source file of their own (FennimoorCanvas<Topic>.cpp).
 #pragma once
 
+#include "game/shell/GameContext.h"
 #include "lang/String.h"
 #include "sprite/GameCanvas3.h"
 #include "util/Random.h"
@@ -25,7 +26,9 @@ class CardGame;
 class DealerSprite;
 class SolitaireState;
 
-class FennimoorCanvas : public sprite::GameCanvas3 {
+// Also the context through which positions and decks read the running table: a canvas installs
+// itself when it is made and takes itself out when it goes.
+class FennimoorCanvas : public sprite::GameCanvas3, public GameContext {
 public:
     // Screen states.
     static constexpr int STATE_LOST = 0;
@@ -93,6 +96,9 @@ public:
     int getPreviousState() const { return previousState; }
     static bool isTableState(int s) { return s >= STATE_DEALING && s <= STATE_CARDS_MOVING; }
     bool isPauseRequested() const { return pauseRequested; }
+    // The console's undo button: hidden in a no-undo challenge, else enabled only while a live
+    // table state shows a game with a move to take back that is not lost.
+    void updateUndoButton();
 
     // ---- Table operations ----
     // Hides the plain pop-up menu, both instruction books, options, main menu, console and
@@ -137,13 +143,13 @@ public:
     // true also stages the win: "Dim" under "winnerdlg", then "Dim", the rockets, the
     // explosions and "winnerdlg" raised in that order.
     void setGameWon(bool won);
-    bool isGameWon() const;
+    bool isGameWon() const override;
     void setGameLost(bool lost);
-    bool isGameLost() const;
+    bool isGameLost() const override;
     // Clears the flags and the bookings; the game in progress too, except inside an unfinished
     // run of a several-in-a-row challenge.
     void resetGameOutcome();
-    bool isGameInProgress() const { return gameInProgress; }
+    bool isGameInProgress() const override { return gameInProgress; }
     void setGameInProgress(bool on) { gameInProgress = on; }
     bool isWinBooked() const { return winBooked; }
     bool isLossBooked() const { return lossBooked; }
@@ -180,7 +186,7 @@ public:
                         lang::String& gameName, lang::String& ruleName);
 
     // ---- What the dialogs and the card games read and set ----
-    int getCurrentId() const { return currentId; }
+    int getCurrentId() const override { return currentId; }
     void setCurrentId(int id) { currentId = id; }
     int getChallengeMode() const { return challengeMode; }
     void setChallengeMode(int mode) { challengeMode = mode; }
@@ -194,9 +200,9 @@ public:
     void setResumeRequested(bool on) { resumeRequested = on; }
     const lang::String& getPendingGameName() const { return pendingGameName; }
     void setPendingGameName(const lang::String& gameName) { pendingGameName = gameName; }
-    int getRemainingReshuffles() const { return remainingReshuffles; }
+    int getRemainingReshuffles() const override { return remainingReshuffles; }
     void setRemainingReshuffles(int n) { remainingReshuffles = n; }
-    int getConfiguredReshuffles() const { return configuredReshuffles; }
+    int getConfiguredReshuffles() const override { return configuredReshuffles; }
     void setConfiguredReshuffles(int n) { configuredReshuffles = n; }
     const lang::String& getProfileName() const { return profileName; }
     void setProfileName(const lang::String& name) { profileName = name; }
@@ -209,6 +215,8 @@ public:
     sprite::User* getSettings() const;
     sprite::User* getProfileStore() const { return profileStore; }
     CardGame* getCurrentGame() const { return currentGame; }
+    // The running game's position, null when no game runs.
+    virtual SolitaireState* getGameState() const;
     util::Random& getRandom() { return random; }
     // Frame n of "ipreviewcardlayouts", shown on top.
     void showCardLayoutPreview(int frame);
@@ -233,6 +241,8 @@ public:
     sprite::DialogSprite* getStartNewChallengeDialog() const { return m_startNewChallenge; }
     // The sprite "dealerhands" (a DealerSprite once that class is in the description).
     sprite::SpriteBase* getDealer() const { return dealer; }
+    // The same as the dealer's own class; null while the description makes it as another.
+    DealerSprite* getDealerSprite() const;
     sprite::AnimateSprite* getBoardSprite() const { return m_board; }
     sprite::SpriteBase* getFireworkRocket(int i) const;
     sprite::SpriteBase* getFireworkExplosion(int i) const;
@@ -264,10 +274,6 @@ public:
     // profile store; a game it replaces is hidden and let go. Null, and no running game, when
     // the descriptions made no card game under that name.
     CardGame* setRunningGame(const lang::String& layoutName);
-    // The running game's position, or null.
-    SolitaireState* getGameState() const;
-    // "dealerhands" as the dealer, or null when it is none.
-    DealerSprite* getDealerSprite() const;
     // The state switch's work on the running game: card backs while paused, a refused pause
     // hurrying the deal, the cheat key cleared on a loss, the win sparkle, the dealer called
     // back on play. Called as the state changes from from to entered (requested was asked).
@@ -298,6 +304,15 @@ public:
     // A deal without the dealer's entrance.
     bool isSkipDealer() const { return m_skipDealer; }
     void setSkipDealer(bool on) { m_skipDealer = on; }
+
+    // ---- What positions and decks read of the table ----
+    bool isChallengeMode() const override { return challengeMode == 1; }
+    bool isDebugMode() const override;
+    // A card sprite of the running game still moves.
+    bool areCardsMoving() const override;
+    // A notification into the canvas's own handler.
+    void notifyIn(int delay, const lang::String& notifyName, int flags) override;
+    using sprite::GameCanvas3::notifyIn;
 
     using sprite::GameCanvas3::getSprite;
 

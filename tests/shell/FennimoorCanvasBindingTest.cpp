@@ -125,12 +125,12 @@ TEST_F(FennimoorCanvasFixture, FireworksAreSevenHiddenPairsOnTheStage) {
 // everything else missing, and too few numbers.
 class SparseDescription : public FennimoorCanvasFixture {
 protected:
-    FennimoorCanvas* loadSparse() {
+    RecordingCanvas* loadSparse() {
         std::ofstream file(folder.file("sparse.txt"), std::ios::binary);
         file << "<data>\r\n 10 20\r\n<sprites>\r\n consoledlg Sprite bkg_alacart 0 0\r\n<end>\r\n";
         file.close();
         lang::safeRelease(canvas);
-        canvas = new FennimoorCanvas();
+        canvas = new RecordingCanvas();
         canvas->getBoundsRef() = util::Rectangle(0, 0, 800, 600);
         canvas->init(lang::String(folder.path().c_str()), settings, lang::String("sparse.txt"), -1);
         canvas->beforeLoad();
@@ -178,4 +178,36 @@ TEST_F(SparseDescription, EveryUseOfAMissingBindingIsSkipped) {
     canvas->stepFrame();
     canvas->resumeFromDeactivation();
     SUCCEED();
+}
+
+TEST_F(FennimoorCanvasFixture, ConstructionLetsDescriptionPicturesLoadOnFirstUse) {
+    window::ImageBase::loadingForced = 1;
+    auto* fresh = new FennimoorCanvas();
+    EXPECT_EQ(window::ImageBase::loadingForced.load(), 0);
+    EXPECT_EQ(fresh->getState(), FennimoorCanvas::STATE_LOADING);
+    EXPECT_EQ(fresh->getPreviousState(), FennimoorCanvas::STATE_LOADING);
+    EXPECT_EQ(fresh->getCurrentId(), -1);
+    EXPECT_EQ(fresh->getPendingTransition(), -1);
+    EXPECT_STREQ(fresh->getProfileName().getBytes(), "0");
+    fresh->release();
+}
+
+TEST_F(FennimoorCanvasFixture, WithoutADescriptionPathTheGameNameNamesTheDataFile) {
+    auto* fresh = new FennimoorCanvas();
+    fresh->init(lang::String("test"), settings, lang::String(""), -1);
+    EXPECT_STREQ(fresh->descriptionPath.getBytes(), (loadText("GAMENAME") + ".dat").getBytes());
+    EXPECT_NE(fresh->getProfileStore(), nullptr);
+    EXPECT_EQ(fresh->getSettings(), settings);
+    fresh->release();
+}
+
+TEST_F(FennimoorCanvasFixture, TheCanvasGlobalHoldsItsOwnReference) {
+    auto* fresh = new FennimoorCanvas();
+    setCanvas(fresh);
+    EXPECT_EQ(getCanvas(), fresh);
+    fresh->release(); // the global's reference keeps it
+    EXPECT_STREQ(getCanvas()->getClassName(), "FennimoorCanvas");
+    EXPECT_TRUE(getCanvas()->isInstanceOf("GameCanvas3"));
+    setCanvas(nullptr);
+    EXPECT_EQ(getCanvas(), nullptr);
 }

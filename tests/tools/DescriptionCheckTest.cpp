@@ -152,6 +152,8 @@ TEST(DescriptionCheck, EachBrokenRuleIsReported) {
         {"mask not in the archive", with(t, "+pic|+mask", "+pic|+nomask"), c,
          "image masked: +nomask is not in the archive"},
         {"image pack", with(t, " masked +pic|+mask", " pack.bin"), c, "image pack pack.bin"},
+        {"image key read as a number", with(t, " masked +pic|+mask", " 3masked +pic|+mask"), c,
+         "image key \"3\" starts like a number"},
         {"image key without file", with(t, " masked +pic|+mask\n<sounds>", " masked\n<sounds>"), c,
          "image key \"masked\" has no file name"},
         {"unregistered class name", with(t, "back     Sprite", "back ImageSprite"), c,
