@@ -8,6 +8,8 @@
 #include "platform/kernel/kernel_testing.h"
 #include "tests/variants/KlondikePlayer.h"
 
+#include <vector>
+
 namespace {
 
 using klondike_player::Action;
@@ -247,6 +249,77 @@ TEST_F(KlondikeTableFixture, BeatTheClockRunsOnlyWhileTheTableIsLiveAndLosesAtZe
     }
     EXPECT_TRUE(canvas->isGameLost());
     EXPECT_EQ(state()->getClock(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Offsets from the pile's first place of each card's place, as x or y.
+std::vector<int> offsets(Klondike* game, int pile, int count, bool vertical) {
+    std::vector<int> result;
+    int x0 = 0;
+    int y0 = 0;
+    game->placeOf(pile, 0, x0, y0);
+    for (int i = 0; i < count; ++i) {
+        int x = 0;
+        int y = 0;
+        game->placeOf(pile, i, x, y);
+        result.push_back(vertical ? y - y0 : x - x0);
+    }
+    return result;
+}
+
+TEST_F(KlondikeTableFixture, PlacementKeepsColumnsShortAndFansTheDiscardsLastThree) {
+    deal(kWinningSeed);
+    // Six hidden cards and twelve face up: 18 x 18 pixels would pass 220.
+    setPosition(game, "1: 2c 3c 4c 5c 6c\n"
+                      "6: -Kc -Qc -Jc -Tc -9c -8c Kh Qs Jh Ts 9h 8s 7h 6s 5h 4s 3h 2s\n"
+                      "7: -Kd 9d 8c\n"
+                      "8: 2h 3d\n");
+    std::vector<int> column = offsets(game, 6, 18, true);
+    // Hidden steps shrink to 4, then face-up ones to 16: 6 x 4 + 12 x 16 = 216.
+    EXPECT_EQ(column.back(), 6 * 4 + 11 * 16);
+    for (int i = 1; i < 18; ++i) {
+        EXPECT_GT(column[i], column[i - 1]) << i;
+    }
+    // A short column keeps the full steps: 15 under a hidden card, 18 under a face-up one.
+    EXPECT_EQ(offsets(game, 7, 3, true), (std::vector<int>{0, 15, 33}));
+    EXPECT_EQ(offsets(game, 1, 5, false), (std::vector<int>{0, 0, 0, 16, 31}));
+    setPosition(game, "1: 2c 3c\n");
+    EXPECT_EQ(offsets(game, 1, 2, false), (std::vector<int>{0, 15}));
+    EXPECT_TRUE(spritesAgree());
+}
+
+TEST_F(KlondikeTableFixture, SameDealDealsTheDealtPositionAgain) {
+    deal(kWinningSeed);
+    std::string dealt = klondike_fixture::text(*state());
+    click(pilePoint(KlondikeState::STOCK).first, pilePoint(KlondikeState::STOCK).second);
+    ASSERT_NE(klondike_fixture::text(*state()), dealt);
+    lang::String name("Delay same deal");
+    game->onNamedEvent(&name);
+    for (int i = 0; i < 600 && canvas->getState() == FennimoorCanvas::STATE_DEALING; ++i) {
+        frame();
+    }
+    settle();
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
+    EXPECT_EQ(klondike_fixture::text(*state(), true), dealt + "undo:\n");
+    EXPECT_TRUE(spritesAgree());
+}
+
+TEST_F(KlondikeTableFixture, CheatMovesSomethingHelpfulOrTurnsTheStockAndComesBack) {
+    deal(kWinningSeed);
+    setPosition(game, "0: -9d\n2: Ac\n6: 2c\n7: 5h\n");
+    ASSERT_TRUE(game->cheatToEndgame());
+    settle();
+    EXPECT_EQ(state()->getPileSize(2), 2);
+    EXPECT_TRUE(spritesAgree());
+    // Nothing but the stock is left to do: it turns, and the shortcut is asked for again.
+    setPosition(game, "0: -9d\n7: 5h\n");
+    ASSERT_TRUE(game->cheatToEndgame());
+    settle();
+    EXPECT_EQ(state()->getPileSize(KlondikeState::DISCARD), 1);
+    EXPECT_TRUE(spritesAgree());
 }
 
 } // namespace
