@@ -20,7 +20,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -141,16 +140,6 @@ void runScript() {
     }
 }
 
-void write(const std::string& name, const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    std::ofstream(folder + "/" + name, std::ios::binary) << out;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -172,18 +161,7 @@ int main(int argc, char** argv) {
     lang::ResourceFile::addResourceFile(archive.c_str());
     char pattern[] = "/tmp/cardtable-demo-XXXXXX";
     folder = mkdtemp(pattern);
-    write("tinytop.txt", "<sprites>\n"
-                         " tinygame  TinyGame:tinylayout.txt  0 0 800 600 0 1\n"
-                         "<end>\n");
-    write("tinylayout.txt", "<data>\n"
-                            " 1 -1 -1 1 400 -150 400 -150\n"
-                            "<sprites>\n"
-                            " istockpilerect    BoundsSprite 100 100 70 100\n"
-                            " icolumnonerect    BoundsSprite 250 100 70 100\n"
-                            " icolumntworect    BoundsSprite 350 100 70 100\n"
-                            " icolumnthreerect  BoundsSprite 450 100 70 100\n"
-                            " cardselecthighlight  Sprite  icardselecthighlight  0 0\n"
-                            "<end>\n");
+    TinyGame::writeDescriptions(folder);
 
     frame = new DemoFrame();
     if (!frame->create(nullptr, util::Rectangle(0, 0, Width, Height))) {
