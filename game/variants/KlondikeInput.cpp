@@ -220,9 +220,20 @@ void Klondike::moveToFoundation(int from, int foundation) {
             canvas->setState(FennimoorCanvas::STATE_PLAYING);
         }
     }
-    followPosition(before, canvas == nullptr || (!canvas->isGameWon() && !canvas->isGameLost()));
+    // The winning card lands at once; the others fly.
+    bool over = state->areFoundationsComplete() || (canvas != nullptr && canvas->isGameLost());
+    followPosition(before, !over);
     if (state->getPileSize(foundation) == 13) {
         sparkleFoundation(foundation);
+        // Over the pile itself, not where the card still flies from.
+        sprite::SpriteBase* sparkle = getSprite("icardsparkle_foundationcomplete");
+        if (sparkle != nullptr) {
+            int x = 0;
+            int y = 0;
+            placeOf(foundation, 12, x, y);
+            sparkle->setLocation(x + getCardWidth() / 2 - sparkle->getWidth() / 2,
+                                 y + getCardHeight() / 2 - sparkle->getHeight() / 2);
+        }
     }
     checkEnd();
 }
