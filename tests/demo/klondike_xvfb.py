@@ -77,9 +77,10 @@ def xdo(env, *args):
                           capture_output=True, text=True).stdout
 
 
-def capture(env, path):
+def capture(env, path, quiet=False):
     subprocess.run(["import", "-window", "root", path], env=env, check=True)
-    print("captured", path, flush=True)
+    if not quiet:
+        print("captured", path, flush=True)
 
 
 def start_xvfb():
@@ -143,10 +144,13 @@ def main():
                 game.ask("key 32")
                 game.line()
                 moves["autoplay"] = len(remaining)
+                # Captures all the way, so that the sparkles of the completed foundations show.
+                for shot in range(120):
+                    capture(env, os.path.join(out, "klondike_autoplay_%03d.png" % shot), quiet=True)
+                    if piles(game.state()[2]) == piles(steps[-1][1]):
+                        break
                 # Autoplay's order may differ from the recorded one; the piles may not.
                 won = settle(steps[-1][1], undo_too=False)
-                # At once, while the last foundation still sparkles.
-                capture(env, os.path.join(out, "klondike_won_sparkle.png"))
                 break
             if words[0] == "turn":
                 x, y = at(game.point(0, -1))
