@@ -2,6 +2,7 @@
 // pointer press around the stage's own handling, the console clock and the saving sign.
 #include "game/shell/FennimoorCanvas.h"
 
+#include "game/shell/CardGame.h"
 #include "sprite/ButtonMixin.h"
 #include "sprite/DialogSprite.h"
 #include "sprite/NewFontSprite.h"
@@ -72,6 +73,8 @@ void FennimoorCanvas::hideAllDialogs() {
     hide(m_console);
     hide(m_challengeMenu);
     hideDimIfNoDialog();
+    if (currentGame)
+        currentGame->setVisible(false);
 }
 
 void FennimoorCanvas::hideDimIfNoDialog() {
@@ -88,6 +91,7 @@ void FennimoorCanvas::showPlayTable() {
         m_console->setVisible(true);
     }
     show(m_popUpMenu);
+    placeDealer();
     hideDimIfNoDialog();
 }
 
