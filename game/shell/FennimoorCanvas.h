@@ -1,0 +1,362 @@
+// FennimoorCanvas, the one stage of the program: it owns the running card game, every dialog and
+// the profile store, and runs the game flow as a small machine of screen states. Everything else
+// reaches it through getCanvas. Binding, states, transitions and the ladder's questions each have
+// a source file of their own (FennimoorCanvas<Topic>.cpp).
+#pragma once
+
+#include "lang/String.h"
+#include "sprite/GameCanvas3.h"
+#include "util/Random.h"
+
+namespace sprite {
+class AnimateSprite;
+class DialogSprite;
+class NewFontSprite;
+class NumberSprite;
+class SpriteBase;
+class User;
+} // namespace sprite
+
+namespace window {
+class ImageBase;
+}
+
+class CardGame;
+
+class FennimoorCanvas : public sprite::GameCanvas3 {
+public:
+    // Screen states.
+    static constexpr int STATE_LOST = 0;
+    static constexpr int STATE_WON = 2;
+    static constexpr int STATE_LOADING = 3;
+    static constexpr int STATE_INSTRUCTIONS = 4;
+    static constexpr int STATE_CHALLENGE_MENU = 5;
+    static constexpr int STATE_PAUSED = 6;
+    static constexpr int STATE_MAIN_MENU = 7;
+    static constexpr int STATE_DEALING = 8;
+    static constexpr int STATE_REDEAL = 9;
+    static constexpr int STATE_GATHERING = 10;
+    static constexpr int STATE_PLAYING = 11;
+    static constexpr int STATE_CARDS_MOVING = 12;
+
+    // Transition kinds: which screens startTransition swaps at its midpoint.
+    static constexpr int TRANSITION_MAIN_TO_CHALLENGES = 0;
+    static constexpr int TRANSITION_CHALLENGES_TO_MAIN = 1;
+    static constexpr int TRANSITION_WINNER_TO_MAIN = 2;
+    static constexpr int TRANSITION_LOSS_TO_MAIN = 3;
+    static constexpr int TRANSITION_WINNER_TO_CHALLENGES = 4;
+    static constexpr int TRANSITION_LOSS_TO_CHALLENGES = 5;
+    static constexpr int TRANSITION_NONE_OUT = 6;
+    static constexpr int TRANSITION_NONE_IN = 7;
+    static constexpr int TRANSITION_RESUME_TO_CHALLENGES = 8;
+    static constexpr int TRANSITION_RESUME_CHALLENGE_GAME = 9;
+
+    static constexpr int FIREWORK_COUNT = 7;
+    static constexpr int PARTICLE_IMAGE_COUNT = 4;
+
+    // Clears the image layer's loadingForced flag: from now on pictures of a description get
+    // their pixels on first use.
+    FennimoorCanvas();
+    // Releases the bound sprites, the particle images and the profile store, then the stage.
+    ~FennimoorCanvas() override;
+    FennimoorCanvas(const FennimoorCanvas&) = delete;
+    FennimoorCanvas& operator=(const FennimoorCanvas&) = delete;
+
+    bool isInstanceOf(const char* className) const override;
+    const char* getClassName() const override { return "FennimoorCanvas"; }
+
+    // ---- Stage hooks ----
+    // The stage's init, then a new profile store; an empty path becomes the text of "GAMENAME"
+    // followed by ".dat".
+    void init(const lang::String& stageName, lang::Object* stageOwner, const lang::String& path,
+              int extra) override;
+    // Loader thread: the effects volume from "VOLUMEFX", state 3; always goes on.
+    bool beforeLoad() override;
+    // Binds the dialogs and sprites by name, then the stage's loaded, then state 7.
+    void loaded(sprite::DataLoader* loader) override;
+    // The window was deactivated or minimised: the next frame step pauses a table state.
+    void minimized() override;
+    // Enters the pause when one was asked for during a table state, then the stage's step.
+    void stepFrame() override;
+    // The window is active again: leaves the pause for the state it interrupted.
+    virtual void resumeFromDeactivation();
+    // A click during the win or game-over box asks the sequences to skip to their end; a press
+    // on the table (not on a pop-up menu) brings the console's layers back on top.
+    bool mousePressed(window::Event* e, lang::Object** source, lang::String* outName) override;
+
+    // ---- Screen states ----
+    // The state switch with each state's entry actions, under the canvas's monitor.
+    virtual void setState(int newState);
+    int getState() const { return state; }
+    int getPreviousState() const { return previousState; }
+    static bool isTableState(int s) { return s >= STATE_DEALING && s <= STATE_CARDS_MOVING; }
+    bool isPauseRequested() const { return pauseRequested; }
+
+    // ---- Table operations ----
+    // Hides the plain pop-up menu, both instruction books, options, main menu, console and
+    // challenge menu, then "Dim" unless a box still needs it.
+    void hideAllDialogs();
+    // "Dim" goes when options, winner, give-up box and profile chooser are all hidden.
+    void hideDimIfNoDialog();
+    // Challenge menu and instruction books hidden; console (deal button hidden) and the plain
+    // pop-up menu shown; "Dim" hidden unless a box needs it.
+    void showPlayTable();
+    // Centres the sprite on the canvas.
+    void centreDialog(sprite::SpriteBase* dialog);
+    // Pop-up menus and the console's title parts on top of the drawing order.
+    void raiseConsoleLayers();
+    // The sprite moves to the top of the drawing order under its own name (null: nothing).
+    void raiseToTop(sprite::SpriteBase* sprite);
+    // The profile's card back ("Kartenruckseite", 1 when unset), written back; -1 when the
+    // profile chose none.
+    int usesCardBackSetting();
+    // "savingsign" on top, fading out over 20 frames.
+    void showSavingSign();
+
+    // ---- Console clock of beat-the-clock challenges ----
+    void showConsoleClock();
+    // Shows the seconds left; below 10 in red with the warning sound looping, which stops at 0.
+    void setConsoleClock(int seconds);
+
+    // ---- Screen transitions ----
+    // Starts the masked transition of kind (TRANSITION_*); its midpoint swaps the screens.
+    void startTransition(int kind);
+    // After layer 0 is captured: takes the pending kind and swaps its screens.
+    void transitionHook(int layer) override;
+    int getPendingTransition() const { return pendingTransition; }
+
+    // ---- Sound table (indices outside the table do nothing) ----
+    void playSoundAt(int index);
+    void loopSoundAt(int index);
+    void playDealCardSound();
+    void playShuffleSound();
+
+    // ---- Outcome flags ----
+    // true also stages the win: "Dim" under "winnerdlg", then "Dim", the rockets, the
+    // explosions and "winnerdlg" raised in that order.
+    void setGameWon(bool won);
+    bool isGameWon() const;
+    void setGameLost(bool lost);
+    bool isGameLost() const;
+    // Clears the flags and the bookings; the game in progress too, except inside an unfinished
+    // run of a several-in-a-row challenge.
+    void resetGameOutcome();
+    bool isGameInProgress() const { return gameInProgress; }
+    void setGameInProgress(bool on) { gameInProgress = on; }
+    bool isWinBooked() const { return winBooked; }
+    bool isLossBooked() const { return lossBooked; }
+    void setWinBooked(bool on) { winBooked = on; }
+    void setLossBooked(bool on) { lossBooked = on; }
+
+    // ---- The challenge ladder (answers of ChallengeLadder) ----
+    static int baseGameOf(int id);
+    static bool getChallengeTexts(int id, lang::String& gameName, lang::String& ruleName);
+    static lang::String getChallengeTitle(int id);
+    static lang::String makeChallengeName(int id);
+    static bool isNoUndoChallenge(int id);
+    static bool showsUndoButton(int id);
+    static bool isBeatTheClockChallenge(int id);
+    static bool isInARowChallenge(int id);
+    static bool isThreeInARowChallenge(int id);
+    static bool isSevenInARowChallenge(int id);
+    static bool isFaceDownChallenge(int id);
+    static bool isLimitedShufflesChallenge(int id);
+    static bool isNoWrappingChallenge(int id);
+    static bool isDoubleDeckerChallenge(int id);
+    static bool isAcesNotRemovedChallenge(int id);
+    static bool isUpsideDownChallenge(int id);
+    static bool isReverseOrderChallenge(int id);
+    static bool isLimitedReservePilesChallenge(int id);
+    bool usesSmallCards() const;
+    // The challenge menu names the challenge under the pointer; the next start reads it.
+    void setChallengeRuleName(const lang::String& challengeName) {
+        m_challengeName = challengeName;
+    }
+    const lang::String& getChallengeRuleName() const { return m_challengeName; }
+    // Turns the stored challenge name into the current id, layout and title.
+    bool setUpChallenge(int selector, lang::String& layoutName, lang::String& title,
+                        lang::String& gameName, lang::String& ruleName);
+
+    // ---- What the dialogs and the card games read and set ----
+    int getCurrentId() const { return currentId; }
+    void setCurrentId(int id) { currentId = id; }
+    int getChallengeMode() const { return challengeMode; }
+    void setChallengeMode(int mode) { challengeMode = mode; }
+    bool isSkipAnimation() const { return skipAnimation; }
+    void setSkipAnimation(bool on) { skipAnimation = on; }
+    bool isStartPending() const { return startPendingGame; }
+    void setStartPending(bool on) { startPendingGame = on; }
+    bool isChallengeStartRequested() const { return m_challengeStartRequested; }
+    void setChallengeStartRequested(bool on) { m_challengeStartRequested = on; }
+    bool isResumeRequested() const { return resumeRequested; }
+    void setResumeRequested(bool on) { resumeRequested = on; }
+    const lang::String& getPendingGameName() const { return pendingGameName; }
+    void setPendingGameName(const lang::String& gameName) { pendingGameName = gameName; }
+    int getRemainingReshuffles() const { return remainingReshuffles; }
+    void setRemainingReshuffles(int n) { remainingReshuffles = n; }
+    int getConfiguredReshuffles() const { return configuredReshuffles; }
+    void setConfiguredReshuffles(int n) { configuredReshuffles = n; }
+    const lang::String& getProfileName() const { return profileName; }
+    void setProfileName(const lang::String& name) { profileName = name; }
+    // "Player" in any case, or nothing: no profile chosen.
+    bool hasProfile() const;
+    // gameKey := the text of the game's "IDS_<GAME>_GAMENAME"; "" for -1.
+    void setGameName(int game);
+    const lang::String& getGameKey() const { return gameKey; }
+    // The program-wide settings store (the stage's owner) and the current profile's store.
+    sprite::User* getSettings() const;
+    sprite::User* getProfileStore() const { return profileStore; }
+    CardGame* getCurrentGame() const { return currentGame; }
+    util::Random& getRandom() { return random; }
+    // Frame n of "ipreviewcardlayouts", shown on top.
+    void showCardLayoutPreview(int frame);
+    void setCardLayoutPreviewVisible(bool visible);
+
+    // ---- Bound sprites (null when the descriptions lack them) ----
+    sprite::DialogSprite* getChoosePlayerDialog() const { return m_choosePlayer; }
+    sprite::DialogSprite* getConsoleDialog() const { return m_console; }
+    sprite::DialogSprite* getMainMenuDialog() const { return m_mainMenu; }
+    sprite::SpriteBase* getDimSprite() const { return m_dim; }
+    sprite::DialogSprite* getOptionsDialog() const { return m_options; }
+    sprite::DialogSprite* getInstructionsDialog() const { return m_instructions; }
+    sprite::DialogSprite* getChallengeInstructionsDialog() const { return m_challengeInstructions; }
+    sprite::DialogSprite* getChallengeDialog() const { return m_challengeMenu; }
+    sprite::DialogSprite* getPopUpMenu() const { return m_popUpMenu; }
+    sprite::DialogSprite* getChallengePopUpMenu() const { return m_challengePopUpMenu; }
+    sprite::DialogSprite* getGiveUpDialog() const { return m_giveUp; }
+    sprite::DialogSprite* getWinnerDialog() const { return m_winner; }
+    sprite::DialogSprite* getGameOverDialog() const { return m_gameOver; }
+    sprite::DialogSprite* getGlobalScoresDialog() const { return m_globalScores; }
+    sprite::DialogSprite* getResumeGameDialog() const { return m_resumeGame; }
+    sprite::DialogSprite* getStartNewChallengeDialog() const { return m_startNewChallenge; }
+    // The sprite "dealerhands" (a DealerSprite once that class is in the description).
+    sprite::SpriteBase* getDealer() const { return dealer; }
+    sprite::AnimateSprite* getBoardSprite() const { return m_board; }
+    sprite::SpriteBase* getFireworkRocket(int i) const;
+    sprite::SpriteBase* getFireworkExplosion(int i) const;
+    window::ImageBase* getParticleImage(int i) const;
+    int getDealerRestX() const { return dealerRestX; }
+    int getDealerRestY() const { return dealerRestY; }
+    int getDealerTableX() const { return dealerTableX; }
+    int getDealerTableY() const { return dealerTableY; }
+    int getLayoutNumberFive() const { return m_layoutNumberFive; }
+    int getLayoutNumberSix() const { return m_layoutNumberSix; }
+    sprite::SpriteBase* getAutoplaySign() const { return m_autoplaySign; }
+    // Part 0, 1 or 2 of the console's title.
+    sprite::NewFontSprite* getConsoleTitle(int part) const;
+    sprite::SpriteBase* getConsoleTimerIcon() const { return m_consoleTimerIcon; }
+    sprite::NumberSprite* getConsoleTimerNumber() const { return m_consoleTimerNumber; }
+    sprite::NumberSprite* getNumberWon() const { return m_numberWon; }
+    sprite::NumberSprite* getNumberLost() const { return m_numberLost; }
+    sprite::NumberSprite* getNumberWinPercent() const { return m_numberWinPercent; }
+    sprite::NumberSprite* getNumberStreak() const { return m_numberStreak; }
+    sprite::NewFontSprite* getTickerLine1() const { return m_tickerLine1; }
+    sprite::NewFontSprite* getTickerLine2() const { return m_tickerLine2; }
+    sprite::AnimateSprite* getDifficultyLevels() const { return m_difficultyLevels; }
+    sprite::AnimateSprite* getCardLayoutPreview() const { return m_cardLayoutPreview; }
+    sprite::SpriteBase* getPauseSign() const { return m_pauseSign; }
+    sprite::SpriteBase* getSavingSign() const { return m_savingSign; }
+
+    using sprite::GameCanvas3::getSprite;
+
+protected:
+    // The named sprite when it is of className; otherwise one debug line and null. The result
+    // carries a reference of the caller's.
+    sprite::SpriteBase* bindSprite(const char* spriteName, const char* className);
+    // The binding of loaded, in its order.
+    void bindSprites(sprite::DataLoader* loader);
+    // Opens profileStore on the profile named by "LASTPROFILE", unless none is chosen.
+    void openLastProfile();
+    // Shown at once when its fade step is 0, else faded in by that step.
+    static void fadeIn(sprite::DialogSprite* dialog);
+    // The "bmenu" button of a pop-up menu to state (unless selected when keepSelected is set).
+    static void setMenuButtonState(sprite::DialogSprite* menu, int buttonState, bool keepSelected);
+    static void hide(sprite::SpriteBase* sprite);
+    static void show(sprite::SpriteBase* sprite);
+    static bool isShown(const sprite::SpriteBase* sprite);
+    // The pause (state 6) is allowed only while no box that takes the player's attention is up.
+    bool pauseAllowed() const;
+    // The state-7 entry: menus reset, music, the main menu faded in or shown, the chooser
+    // when no profile is chosen.
+    void enterMainMenu();
+    void enterInstructions();
+    // The screen swap of a transition kind at its midpoint.
+    void swapScreens(int kind);
+    // The pause sign and "Dim" on top while paused; hidden again on leaving.
+    void showPauseSigns(bool on);
+
+    // Fields in the order the canvas declares them.
+    bool startPendingGame;
+    bool resumeRequested;
+    bool gameInProgress;
+    CardGame* currentGame;
+    sprite::SpriteBase* dealer;
+    int remainingReshuffles;
+    int configuredReshuffles;
+    int challengeMode;
+    int currentId;
+    int state;
+    int previousState;
+    bool pauseRequested;
+    util::Random random;
+    lang::String profileName;
+    bool lossBooked;
+    bool winBooked;
+    sprite::User* profileStore;
+    lang::String pendingGameName;
+    int dealerRestX;
+    int dealerRestY;
+    int dealerTableX;
+    int dealerTableY;
+    int m_layoutNumberFive;
+    int m_layoutNumberSix;
+
+    sprite::DialogSprite* m_popUpMenu;
+    sprite::DialogSprite* m_challengePopUpMenu;
+    sprite::DialogSprite* m_console;
+    sprite::DialogSprite* m_options;
+    sprite::DialogSprite* m_globalScores;
+    sprite::DialogSprite* m_startNewChallenge;
+    sprite::DialogSprite* m_resumeGame;
+    sprite::DialogSprite* m_instructions;
+    sprite::DialogSprite* m_challengeInstructions;
+    sprite::DialogSprite* m_choosePlayer;
+    sprite::DialogSprite* m_challengeMenu;
+    sprite::NewFontSprite* m_consoleTitle[3];
+    sprite::SpriteBase* m_consoleTimerIcon;
+    sprite::NumberSprite* m_consoleTimerNumber;
+    sprite::SpriteBase* m_dim;
+    sprite::DialogSprite* m_mainMenu;
+    sprite::AnimateSprite* m_board;
+    sprite::SpriteBase* m_autoplaySign;
+    sprite::NumberSprite* m_numberWon;
+    sprite::NumberSprite* m_numberLost;
+    sprite::NumberSprite* m_numberWinPercent;
+    sprite::NumberSprite* m_numberStreak;
+    sprite::NewFontSprite* m_tickerLine1;
+    sprite::NewFontSprite* m_tickerLine2;
+    sprite::AnimateSprite* m_difficultyLevels;
+    sprite::AnimateSprite* m_cardLayoutPreview;
+    sprite::DialogSprite* m_winner;
+    sprite::DialogSprite* m_gameOver;
+    sprite::DialogSprite* m_giveUp;
+    sprite::SpriteBase* m_pauseSign;
+    sprite::SpriteBase* m_savingSign;
+
+    lang::String gameKey;
+    sprite::SpriteBase* fireworkRockets[FIREWORK_COUNT];
+    sprite::SpriteBase* fireworkExplosions[FIREWORK_COUNT];
+    window::ImageBase* particleImages[PARTICLE_IMAGE_COUNT];
+    int pendingTransition;
+    bool skipAnimation;
+    bool gameWon;
+    bool gameLost;
+    bool m_challengeStartRequested;
+    // The challenge name the next start turns into an id (never shown, never stored).
+    lang::String m_challengeName;
+};
+
+// The one canvas, or null before the frame made it.
+FennimoorCanvas* getCanvas();
+// The frame stores its canvas here (a reference is held; null lets it go).
+void setCanvas(FennimoorCanvas* canvas);

@@ -1,0 +1,146 @@
+// FennimoorCanvas: the state switch and what each screen state does on entry, with the pause that
+// a deactivated window asks for.
+#include "game/shell/FennimoorCanvas.h"
+
+#include "lang/ObjectLock.h"
+#include "sprite/DialogSprite.h"
+#include "sprite/SpriteBase.h"
+
+namespace {
+
+// Sounds of the table that the states play.
+const int MusicAfterLoading = 38;
+const int MusicOnReturn = 39;
+// The loss sequence's first step waits this many frames after the state changes.
+const int LossDialogDelay = 6;
+
+} // namespace
+
+bool FennimoorCanvas::pauseAllowed() const {
+    const sprite::SpriteBase* boxes[] = {
+        m_options,           m_mainMenu, m_challengeMenu,        m_instructions,
+        m_startNewChallenge, m_giveUp,   m_challengeInstructions};
+    for (const sprite::SpriteBase* box : boxes) {
+        if (isShown(box))
+            return false;
+    }
+    return true;
+}
+
+void FennimoorCanvas::showPauseSigns(bool on) {
+    if (on) {
+        raiseToTop(m_dim);
+        raiseToTop(m_pauseSign);
+        show(m_dim);
+        show(m_pauseSign);
+    } else {
+        hide(m_dim);
+        hide(m_pauseSign);
+    }
+}
+
+void FennimoorCanvas::setState(int newState) {
+    ObjectLock guard(this);
+    int s = newState;
+    if (state == STATE_PAUSED) {
+        // The window is still inactive: the request is honoured when it comes back.
+        if (pauseRequested) {
+            previousState = s;
+            return;
+        }
+        showPauseSigns(false);
+    } else {
+        previousState = state;
+    }
+
+    switch (s) {
+    case STATE_PAUSED:
+        if (pauseAllowed())
+            showPauseSigns(true);
+        else
+            s = previousState;
+        break;
+    case STATE_LOST:
+        setMenuButtonState(m_popUpMenu, 0, false);
+        setMenuButtonState(m_challengePopUpMenu, 0, false);
+        skipAnimation = false;
+        notifyIn(LossDialogDelay, lang::String("Lost_ShowDialog"), NOTIFY_REUSE, nullptr, nullptr);
+        break;
+    case STATE_WON:
+        setMenuButtonState(m_popUpMenu, 0, false);
+        setMenuButtonState(m_challengePopUpMenu, 0, false);
+        skipAnimation = false;
+        showPlayTable();
+        hide(m_mainMenu);
+        break;
+    case STATE_INSTRUCTIONS:
+        enterInstructions();
+        break;
+    case STATE_MAIN_MENU:
+        enterMainMenu();
+        break;
+    case STATE_DEALING:
+    case STATE_REDEAL:
+        if (isShown(m_popUpMenu))
+            setMenuButtonState(m_popUpMenu, 0, false);
+        if (isShown(m_challengePopUpMenu))
+            setMenuButtonState(m_challengePopUpMenu, 0, false);
+        break;
+    case STATE_PLAYING:
+        if (isShown(m_popUpMenu))
+            setMenuButtonState(m_popUpMenu, 1, true);
+        if (isShown(m_challengePopUpMenu))
+            setMenuButtonState(m_challengePopUpMenu, 1, true);
+        hideDimIfNoDialog();
+        break;
+    default:
+        break;
+    }
+    state = s;
+}
+
+void FennimoorCanvas::enterInstructions() {
+    hide(m_challengeMenu);
+    hide(m_mainMenu);
+    bool plain = currentId < 10;
+    sprite::DialogSprite* book = plain ? m_instructions : m_challengeInstructions;
+    sprite::DialogSprite* other = plain ? m_challengeInstructions : m_instructions;
+    sprite::DialogSprite* menu = plain ? m_popUpMenu : m_challengePopUpMenu;
+    if (!book)
+        return;
+    centreDialog(book);
+    book->setDraggable(false);
+    if (book->isVisible())
+        return;
+    raiseToTop(m_dim);
+    raiseToTop(menu);
+    raiseToTop(book);
+    show(m_dim);
+    hide(other);
+    fadeIn(book);
+}
+
+void FennimoorCanvas::enterMainMenu() {
+    bool fromLoading = state == STATE_LOADING;
+    hide(m_popUpMenu);
+    hide(m_challengePopUpMenu);
+    playSoundAt(fromLoading ? MusicAfterLoading : MusicOnReturn);
+    gameInProgress = false;
+    if (currentGame)
+        resetGameOutcome();
+    hideAllDialogs();
+    if (m_mainMenu) {
+        m_mainMenu->setDraggable(false);
+        raiseToTop(m_mainMenu);
+        if (fromLoading)
+            fadeIn(m_mainMenu);
+        else
+            m_mainMenu->setVisible(true);
+    }
+    if (hasProfile())
+        return;
+    raiseToTop(m_dim);
+    raiseToTop(m_choosePlayer);
+    show(m_dim);
+    show(m_choosePlayer);
+}
