@@ -381,6 +381,8 @@ void DataLoader::addSprite(const lang::String& spriteName, const lang::String& c
     advanceProgress();
     sprites->addElement(created);
     if (!spriteName.isEmpty()) {
+        // A dialog's buttons report their own names, so each sprite carries its entry's name.
+        created->setName(spriteName);
         if (names->get(&spriteName) != nullptr) {
             lang::String caption = "Duplicate name in " + pass.path;
             MessageBoxA(nullptr, spriteName.getBytes(), caption.getBytes(), MB_OK);

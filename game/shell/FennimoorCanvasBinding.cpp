@@ -4,8 +4,10 @@
 // line; every use of a binding checks for that.
 #include "game/shell/FennimoorCanvas.h"
 
+#include "game/dialogs/OptionsDialog.h"
 #include "lang/loadText.h"
 #include "platform/kernel/kernel.h"
+#include "sound/AudioClip.h"
 #include "sprite/AnimateSprite.h"
 #include "sprite/DataLoader.h"
 #include "sprite/DialogSprite.h"
@@ -13,6 +15,7 @@
 #include "sprite/NewFontSprite.h"
 #include "sprite/NumberSprite.h"
 #include "sprite/User.h"
+#include "window/Frame.h"
 #include "window/ImageWinDX.h"
 
 #include <string>
@@ -20,6 +23,8 @@
 namespace {
 
 const int LayoutNumberCount = 6;
+// The options box loops this entry of the sound table while its knob is dragged.
+const int OptionsTestSound = 14;
 const int FireworkParticles = 200;
 
 void debugLine(const std::string& text) {
@@ -114,6 +119,16 @@ void FennimoorCanvas::bindSprites(sprite::DataLoader* loader) {
     hideAllDialogs();
     m_autoplaySign = bindSprite("iautoplay", "SpriteBase");
     hide(m_autoplaySign);
+    if (m_options && m_options->isInstanceOf("OptionsDialog")) {
+        auto* options = static_cast<OptionsDialog*>(m_options);
+        options->setUserStores(getSettings(), profileStore);
+        if (OptionsTestSound < sounds.length)
+            options->setTestSound(static_cast<window::AudioClip*>(sounds.data[OptionsTestSound]));
+        window::Component* frame = getParent();
+        while (frame && !frame->isInstanceOf("Frame"))
+            frame = frame->getParent();
+        options->setFrame(static_cast<window::Frame*>(frame));
+    }
 
     // 4. The profile that was open when the program last ran.
     openLastProfile();

@@ -3,6 +3,7 @@
 // archive is not built.
 #pragma once
 
+#include "game/dialogs/TableDialogGlobals.h"
 #include "game/shell/FennimoorCanvas.h"
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
@@ -28,6 +29,7 @@ protected:
     static void SetUpTestSuite() {
         globals = new lang::StartupTable();
         sprite::placeAllLayerGlobals(*globals);
+        placeTableDialogGlobals(*globals);
         globals->buildAll();
     }
     static void TearDownTestSuite() {
