@@ -155,6 +155,17 @@ DWORD WINAPI SearchPathA(LPCSTR lpPath, LPCSTR lpFileName, LPCSTR lpExtension, D
     return result;
 }
 
+DWORD searchPathFolders(LPSTR lpBuffer, DWORD nBufferLength) {
+    std::string list;
+    for (const std::string& folder : defaultFolders()) {
+        if (!list.empty()) {
+            list += ';';
+        }
+        list += folder;
+    }
+    return deliver(list, nBufferLength, lpBuffer);
+}
+
 DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
     if (hModule != nullptr && hModule != GetModuleHandleA(nullptr)) {
         return 0; // built-in modules have no file

@@ -197,6 +197,10 @@ int WINAPI GetLocaleInfoA(LCID Locale, LCTYPE LCType, LPSTR lpLCData, int cchDat
 DWORD WINAPI SearchPathA(LPCSTR lpPath, LPCSTR lpFileName, LPCSTR lpExtension, DWORD nBufferLength,
                          LPSTR lpBuffer, LPSTR* lpFilePart);
 
+// The folders SearchPathA looks in when it is given none, in its order, separated by ";" (for a
+// message that says where a file was looked for). Returns as SearchPathA does.
+DWORD searchPathFolders(LPSTR lpBuffer, DWORD nBufferLength);
+
 // The program's own path (for a null or the program's own module), with "\" separators.
 // A path cut to fit the buffer is still terminated, and the buffer size is returned.
 DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);

@@ -88,6 +88,20 @@ TEST_F(FilePathsTest, DefaultSearchLooksInTheProgramFolderFirst) {
     EXPECT_EQ(fs::path(found), fs::read_symlink("/proc/self/exe"));
 }
 
+TEST_F(FilePathsTest, SearchFoldersListTheDefaultSearchInItsOrder) {
+    fs::current_path(m_root / "second");
+    char buffer[8192];
+    const DWORD length = searchPathFolders(buffer, sizeof buffer);
+    ASSERT_GT(length, 0u);
+    ASSERT_LT(length, sizeof buffer);
+    const std::string list(buffer, length);
+    const std::string program = fs::read_symlink("/proc/self/exe").parent_path().string();
+    const std::string working = (m_root / "second").string();
+    EXPECT_EQ(list.rfind(program + ";" + working + ";", 0), 0u) << list;
+    char small[4];
+    EXPECT_EQ(searchPathFolders(small, sizeof small), length + 1);
+}
+
 TEST_F(FilePathsTest, SearchReportsTheSizeNeededWhenTheBufferIsShort) {
     touch(m_root / "first" / "data.bin");
     const std::string folder = (m_root / "first").string();

@@ -125,12 +125,12 @@ TEST_F(FennimoorCanvasFixture, FireworksAreSevenHiddenPairsOnTheStage) {
 // everything else missing, and too few numbers.
 class SparseDescription : public FennimoorCanvasFixture {
 protected:
-    FennimoorCanvas* loadSparse() {
+    RecordingCanvas* loadSparse() {
         std::ofstream file(folder.file("sparse.txt"), std::ios::binary);
         file << "<data>\r\n 10 20\r\n<sprites>\r\n consoledlg Sprite bkg_alacart 0 0\r\n<end>\r\n";
         file.close();
         lang::safeRelease(canvas);
-        canvas = new FennimoorCanvas();
+        canvas = new RecordingCanvas();
         canvas->getBoundsRef() = util::Rectangle(0, 0, 800, 600);
         canvas->init(lang::String(folder.path().c_str()), settings, lang::String("sparse.txt"), -1);
         canvas->beforeLoad();

@@ -10,8 +10,11 @@
 #include "lang/loadText.h"
 #include "platform/kernel/kernel_testing.h"
 #include "platform/registry/registry_testing.h"
+#include "sound/AudioClip.h"
+#include "sprite/ButtonMixin.h"
 #include "sprite/DialogSprite.h"
 #include "sprite/LayerGlobals.h"
+#include "sprite/TransitionSprite.h"
 #include "sprite/User.h"
 #include "tests/support/TempFolder.h"
 
@@ -20,6 +23,54 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
+
+// The canvas with its sound calls and notifications written down (by sound-table index).
+class RecordingCanvas : public FennimoorCanvas {
+public:
+    struct Notification {
+        int delay;
+        std::string name;
+        int flags;
+    };
+
+    void playSound(window::AudioClip* clip) override {
+        played.push_back(indexOf(clip));
+        FennimoorCanvas::playSound(clip);
+    }
+    void loopSound(window::AudioClip* clip) override {
+        looped.push_back(indexOf(clip));
+        FennimoorCanvas::loopSound(clip);
+    }
+    void stopSound(window::AudioClip* clip) override {
+        stopped.push_back(indexOf(clip));
+        FennimoorCanvas::stopSound(clip);
+    }
+    void notifyIn(int delay, const lang::String& notifyName, int flags, lang::Object* arg,
+                  sprite::SpriteBase* listener) override {
+        posted.push_back({delay, notifyName.getBytes(), flags});
+        FennimoorCanvas::notifyIn(delay, notifyName, flags, arg, listener);
+    }
+
+    int indexOf(window::AudioClip* clip) const {
+        for (int i = 0; i < sounds.length; ++i)
+            if (sounds.data[i] == clip)
+                return i;
+        return -1;
+    }
+    void forget() {
+        played.clear();
+        looped.clear();
+        stopped.clear();
+        posted.clear();
+    }
+    sprite::TransitionSprite* runningTransition() const { return transition; }
+
+    std::vector<int> played;
+    std::vector<int> looped;
+    std::vector<int> stopped;
+    std::vector<Notification> posted;
+};
 
 class FennimoorCanvasFixture : public ::testing::Test {
 protected:
@@ -57,9 +108,9 @@ protected:
 
     // A new canvas, initialised and loaded as the frame and its loader thread do (the binding
     // and state 7 included).
-    FennimoorCanvas* load() {
+    RecordingCanvas* load() {
         lang::safeRelease(canvas);
-        canvas = new FennimoorCanvas();
+        canvas = new RecordingCanvas();
         canvas->getBoundsRef() = util::Rectangle(0, 0, 800, 600);
         canvas->init(lang::String("test"), settings, lang::String("+datfile"), -1);
         EXPECT_TRUE(canvas->beforeLoad());
@@ -72,7 +123,29 @@ protected:
             lang::ResourceFile::getRoot()->release();
     }
 
+    // The stored profile that the next load opens ("LASTPROFILE").
+    void chooseProfile(const char* name) {
+        settings->setString(lang::String("LASTPROFILE"), lang::String(name));
+    }
+
+    // A game table as the game start leaves it: console and plain pop-up menu up, state 11.
+    void toTable() {
+        canvas->hideAllDialogs();
+        canvas->showPlayTable();
+        canvas->setState(FennimoorCanvas::STATE_PLAYING);
+    }
+
+    // The state of a pop-up menu's "bmenu" button.
+    int menuButtonState(sprite::DialogSprite* menu) {
+        auto* button = dynamic_cast<sprite::ButtonMixin*>(menu->getSprite("bmenu"));
+        return button ? button->getState() : -1;
+    }
+    void setMenuButton(sprite::DialogSprite* menu, int state) {
+        dynamic_cast<sprite::ButtonMixin*>(menu->getSprite("bmenu"))->setState(state);
+    }
+
     sprite::SpriteBase* named(const char* name) { return canvas->getSprite(name); }
+    int spriteCount() { return canvas->sprites->size(); }
     bool visible(const char* name) {
         sprite::SpriteBase* sprite = named(name);
         return sprite != nullptr && sprite->isVisible();
@@ -82,7 +155,7 @@ protected:
     test_support::TempFolder folder{"fennimoor-canvas"};
     std::unique_ptr<registry_testing::StoreRedirect> store;
     sprite::User* settings = nullptr;
-    FennimoorCanvas* canvas = nullptr;
+    RecordingCanvas* canvas = nullptr;
 };
 
 inline lang::StartupTable* FennimoorCanvasFixture::globals = nullptr;

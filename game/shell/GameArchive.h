@@ -1,0 +1,8 @@
+// Opening the game's resource archive at program start. Nothing of the game can be shown without
+// it, so a missing or broken archive ends the program with a box that says which file and where
+// it was looked for, instead of the class library's exception.
+#pragma once
+
+// Makes the named archive the root of the resource chain. False, after a message box naming the
+// archive and every folder searched, when it cannot be found or read.
+bool openGameArchive(const char* name);

@@ -1,0 +1,295 @@
+// The screen states: what each state does on entry to the bound sprites, the pause a deactivated
+// window asks for and when it is refused, and the outcome flags.
+#include "tests/shell/FennimoorCanvasFixture.h"
+
+#include "sprite/NumberSprite.h"
+
+#include <algorithm>
+
+namespace {
+
+bool contains(const std::vector<int>& list, int value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+} // namespace
+
+class CanvasStates : public FennimoorCanvasFixture {
+protected:
+    void SetUp() override {
+        FennimoorCanvasFixture::SetUp();
+        if (IsSkipped())
+            return;
+        chooseProfile("Ann");
+        load();
+        canvas->forget();
+    }
+};
+
+TEST_F(CanvasStates, LoadingEndsOnTheMainMenuWithTheFirstMusic) {
+    // Loaded over again to hear the entry from the loading state.
+    load();
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_MAIN_MENU);
+    EXPECT_EQ(canvas->getPreviousState(), FennimoorCanvas::STATE_LOADING);
+    EXPECT_EQ(canvas->played, std::vector<int>{38});
+    EXPECT_TRUE(canvas->getMainMenuDialog()->isFading()) << "faded in after loading";
+    EXPECT_FALSE(visible("ChoosePlayer")) << "a profile is open";
+    EXPECT_FALSE(visible("Dim"));
+}
+
+TEST_F(CanvasStates, BackOnTheMainMenuTheTableIsCleared) {
+    for (int frame = 0; frame < 20 && canvas->getMainMenuDialog()->isFading(); ++frame)
+        canvas->stepFrame();
+    ASSERT_FALSE(canvas->getMainMenuDialog()->isFading());
+    toTable();
+    canvas->setGameInProgress(true);
+    canvas->setGameLost(true);
+    canvas->forget();
+    canvas->setState(FennimoorCanvas::STATE_MAIN_MENU);
+    EXPECT_EQ(canvas->played, std::vector<int>{39});
+    EXPECT_TRUE(visible("mainmenudlg"));
+    EXPECT_FALSE(canvas->getMainMenuDialog()->isFading()) << "shown at once";
+    EXPECT_FALSE(canvas->getMainMenuDialog()->isDraggable());
+    for (const char* name : {"consoledlg", "popupmenudlg", "popupmenudlgchallenge", "optionsdlg",
+                             "instructionsdlg", "challengedlg"})
+        EXPECT_FALSE(visible(name)) << name;
+    EXPECT_FALSE(canvas->isGameInProgress());
+    EXPECT_EQ(canvas->indexOfSprite(canvas->getMainMenuDialog()), spriteCount() - 1);
+}
+
+TEST_F(CanvasStates, LossAndWinSetTheMenuButtonsDownAndClearTheSkip) {
+    for (int outcome : {FennimoorCanvas::STATE_LOST, FennimoorCanvas::STATE_WON}) {
+        toTable();
+        setMenuButton(canvas->getPopUpMenu(), 3);
+        setMenuButton(canvas->getChallengePopUpMenu(), 1);
+        canvas->setSkipAnimation(true);
+        canvas->forget();
+        canvas->setState(outcome);
+        EXPECT_EQ(canvas->getState(), outcome);
+        EXPECT_EQ(menuButtonState(canvas->getPopUpMenu()), 0) << outcome;
+        EXPECT_EQ(menuButtonState(canvas->getChallengePopUpMenu()), 0) << outcome;
+        EXPECT_FALSE(canvas->isSkipAnimation()) << outcome;
+    }
+}
+
+TEST_F(CanvasStates, ALossPostsItsDialogStepAndAWinKeepsTheTable) {
+    toTable();
+    canvas->forget();
+    canvas->setState(FennimoorCanvas::STATE_LOST);
+    ASSERT_EQ(canvas->posted.size(), 1u);
+    EXPECT_EQ(canvas->posted[0].name, "Lost_ShowDialog");
+    EXPECT_EQ(canvas->posted[0].delay, 6);
+    EXPECT_EQ(canvas->posted[0].flags, 2);
+
+    canvas->getMainMenuDialog()->setVisible(true);
+    canvas->setState(FennimoorCanvas::STATE_WON);
+    EXPECT_TRUE(visible("consoledlg"));
+    EXPECT_TRUE(visible("popupmenudlg"));
+    EXPECT_FALSE(visible("mainmenudlg"));
+}
+
+TEST_F(CanvasStates, InstructionsOpenTheBookOfThePlainGameOrOfTheChallenge) {
+    struct Case {
+        int id;
+        const char* book;
+        const char* other;
+    };
+    for (const Case& c : {Case{0, "instructionsdlg", "instructionschallengedlg"},
+                          Case{20, "instructionschallengedlg", "instructionsdlg"}}) {
+        canvas->setState(FennimoorCanvas::STATE_MAIN_MENU);
+        canvas->getChallengeDialog()->setVisible(true);
+        named(c.other)->setVisible(true);
+        canvas->setCurrentId(c.id);
+        canvas->setState(FennimoorCanvas::STATE_INSTRUCTIONS);
+        auto* book = static_cast<sprite::DialogSprite*>(named(c.book));
+        EXPECT_TRUE(book->isVisible()) << c.book;
+        EXPECT_FALSE(book->isDraggable()) << c.book;
+        EXPECT_FALSE(visible(c.other)) << c.book;
+        EXPECT_TRUE(visible("Dim")) << c.book;
+        EXPECT_FALSE(visible("mainmenudlg")) << c.book;
+        EXPECT_FALSE(visible("challengedlg")) << c.book;
+        EXPECT_GT(canvas->indexOfSprite(book), canvas->indexOfSprite(canvas->getDimSprite()));
+        // Centred on the 800 x 600 canvas.
+        const util::Rectangle* bounds = book->getBounds();
+        EXPECT_EQ(bounds->x + bounds->width / 2, 400) << c.book;
+        EXPECT_EQ(bounds->y + bounds->height / 2, 300) << c.book;
+    }
+}
+
+TEST_F(CanvasStates, DealingTurnsOffTheMenuButtonOfAVisibleMenuOnly) {
+    for (int dealing : {FennimoorCanvas::STATE_DEALING, FennimoorCanvas::STATE_REDEAL}) {
+        toTable();
+        setMenuButton(canvas->getPopUpMenu(), 1);
+        setMenuButton(canvas->getChallengePopUpMenu(), 1);
+        canvas->setState(dealing);
+        EXPECT_EQ(menuButtonState(canvas->getPopUpMenu()), 0) << dealing;
+        EXPECT_EQ(menuButtonState(canvas->getChallengePopUpMenu()), 1) << "hidden: untouched";
+    }
+}
+
+TEST_F(CanvasStates, PlayingEnablesTheMenuButtonKeepsASelectedOneAndLiftsTheDim) {
+    struct Case {
+        int before;
+        int after;
+    };
+    // (The stand-in's strip has no frame for state 4, selected with the pointer over it.)
+    for (const Case& c : {Case{0, 1}, Case{2, 1}, Case{3, 3}}) {
+        toTable();
+        canvas->setState(FennimoorCanvas::STATE_DEALING);
+        setMenuButton(canvas->getPopUpMenu(), c.before);
+        ASSERT_EQ(menuButtonState(canvas->getPopUpMenu()), c.before);
+        canvas->getDimSprite()->setVisible(true);
+        canvas->setState(FennimoorCanvas::STATE_PLAYING);
+        EXPECT_EQ(menuButtonState(canvas->getPopUpMenu()), c.after) << c.before;
+        EXPECT_FALSE(visible("Dim"));
+    }
+    // A box that needs the dimmed screen keeps it.
+    canvas->getOptionsDialog()->setVisible(true);
+    canvas->getDimSprite()->setVisible(true);
+    canvas->setState(FennimoorCanvas::STATE_PLAYING);
+    EXPECT_TRUE(visible("Dim"));
+}
+
+TEST_F(CanvasStates, PauseShowsItsSignOverTheDimmedTable) {
+    toTable();
+    canvas->setState(FennimoorCanvas::STATE_PAUSED);
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_PAUSED);
+    EXPECT_EQ(canvas->getPreviousState(), FennimoorCanvas::STATE_PLAYING);
+    EXPECT_TRUE(visible("Dim"));
+    EXPECT_TRUE(visible("pausesign"));
+    EXPECT_EQ(canvas->indexOfSprite(canvas->getPauseSign()), spriteCount() - 1);
+    EXPECT_EQ(canvas->indexOfSprite(canvas->getDimSprite()), spriteCount() - 2);
+    canvas->setState(FennimoorCanvas::STATE_PLAYING);
+    EXPECT_FALSE(visible("Dim"));
+    EXPECT_FALSE(visible("pausesign"));
+}
+
+TEST_F(CanvasStates, PauseIsRefusedWhileABoxIsUp) {
+    for (const char* box : {"optionsdlg", "mainmenudlg", "challengedlg", "instructionsdlg",
+                            "startnewchallengedlg", "giveupdlg", "instructionschallengedlg"}) {
+        toTable();
+        canvas->setState(FennimoorCanvas::STATE_DEALING);
+        named(box)->setVisible(true);
+        canvas->setState(FennimoorCanvas::STATE_PAUSED);
+        EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_DEALING) << box;
+        EXPECT_FALSE(visible("pausesign")) << box;
+        named(box)->setVisible(false);
+    }
+}
+
+TEST_F(CanvasStates, DeactivationPausesAtTheNextStepAndActivationReturns) {
+    toTable();
+    canvas->minimized();
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING) << "not before the next step";
+    canvas->stepFrame();
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_PAUSED);
+    // Requests while the window is inactive only change where the pause returns to.
+    canvas->setState(FennimoorCanvas::STATE_DEALING);
+    canvas->setState(FennimoorCanvas::STATE_REDEAL);
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_PAUSED);
+    EXPECT_TRUE(visible("pausesign"));
+    canvas->resumeFromDeactivation();
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_REDEAL);
+    EXPECT_FALSE(canvas->isPauseRequested());
+    EXPECT_FALSE(visible("pausesign"));
+    EXPECT_FALSE(visible("Dim"));
+}
+
+TEST_F(CanvasStates, DeactivationOutsideTheTableDoesNotPause) {
+    canvas->minimized();
+    canvas->stepFrame();
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_MAIN_MENU);
+    canvas->resumeFromDeactivation();
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_MAIN_MENU);
+}
+
+TEST_F(CanvasStates, AWinStagesDimFireworksAndTheWinnersBoxOnTop) {
+    toTable();
+    canvas->setGameWon(true);
+    int top = spriteCount() - 1;
+    EXPECT_EQ(canvas->indexOfSprite(canvas->getWinnerDialog()), top);
+    for (int i = 0; i < FennimoorCanvas::FIREWORK_COUNT; ++i) {
+        EXPECT_EQ(canvas->indexOfSprite(canvas->getFireworkExplosion(i)), top - 7 + i);
+        EXPECT_EQ(canvas->indexOfSprite(canvas->getFireworkRocket(i)), top - 14 + i);
+    }
+    EXPECT_EQ(canvas->indexOfSprite(canvas->getDimSprite()), top - 15);
+    canvas->setGameWon(false);
+    EXPECT_FALSE(canvas->isGameWon());
+}
+
+TEST_F(CanvasStates, ResettingTheOutcomeKeepsAnUnfinishedRunInProgress) {
+    struct Case {
+        int id;
+        int mode;
+        int streak;
+        bool stillInProgress;
+    };
+    for (const Case& c : {Case{0, 0, 1, false}, Case{13, 1, 1, true}, Case{13, 1, 2, true},
+                          Case{13, 1, 3, false}, Case{30, 1, 6, true}, Case{30, 1, 7, false},
+                          Case{13, 0, 1, false}, Case{14, 1, 1, false}}) {
+        canvas->setCurrentId(c.id);
+        canvas->setChallengeMode(c.mode);
+        canvas->getProfileStore()->setInt(lang::String("Challenge") + c.id + "_CWS", c.streak);
+        canvas->setGameInProgress(true);
+        canvas->setGameLost(true);
+        canvas->setWinBooked(true);
+        canvas->setLossBooked(true);
+        canvas->resetGameOutcome();
+        EXPECT_EQ(canvas->isGameInProgress(), c.stillInProgress) << c.id << " " << c.streak;
+        EXPECT_FALSE(canvas->isGameLost());
+        EXPECT_FALSE(canvas->isWinBooked());
+        EXPECT_FALSE(canvas->isLossBooked());
+    }
+}
+
+TEST_F(CanvasStates, TheConsoleClockTurnsRedAndWarnsBelowTenSeconds) {
+    canvas->showConsoleClock();
+    EXPECT_TRUE(visible("iconsoletimer"));
+    EXPECT_TRUE(visible("inumberconsoletimer"));
+    sprite::NumberSprite* number = canvas->getConsoleTimerNumber();
+    canvas->getChallengePopUpMenu()->setVisible(true);
+    setMenuButton(canvas->getChallengePopUpMenu(), 1);
+
+    canvas->setConsoleClock(12);
+    EXPECT_EQ(number->getValue(), 12);
+    EXPECT_EQ(number->getColor().value, 0xFFFFFFFFu);
+    EXPECT_TRUE(canvas->looped.empty());
+
+    canvas->setConsoleClock(9);
+    EXPECT_EQ(number->getColor().value, 0xFFFF0000u);
+    EXPECT_TRUE(contains(canvas->looped, 25));
+    EXPECT_EQ(menuButtonState(canvas->getChallengePopUpMenu()), 1);
+
+    canvas->setConsoleClock(5);
+    EXPECT_EQ(menuButtonState(canvas->getChallengePopUpMenu()), 0);
+
+    canvas->setConsoleClock(0);
+    EXPECT_TRUE(contains(canvas->stopped, 25));
+}
+
+TEST_F(CanvasStates, SoundIndicesOutsideTheTableDoNothing) {
+    ASSERT_EQ(canvas->sounds.length, 44);
+    for (int index : {-1, 44, 1000})
+        canvas->playSoundAt(index);
+    canvas->loopSoundAt(-5);
+    EXPECT_TRUE(canvas->played.empty());
+    EXPECT_TRUE(canvas->looped.empty());
+    canvas->playDealCardSound();
+    canvas->playShuffleSound();
+    EXPECT_EQ(canvas->played, (std::vector<int>{1, 3}));
+}
+
+TEST_F(CanvasStates, AClickDuringTheWinnersBoxAsksToSkipTheSequence) {
+    toTable();
+    canvas->setState(FennimoorCanvas::STATE_WON);
+    canvas->getWinnerDialog()->setVisible(true);
+    auto* press = new window::Event(canvas, window::Event::MOUSE_DOWN, nullptr);
+    press->x = 5;
+    press->y = 5;
+    lang::Object* source = nullptr;
+    lang::String name;
+    canvas->mousePressed(press, &source, &name);
+    lang::safeRelease(source);
+    press->release();
+    EXPECT_TRUE(canvas->isSkipAnimation());
+}
