@@ -1,6 +1,8 @@
 // The game units' places in the second start-up run.
 #include "game/shell/GameUnitGlobals.h"
 
+#include "game/dialogs/TableDialogGlobals.h"
+
 lang::StartupGlobal<lang::String> scoreSharingKey([](void* at) {
     new (at) lang::String("VOROREREDE");
 });
@@ -23,4 +25,5 @@ void placeGameUnitGlobals(lang::StartupTable& table) {
     table.place(globalEntry<firstWinKey>(run, order::TextSpielGewonnen, "\"Spiel Gewonnen\""));
     table.place(globalEntry<challengeSavedGameKey>(run, order::TextChallengeModeSavedGame,
                                                    "\"ChallengeModeSavedGame\""));
+    placeTableDialogGlobals(table);
 }

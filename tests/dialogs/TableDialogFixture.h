@@ -3,8 +3,8 @@
 // dialogs to read. Tests are skipped when the archive is not built.
 #pragma once
 
-#include "game/dialogs/TableDialogGlobals.h"
 #include "game/shell/FennimoorCanvas.h"
+#include "game/shell/GameUnitGlobals.h"
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
 #include "lang/loadText.h"
@@ -37,7 +37,7 @@ protected:
     static void SetUpTestSuite() {
         globals = new lang::StartupTable();
         sprite::placeAllLayerGlobals(*globals);
-        placeTableDialogGlobals(*globals);
+        placeGameUnitGlobals(*globals);
         globals->buildAll();
     }
     static void TearDownTestSuite() {

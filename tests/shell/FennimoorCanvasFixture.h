@@ -3,8 +3,8 @@
 // archive is not built.
 #pragma once
 
-#include "game/dialogs/TableDialogGlobals.h"
 #include "game/shell/FennimoorCanvas.h"
+#include "game/shell/GameUnitGlobals.h"
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
 #include "lang/loadText.h"
@@ -80,7 +80,7 @@ protected:
     static void SetUpTestSuite() {
         globals = new lang::StartupTable();
         sprite::placeAllLayerGlobals(*globals);
-        placeTableDialogGlobals(*globals);
+        placeGameUnitGlobals(*globals);
         globals->buildAll();
     }
     static void TearDownTestSuite() {
