@@ -60,6 +60,7 @@ public:
     bool hasExtraColumn() const { return extraColumn != 0; }
     bool isTranslucent() const { return translucent != 0; }
     int getBackDesign() const { return backDesign; }
+    bool isShowBack() const { return showBack != 0; }
 
     // Where the card game keeps the card: its pile and its place in the pile; -1 when on none.
     // No drawing reads them.

@@ -238,6 +238,7 @@ public:
     void restartClock();
     // One step of the clock: elapsed seconds come off the running position's clock.
     void advanceClock();
+    const lang::Timer& getGameTimer() const { return m_gameTimer; }
 
     // ---- Saved game ----
     // The common block: 17 ints over the running position and the canvas.

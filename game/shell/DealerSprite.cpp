@@ -12,7 +12,8 @@ lang::Object* DealerSprite::DealerSpriteClass::newInstance() {
     return new DealerSprite();
 }
 
-DealerSprite::DealerSprite() : sprite::DialogSprite(false), m_mainDealer(nullptr), m_dealDirection(0) {}
+DealerSprite::DealerSprite()
+    : sprite::DialogSprite(false), m_mainDealer(nullptr), m_dealDirection(0) {}
 
 DealerSprite::~DealerSprite() {
     lang::safeRelease(m_mainDealer);

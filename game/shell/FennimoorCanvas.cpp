@@ -145,6 +145,7 @@ void FennimoorCanvas::stepFrame() {
         ObjectLock guard(this);
         if (pauseRequested && isTableState(state))
             setState(STATE_PAUSED);
+        updateGameClock();
     }
     GameCanvas3::stepFrame();
 }

@@ -22,6 +22,8 @@ class ImageBase;
 }
 
 class CardGame;
+class DealerSprite;
+class SolitaireState;
 
 class FennimoorCanvas : public sprite::GameCanvas3 {
 public:
@@ -257,6 +259,46 @@ public:
     sprite::SpriteBase* getPauseSign() const { return m_pauseSign; }
     sprite::SpriteBase* getSavingSign() const { return m_savingSign; }
 
+    // ---- The running card game (FennimoorCanvasGame.cpp) ----
+    // The canvas's sprite named layoutName becomes the running game, referenced and given the
+    // profile store; a game it replaces is hidden and let go. Null, and no running game, when
+    // the descriptions made no card game under that name.
+    CardGame* setRunningGame(const lang::String& layoutName);
+    // The running game's position, or null.
+    SolitaireState* getGameState() const;
+    // "dealerhands" as the dealer, or null when it is none.
+    DealerSprite* getDealerSprite() const;
+    // The state switch's work on the running game: card backs while paused, a refused pause
+    // hurrying the deal, the cheat key cleared on a loss, the win sparkle, the dealer called
+    // back on play. Called as the state changes from from to entered (requested was asked).
+    void onGameStateChange(int from, int requested, int entered);
+    // The press's work on the running game: the changed flag cleared; during the deal a press
+    // off the pop-up menus' buttons hurries it, and true says the press is consumed.
+    bool onGamePress(window::Event* e);
+    // A press on a pop-up menu's buttons stops autoplay.
+    void stopGameAutoplay();
+    // The frame step's game clock: running only while the game is live on the table.
+    void updateGameClock();
+    // The running game and the console's give-up button shown, the normal cursor.
+    void showGameTable();
+    // Menus and boxes away, state s, the stage started and the running game dealt afresh.
+    void enterGame(int s);
+    // The shuffle, the dealer called in, the reshuffles reset.
+    void beginDeal();
+    // The dealer back to its rest over 10 frames, at once, or in over the table.
+    void returnDealer();
+    void placeDealer();
+    void bringDealer();
+    // A game with nothing to resume: its instructions over the console, ready to deal.
+    bool startGameWithInstructions();
+    // The game is decided: the pop-up menus roll down, the clock warning stops, and the result
+    // is staged once (state 2 or 0).
+    void onGameWon();
+    void onGameLost();
+    // A deal without the dealer's entrance.
+    bool isSkipDealer() const { return m_skipDealer; }
+    void setSkipDealer(bool on) { m_skipDealer = on; }
+
     using sprite::GameCanvas3::getSprite;
 
 protected:
@@ -354,6 +396,8 @@ protected:
     bool m_challengeStartRequested;
     // The challenge name the next start turns into an id (never shown, never stored).
     lang::String m_challengeName;
+    // The next deal goes without the dealer's entrance.
+    bool m_skipDealer = false;
 };
 
 // The one canvas, or null before the frame made it.

@@ -96,6 +96,7 @@ void FennimoorCanvas::setState(int newState) {
     default:
         break;
     }
+    onGameStateChange(state, newState, s);
     state = s;
 }
 

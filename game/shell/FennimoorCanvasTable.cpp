@@ -134,13 +134,15 @@ void FennimoorCanvas::showSavingSign() {
 bool FennimoorCanvas::mousePressed(window::Event* e, lang::Object** source, lang::String* outName) {
     if ((state == STATE_WON && isShown(m_winner)) || (state == STATE_LOST && isShown(m_gameOver)))
         skipAnimation = true;
+    if (onGamePress(e))
+        return false;
     bool produced = GameCanvas3::mousePressed(e, source, outName);
     bool menuTookPress = false;
     for (sprite::DialogSprite* menu : {m_popUpMenu, m_challengePopUpMenu}) {
         if (!isShown(menu))
             continue;
         if (produced && source && *source == menu) {
-            hide(m_autoplaySign);
+            stopGameAutoplay();
             menuTookPress = true;
         } else if (menu->contains(e->x, e->y)) {
             menuTookPress = true;

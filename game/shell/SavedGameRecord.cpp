@@ -450,6 +450,10 @@ bool SavedGameRecord::readDeck(io::ByteArrayInputStream* in, SolitaireDeck* deck
     return true;
 }
 
+void SavedGameRecord::applyCommonBlock(const CommonBlock& common, SolitaireState* state) {
+    applyCommon(common, state);
+}
+
 void SavedGameRecord::writeCommonBlock(io::ByteArrayOutputStream* out, SolitaireState* state) {
     GameContext& context = GameContext::get();
     const int values[COMMON_INTS] = {

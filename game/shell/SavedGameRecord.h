@@ -62,6 +62,8 @@ public:
     static bool readDeck(io::ByteArrayInputStream* in, SolitaireDeck* deck);
     // The 17 ints over the state and the running game's canvas fields.
     static void writeCommonBlock(io::ByteArrayOutputStream* out, SolitaireState* state);
+    // The block's position fields into the state (the canvas's fields are the game's to apply).
+    static void applyCommonBlock(const CommonBlock& common, SolitaireState* state);
     static void writePiles(io::ByteArrayOutputStream* out, SolitaireState* state,
                            const PositionFormat& format);
     static void writeUndoList(io::ByteArrayOutputStream* out, SolitaireState* state,

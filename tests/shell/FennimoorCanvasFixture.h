@@ -3,6 +3,7 @@
 // archive is not built.
 #pragma once
 
+#include "game/shell/DealerSprite.h"
 #include "game/shell/FennimoorCanvas.h"
 #include "game/shell/GameUnitGlobals.h"
 #include "lang/ResourceFile.h"
@@ -81,6 +82,7 @@ protected:
         globals = new lang::StartupTable();
         sprite::placeAllLayerGlobals(*globals);
         placeGameUnitGlobals(*globals);
+        placeDealerGlobals(*globals);
         globals->buildAll();
     }
     static void TearDownTestSuite() {

@@ -1,0 +1,44 @@
+// CardGame: the common block of the saved game, with what it changes on the screen: the saving
+// sign when it is written; the reshuffle counts, the clock and the highlights when it is read.
+#include "game/shell/CardGame.h"
+
+#include "game/shell/FennimoorCanvas.h"
+#include "game/shell/SolitaireState.h"
+#include "io/ByteArrayInputStream.h"
+#include "io/ByteArrayOutputStream.h"
+
+void CardGame::writeCommonState(io::ByteArrayOutputStream* out) {
+    FennimoorCanvas* canvas = getCanvas();
+    if (canvas != nullptr)
+        canvas->showSavingSign();
+    if (hasState())
+        SavedGameRecord::writeCommonBlock(out, m_state);
+}
+
+void CardGame::readCommonState(io::ByteArrayInputStream* in) {
+    SavedGameRecord::CommonBlock common;
+    for (int& value : common.values)
+        value = in->getLength() - in->getPosition() >= 4 ? in->readInt() : -1;
+    if (hasState())
+        SavedGameRecord::applyCommonBlock(common, m_state);
+    applyCommonState(common);
+}
+
+void CardGame::applyCommonState(const SavedGameRecord::CommonBlock& common) {
+    typedef SavedGameRecord::CommonBlock Block;
+    m_configuredReshuffles = common.values[Block::CONFIGURED_RESHUFFLES];
+    FennimoorCanvas* canvas = getCanvas();
+    if (canvas != nullptr) {
+        canvas->setConfiguredReshuffles(m_configuredReshuffles);
+        canvas->setRemainingReshuffles(common.values[Block::REMAINING_RESHUFFLES]);
+    }
+    int clock = common.values[Block::CLOCK];
+    if (clock > 0) {
+        if (canvas != nullptr)
+            canvas->setConsoleClock(clock);
+        m_gameTimer.start();
+        m_accumulatedSeconds = 0.0;
+        m_clockRestartPending = false;
+    }
+    resetHighlights();
+}
