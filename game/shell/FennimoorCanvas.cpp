@@ -2,7 +2,9 @@
 // canvas accessor and the sound-table helpers.
 #include "game/shell/FennimoorCanvas.h"
 
+#include "game/shell/CardGame.h"
 #include "game/shell/ChallengeLadder.h"
+#include "game/shell/DealerSprite.h"
 #include "lang/ObjectLock.h"
 #include "lang/loadText.h"
 #include "platform/kernel/kernel.h"
@@ -220,4 +222,14 @@ void FennimoorCanvas::setCardLayoutPreviewVisible(bool visible) {
 
 sprite::NewFontSprite* FennimoorCanvas::getConsoleTitle(int part) const {
     return part >= 0 && part < 3 ? m_consoleTitle[part] : nullptr;
+}
+
+SolitaireState* FennimoorCanvas::getGameState() const {
+    return currentGame ? currentGame->getState() : nullptr;
+}
+
+DealerSprite* FennimoorCanvas::getDealerSprite() const {
+    if (!dealer || !dealer->isInstanceOf("DealerSprite"))
+        return nullptr;
+    return static_cast<DealerSprite*>(dealer);
 }

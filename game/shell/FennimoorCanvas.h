@@ -93,6 +93,9 @@ public:
     int getPreviousState() const { return previousState; }
     static bool isTableState(int s) { return s >= STATE_DEALING && s <= STATE_CARDS_MOVING; }
     bool isPauseRequested() const { return pauseRequested; }
+    // The console's undo button: hidden in a no-undo challenge, else enabled only while a live
+    // table state shows a game with a move to take back that is not lost.
+    void updateUndoButton();
 
     // ---- Table operations ----
     // Hides the plain pop-up menu, both instruction books, options, main menu, console and
@@ -209,6 +212,8 @@ public:
     sprite::User* getSettings() const;
     sprite::User* getProfileStore() const { return profileStore; }
     CardGame* getCurrentGame() const { return currentGame; }
+    // The running game's position, null when no game runs.
+    virtual SolitaireState* getGameState() const;
     util::Random& getRandom() { return random; }
     // Frame n of "ipreviewcardlayouts", shown on top.
     void showCardLayoutPreview(int frame);
@@ -233,6 +238,8 @@ public:
     sprite::DialogSprite* getStartNewChallengeDialog() const { return m_startNewChallenge; }
     // The sprite "dealerhands" (a DealerSprite once that class is in the description).
     sprite::SpriteBase* getDealer() const { return dealer; }
+    // The same as the dealer's own class; null while the description makes it as another.
+    DealerSprite* getDealerSprite() const;
     sprite::AnimateSprite* getBoardSprite() const { return m_board; }
     sprite::SpriteBase* getFireworkRocket(int i) const;
     sprite::SpriteBase* getFireworkExplosion(int i) const;

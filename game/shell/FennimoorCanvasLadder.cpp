@@ -3,6 +3,7 @@
 #include "game/shell/FennimoorCanvas.h"
 
 #include "game/shell/ChallengeLadder.h"
+#include "game/shell/SolitaireState.h"
 #include "sprite/DialogSprite.h"
 #include "sprite/User.h"
 
@@ -94,6 +95,9 @@ void FennimoorCanvas::setGameWon(bool won) {
     gameWon = won;
     if (!won)
         return;
+    // A won game offers nothing to take back.
+    if (SolitaireState* position = getGameState())
+        position->clearUndoList();
     // The win is staged: the dimmed table, the fireworks over it and the winner's box on top.
     if (m_dim && m_winner)
         addSpriteBelow(m_dim->getName().getBytes(), m_dim, m_winner);
@@ -106,7 +110,7 @@ void FennimoorCanvas::setGameWon(bool won) {
 }
 
 bool FennimoorCanvas::isGameWon() const {
-    return currentGame != nullptr && gameWon;
+    return getGameState() != nullptr && gameWon;
 }
 
 void FennimoorCanvas::setGameLost(bool lost) {

@@ -2,7 +2,9 @@
 // a deactivated window asks for.
 #include "game/shell/FennimoorCanvas.h"
 
+#include "game/shell/SolitaireState.h"
 #include "lang/ObjectLock.h"
+#include "sprite/ButtonMixin.h"
 #include "sprite/DialogSprite.h"
 #include "sprite/SpriteBase.h"
 
@@ -98,6 +100,33 @@ void FennimoorCanvas::setState(int newState) {
     }
     onGameStateChange(state, newState, s);
     state = s;
+    updateUndoButton();
+}
+
+void FennimoorCanvas::updateUndoButton() {
+    if (!isShown(m_console))
+        return;
+    sprite::SpriteBase* undoSprite = m_console->getSprite("btn_undo");
+    auto* button = undoSprite ? dynamic_cast<sprite::ButtonMixin*>(undoSprite) : nullptr;
+    if (!button)
+        return;
+    if (isNoUndoChallenge(currentId)) {
+        undoSprite->setVisible(false);
+        button->setState(0);
+        return;
+    }
+    undoSprite->setVisible(true);
+    bool notLive = state == STATE_MAIN_MENU || state == STATE_LOADING || state == STATE_LOST ||
+                   state == STATE_PAUSED || state == STATE_DEALING || state == STATE_INSTRUCTIONS ||
+                   state == STATE_GATHERING || state == STATE_WON;
+    if (notLive) {
+        button->setEnabled(false);
+        return;
+    }
+    if (!isTableState(state))
+        return;
+    SolitaireState* position = getGameState();
+    button->setEnabled(position && position->getUndoCount() > 0 && !gameLost);
 }
 
 void FennimoorCanvas::enterInstructions() {

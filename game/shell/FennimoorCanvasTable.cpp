@@ -142,7 +142,10 @@ bool FennimoorCanvas::mousePressed(window::Event* e, lang::Object** source, lang
         if (!isShown(menu))
             continue;
         if (produced && source && *source == menu) {
-            stopGameAutoplay();
+            // A button the press hit is named by the menu, whether it acts now or on release.
+            bool overButton = !menu->getResultName().isEmpty() || !menu->getPressedName().isEmpty();
+            if (overButton)
+                stopGameAutoplay();
             menuTookPress = true;
         } else if (menu->contains(e->x, e->y)) {
             menuTookPress = true;

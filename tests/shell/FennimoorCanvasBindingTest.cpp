@@ -179,3 +179,35 @@ TEST_F(SparseDescription, EveryUseOfAMissingBindingIsSkipped) {
     canvas->resumeFromDeactivation();
     SUCCEED();
 }
+
+TEST_F(FennimoorCanvasFixture, ConstructionLetsDescriptionPicturesLoadOnFirstUse) {
+    window::ImageBase::loadingForced = 1;
+    auto* fresh = new FennimoorCanvas();
+    EXPECT_EQ(window::ImageBase::loadingForced.load(), 0);
+    EXPECT_EQ(fresh->getState(), FennimoorCanvas::STATE_LOADING);
+    EXPECT_EQ(fresh->getPreviousState(), FennimoorCanvas::STATE_LOADING);
+    EXPECT_EQ(fresh->getCurrentId(), -1);
+    EXPECT_EQ(fresh->getPendingTransition(), -1);
+    EXPECT_STREQ(fresh->getProfileName().getBytes(), "0");
+    fresh->release();
+}
+
+TEST_F(FennimoorCanvasFixture, WithoutADescriptionPathTheGameNameNamesTheDataFile) {
+    auto* fresh = new FennimoorCanvas();
+    fresh->init(lang::String("test"), settings, lang::String(""), -1);
+    EXPECT_STREQ(fresh->descriptionPath.getBytes(), (loadText("GAMENAME") + ".dat").getBytes());
+    EXPECT_NE(fresh->getProfileStore(), nullptr);
+    EXPECT_EQ(fresh->getSettings(), settings);
+    fresh->release();
+}
+
+TEST_F(FennimoorCanvasFixture, TheCanvasGlobalHoldsItsOwnReference) {
+    auto* fresh = new FennimoorCanvas();
+    setCanvas(fresh);
+    EXPECT_EQ(getCanvas(), fresh);
+    fresh->release(); // the global's reference keeps it
+    EXPECT_STREQ(getCanvas()->getClassName(), "FennimoorCanvas");
+    EXPECT_TRUE(getCanvas()->isInstanceOf("GameCanvas3"));
+    setCanvas(nullptr);
+    EXPECT_EQ(getCanvas(), nullptr);
+}

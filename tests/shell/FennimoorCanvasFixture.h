@@ -6,6 +6,7 @@
 #include "game/shell/DealerSprite.h"
 #include "game/shell/FennimoorCanvas.h"
 #include "game/shell/GameUnitGlobals.h"
+#include "game/shell/SolitaireState.h"
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
 #include "lang/loadText.h"
@@ -18,6 +19,7 @@
 #include "sprite/TransitionSprite.h"
 #include "sprite/User.h"
 #include "tests/support/TempFolder.h"
+#include "window/ImageBase.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,12 @@ public:
         posted.clear();
     }
     sprite::TransitionSprite* runningTransition() const { return transition; }
+    // A position stands in for the running game's when set.
+    SolitaireState* getGameState() const override {
+        return fakeState ? fakeState : FennimoorCanvas::getGameState();
+    }
+
+    SolitaireState* fakeState = nullptr;
 
     std::vector<int> played;
     std::vector<int> looped;
@@ -96,6 +104,7 @@ protected:
             GTEST_SKIP() << "the archive is not built";
         releaseArchive();
         lang::ResourceFile::addResourceFile(ArchivePath);
+        loadingForced = window::ImageBase::loadingForced.load();
         store = std::make_unique<registry_testing::StoreRedirect>(folder.file("registry.sqlite"));
         settings = new sprite::User();
         settings->open(loadText("REGISTRYNAME"));
@@ -106,6 +115,8 @@ protected:
         lang::safeRelease(settings);
         store.reset();
         releaseArchive();
+        // Every canvas clears the image layer's flag; the tests that follow get it back.
+        window::ImageBase::loadingForced = loadingForced;
     }
 
     // A new canvas, initialised and loaded as the frame and its loader thread do (the binding
@@ -158,6 +169,7 @@ protected:
     std::unique_ptr<registry_testing::StoreRedirect> store;
     sprite::User* settings = nullptr;
     RecordingCanvas* canvas = nullptr;
+    unsigned char loadingForced = 1;
 };
 
 inline lang::StartupTable* FennimoorCanvasFixture::globals = nullptr;

@@ -2,7 +2,10 @@
 // window asks for and when it is refused, and the outcome flags.
 #include "tests/shell/FennimoorCanvasFixture.h"
 
+#include "game/shell/Undo.h"
+#include "sprite/NewFontSprite.h"
 #include "sprite/NumberSprite.h"
+#include "tests/shell/TableState.h"
 
 #include <algorithm>
 
@@ -292,4 +295,185 @@ TEST_F(CanvasStates, AClickDuringTheWinnersBoxAsksToSkipTheSequence) {
     lang::safeRelease(source);
     press->release();
     EXPECT_TRUE(canvas->isSkipAnimation());
+}
+
+class UndoButton : public CanvasStates {
+protected:
+    void SetUp() override {
+        CanvasStates::SetUp();
+        if (IsSkipped())
+            return;
+        position = new TableState();
+        canvas->fakeState = position;
+    }
+    void TearDown() override {
+        if (canvas)
+            canvas->fakeState = nullptr;
+        lang::safeRelease(position);
+        CanvasStates::TearDown();
+    }
+
+    void setUndoRecords(int count) {
+        position->clearUndoList();
+        for (int i = 0; i < count; ++i) {
+            auto* record = new Undo(1, 2, 1, 0, false);
+            position->addUndo(record);
+            record->release();
+        }
+    }
+
+    sprite::SpriteBase* undoSprite() { return canvas->getConsoleDialog()->getSprite("btn_undo"); }
+    sprite::ButtonMixin* undoButton() { return dynamic_cast<sprite::ButtonMixin*>(undoSprite()); }
+
+    TableState* position = nullptr;
+};
+
+TEST_F(UndoButton, FollowsTheStateTheChallengeAndTheOutcome) {
+    struct Case {
+        int state;
+        int id;
+        bool lost;
+        int records;
+        bool game;
+        int before; // the button's state before the change
+        bool shown;
+        int after;
+    };
+    const Case cases[] = {
+        {11, 0, false, 1, true, 0, true, 1},   // a live game with a move to take back
+        {12, 0, false, 1, true, 0, true, 1},   // cards held or flying
+        {9, 0, false, 1, true, 0, true, 1},    // redeal
+        {11, 0, false, 0, true, 1, true, 0},   // nothing to take back
+        {11, 0, true, 1, true, 1, true, 0},    // lost
+        {11, 0, false, 1, false, 1, true, 0},  // no game
+        {11, 0, false, 1, true, 3, true, 3},   // a selected button stays selected
+        {8, 0, false, 1, true, 1, true, 0},    // dealing
+        {10, 0, false, 1, true, 1, true, 0},   // gathering
+        {6, 0, false, 1, true, 1, true, 0},    // paused
+        {2, 0, false, 1, true, 1, true, 0},    // won
+        {0, 0, false, 1, true, 1, true, 0},    // lost state
+        {7, 0, false, 1, true, 1, true, 0},    // main menu
+        {5, 0, false, 1, true, 2, true, 2},    // challenge menu: neither list, left alone
+        {11, 11, false, 1, true, 1, false, 0}, // no-undo challenge 11 hides it
+        {11, 55, false, 1, true, 1, false, 0}, // and so does 55
+        {11, 12, false, 1, true, 0, true, 1},  // challenge 12 allows undo
+    };
+    for (const Case& c : cases) {
+        toTable();
+        canvas->setCurrentId(c.id);
+        canvas->setGameLost(c.lost);
+        setUndoRecords(c.records);
+        canvas->fakeState = c.game ? position : nullptr;
+        undoSprite()->setVisible(true);
+        undoButton()->setState(c.before);
+        ASSERT_EQ(undoButton()->getState(), c.before);
+        canvas->setState(c.state);
+        // Entering some states hides the console, which leaves the button alone: the rule is
+        // asked again with the console up.
+        if (!canvas->getConsoleDialog()->isVisible()) {
+            canvas->getConsoleDialog()->setVisible(true);
+            canvas->updateUndoButton();
+        }
+        EXPECT_EQ(undoSprite()->isVisible(), c.shown) << c.state << " id " << c.id;
+        EXPECT_EQ(undoButton()->getState(), c.after) << c.state << " id " << c.id;
+    }
+}
+
+TEST_F(UndoButton, IsLeftAloneWhileTheConsoleIsHidden) {
+    toTable();
+    setUndoRecords(1);
+    canvas->getConsoleDialog()->setVisible(false);
+    undoButton()->setState(2);
+    canvas->setCurrentId(11);
+    canvas->setState(FennimoorCanvas::STATE_PLAYING);
+    EXPECT_EQ(undoButton()->getState(), 2);
+    EXPECT_TRUE(undoSprite()->isVisible());
+}
+
+TEST_F(UndoButton, AWonGameHasNothingToTakeBack) {
+    toTable();
+    setUndoRecords(3);
+    canvas->setGameWon(true);
+    EXPECT_TRUE(canvas->isGameWon());
+    EXPECT_EQ(position->getUndoCount(), 0);
+}
+
+class CanvasPress : public CanvasStates {
+protected:
+    // A press at (x, y) as the stage hands it over at its next tick; true when it gave a name.
+    bool press(int x, int y, std::string* name = nullptr) {
+        auto* event = new window::Event(canvas, window::Event::MOUSE_DOWN, nullptr);
+        event->x = x;
+        event->y = y;
+        lang::Object* source = nullptr;
+        lang::String produced;
+        bool result = canvas->mousePressed(event, &source, &produced);
+        lang::safeRelease(source);
+        event->release();
+        if (name)
+            *name = produced.getBytes();
+        return result;
+    }
+    int top() { return spriteCount() - 1; }
+};
+
+TEST_F(CanvasPress, APressOnTheTableBringsTheConsoleLayersBackOnTop) {
+    toTable();
+    canvas->raiseToTop(canvas->getConsoleDialog());
+    press(100, 100);
+    EXPECT_EQ(canvas->indexOfSprite(canvas->getConsoleTitle(2)), top());
+    EXPECT_EQ(canvas->indexOfSprite(canvas->getConsoleTitle(1)), top() - 1);
+    EXPECT_EQ(canvas->indexOfSprite(canvas->getConsoleTitle(0)), top() - 2);
+    EXPECT_EQ(canvas->indexOfSprite(canvas->getChallengePopUpMenu()), top() - 3);
+    EXPECT_EQ(canvas->indexOfSprite(canvas->getPopUpMenu()), top() - 4);
+}
+
+TEST_F(CanvasPress, NothingIsRaisedOverAMenuABoxOrATransition) {
+    struct Case {
+        const char* what;
+        int x, y;
+    };
+    for (const Case& c : {Case{"pop-up menu", 700, 400}, Case{"main menu", 100, 100},
+                          Case{"Dim", 100, 100}, Case{"transition", 100, 100}}) {
+        toTable();
+        std::string what = c.what;
+        if (what == "main menu")
+            canvas->getMainMenuDialog()->setVisible(true);
+        if (what == "Dim")
+            canvas->getDimSprite()->setVisible(true);
+        if (what == "transition")
+            canvas->startTransition(FennimoorCanvas::TRANSITION_NONE_IN);
+        canvas->raiseToTop(canvas->getConsoleDialog());
+        press(c.x, c.y);
+        EXPECT_EQ(canvas->indexOfSprite(canvas->getConsoleDialog()), top()) << c.what;
+        canvas->transitionHook(0);
+        canvas->setTransition(nullptr);
+    }
+}
+
+TEST_F(CanvasPress, AClickOnAMenuButtonTakesTheAutoplaySignDown) {
+    toTable();
+    canvas->getAutoplaySign()->setVisible(true);
+    sprite::DialogSprite* menu = canvas->getPopUpMenu();
+    const util::Rectangle* button = menu->getSprite("bmenu")->getBounds();
+    const util::Rectangle* area = menu->getBounds();
+    // On the menu's background the press is taken, and the sign stays.
+    press(area->x + area->width / 2, area->y + 10);
+    EXPECT_TRUE(canvas->getAutoplaySign()->isVisible());
+    // On its button (which acts on release) the sign goes: pressed on one of its opaque pixels,
+    // which a drawn button has loaded.
+    sprite::SpriteBase* bmenu = menu->getSprite("bmenu");
+    bmenu->setName(lang::String("bmenu")); // as every sprite of a description is named
+    bmenu->loadImages();
+    auto* hit = dynamic_cast<sprite::ButtonMixin*>(bmenu);
+    int hx = -1, hy = -1;
+    for (int y = button->y; y < button->y + button->height && hx < 0; ++y)
+        for (int x = button->x; x < button->x + button->width && hx < 0; ++x)
+            if (hit->hitTest(x, y)) {
+                hx = x;
+                hy = y;
+            }
+    ASSERT_GE(hx, 0) << "the button has an opaque pixel";
+    press(area->x + hx, area->y + hy);
+    EXPECT_FALSE(canvas->getAutoplaySign()->isVisible());
 }
