@@ -13,6 +13,12 @@ ExitDialog::ExitDialog() : sprite::DialogSprite(false), m_endGameButton(nullptr)
 
 ExitDialog::~ExitDialog() = default;
 
+ExitDialog* ExitDialog::cast(sprite::SpriteBase* sprite) {
+    return sprite != nullptr && sprite->isInstanceOf("ExitDialog")
+               ? static_cast<ExitDialog*>(sprite)
+               : nullptr;
+}
+
 bool ExitDialog::isInstanceOf(const char* className) const {
     return std::strcmp(className, "ExitDialog") == 0 || DialogSprite::isInstanceOf(className);
 }

@@ -19,6 +19,8 @@ public:
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "ExitDialog"; }
+    // The sprite as a ExitDialog, or null when it is none or null.
+    static ExitDialog* cast(sprite::SpriteBase* sprite);
     void childrenLoaded(sprite::DataLoader* nested) override;
     int keyPressed(int key) override;
     int mousePressed(window::Event* event) override;

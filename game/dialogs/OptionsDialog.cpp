@@ -54,6 +54,12 @@ OptionsDialog::~OptionsDialog() {
     lang::safeRelease(m_testSound);
 }
 
+OptionsDialog* OptionsDialog::cast(sprite::SpriteBase* sprite) {
+    return sprite != nullptr && sprite->isInstanceOf("OptionsDialog")
+               ? static_cast<OptionsDialog*>(sprite)
+               : nullptr;
+}
+
 bool OptionsDialog::isInstanceOf(const char* className) const {
     return std::strcmp(className, "OptionsDialog") == 0 || DialogSprite::isInstanceOf(className);
 }

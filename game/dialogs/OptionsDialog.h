@@ -37,6 +37,8 @@ public:
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "OptionsDialog"; }
+    // The sprite as a OptionsDialog, or null when it is none or null.
+    static OptionsDialog* cast(sprite::SpriteBase* sprite);
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
     void childrenLoaded(sprite::DataLoader* nested) override;
     int mousePressed(window::Event* event) override;

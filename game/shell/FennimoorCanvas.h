@@ -271,10 +271,6 @@ public:
     // profile store; a game it replaces is hidden and let go. Null, and no running game, when
     // the descriptions made no card game under that name.
     CardGame* setRunningGame(const lang::String& layoutName);
-    // The running game's position, or null.
-    SolitaireState* getGameState() const;
-    // "dealerhands" as the dealer, or null when it is none.
-    DealerSprite* getDealerSprite() const;
     // The state switch's work on the running game: card backs while paused, a refused pause
     // hurrying the deal, the cheat key cleared on a loss, the win sparkle, the dealer called
     // back on play. Called as the state changes from from to entered (requested was asked).

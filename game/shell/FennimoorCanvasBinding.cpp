@@ -119,8 +119,7 @@ void FennimoorCanvas::bindSprites(sprite::DataLoader* loader) {
     hideAllDialogs();
     m_autoplaySign = bindSprite("iautoplay", "SpriteBase");
     hide(m_autoplaySign);
-    if (m_options && m_options->isInstanceOf("OptionsDialog")) {
-        auto* options = static_cast<OptionsDialog*>(m_options);
+    if (OptionsDialog* options = OptionsDialog::cast(m_options)) {
         options->setUserStores(getSettings(), profileStore);
         if (OptionsTestSound < sounds.length)
             options->setTestSound(static_cast<window::AudioClip*>(sounds.data[OptionsTestSound]));

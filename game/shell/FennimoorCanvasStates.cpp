@@ -2,6 +2,9 @@
 // a deactivated window asks for.
 #include "game/shell/FennimoorCanvas.h"
 
+#include "game/dialogs/ConsoleDialog.h"
+#include "game/dialogs/PopUpMenu.h"
+
 #include "game/shell/SolitaireState.h"
 #include "lang/ObjectLock.h"
 #include "sprite/ButtonMixin.h"
@@ -100,6 +103,9 @@ void FennimoorCanvas::setState(int newState) {
     }
     onGameStateChange(state, newState, s);
     state = s;
+    if (s == STATE_DEALING || s == STATE_REDEAL)
+        if (ConsoleDialog* console = ConsoleDialog::cast(m_console))
+            console->updateReshuffles();
     updateUndoButton();
 }
 
@@ -152,6 +158,13 @@ void FennimoorCanvas::enterInstructions() {
 
 void FennimoorCanvas::enterMainMenu() {
     bool fromLoading = state == STATE_LOADING;
+    if (ConsoleDialog* console = ConsoleDialog::cast(m_console)) {
+        console->updateReshuffles();
+        console->hideTitleFrame();
+    }
+    for (sprite::DialogSprite* menu : {m_popUpMenu, m_challengePopUpMenu})
+        if (PopUpMenu* popUp = PopUpMenu::cast(menu))
+            popUp->rollUp();
     hide(m_popUpMenu);
     hide(m_challengePopUpMenu);
     playSoundAt(fromLoading ? MusicAfterLoading : MusicOnReturn);

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A canvas whose fields the tests set directly.
 class TableCanvas : public FennimoorCanvas {
@@ -61,6 +62,8 @@ protected:
     }
 
     void TearDown() override {
+        if (canvas != nullptr)
+            canvas->putCurrentGame(nullptr);
         setCanvas(nullptr);
         lang::safeRelease(dialog);
         lang::safeRelease(canvas);
@@ -132,6 +135,16 @@ protected:
     void ticks(int n) {
         for (int i = 0; i < n; ++i)
             dialog->tick(++frame, nullptr, nullptr);
+    }
+
+    // The names of the canvas's pending notifications, in the order they were posted.
+    std::vector<std::string> pending() {
+        std::vector<std::string> names;
+        for (int i = 0; i < canvas->notifications.size(); ++i)
+            names.push_back(
+                static_cast<sprite::GameCanvas3::FrameNotify*>(canvas->notifications.elementAt(i))
+                    ->name.getBytes());
+        return names;
     }
 
     static lang::StartupTable* globals;

@@ -6,6 +6,7 @@
 #include "game/shell/CardGame.h"
 #include "game/shell/DealerSprite.h"
 #include "game/shell/FennimoorCanvas.h"
+#include "game/shell/GameUnitGlobals.h"
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
 #include "platform/kernel/kernel_testing.h"
@@ -46,6 +47,7 @@ protected:
     static void SetUpTestSuite() {
         table = new lang::StartupTable();
         sprite::placeAllLayerGlobals(*table);
+        placeGameUnitGlobals(*table);
         placeDealerGlobals(*table);
         table->buildAll();
     }
