@@ -4,8 +4,8 @@
 
 #include "game/shell/CardGame.h"
 #include "game/shell/ChallengeLadder.h"
-#include "game/shell/DealerSprite.h"
 #include "lang/ObjectLock.h"
+#include "lang/ProcessSettings.h"
 #include "lang/loadText.h"
 #include "platform/kernel/kernel.h"
 #include "sound/AudioClip.h"
@@ -63,9 +63,12 @@ FennimoorCanvas::FennimoorCanvas()
     // Pictures named by the descriptions are only sized while loading and get their pixels when
     // first drawn, which keeps the loading short.
     window::ImageBase::loadingForced = 0;
+    GameContext::install(this);
 }
 
 FennimoorCanvas::~FennimoorCanvas() {
+    if (&GameContext::get() == static_cast<GameContext*>(this))
+        GameContext::install(nullptr);
     for (window::ImageBase*& image : particleImages)
         lang::safeRelease(image);
     for (int i = 0; i < FIREWORK_COUNT; ++i) {
@@ -224,12 +227,16 @@ sprite::NewFontSprite* FennimoorCanvas::getConsoleTitle(int part) const {
     return part >= 0 && part < 3 ? m_consoleTitle[part] : nullptr;
 }
 
-SolitaireState* FennimoorCanvas::getGameState() const {
-    return currentGame ? currentGame->getState() : nullptr;
+// ---- Game context -------------------------------------------------------------------------------
+
+bool FennimoorCanvas::isDebugMode() const {
+    return ::isDebugMode();
 }
 
-DealerSprite* FennimoorCanvas::getDealerSprite() const {
-    if (!dealer || !dealer->isInstanceOf("DealerSprite"))
-        return nullptr;
-    return static_cast<DealerSprite*>(dealer);
+bool FennimoorCanvas::areCardsMoving() const {
+    return currentGame != nullptr && currentGame->anyCardSpriteMoving();
+}
+
+void FennimoorCanvas::notifyIn(int delay, const lang::String& notifyName, int flags) {
+    notifyIn(delay, notifyName, flags, nullptr, nullptr);
 }

@@ -4,6 +4,7 @@
 // a source file of their own (FennimoorCanvas<Topic>.cpp).
 #pragma once
 
+#include "game/shell/GameContext.h"
 #include "lang/String.h"
 #include "sprite/GameCanvas3.h"
 #include "util/Random.h"
@@ -25,7 +26,9 @@ class CardGame;
 class DealerSprite;
 class SolitaireState;
 
-class FennimoorCanvas : public sprite::GameCanvas3 {
+// Also the context through which positions and decks read the running table: a canvas installs
+// itself when it is made and takes itself out when it goes.
+class FennimoorCanvas : public sprite::GameCanvas3, public GameContext {
 public:
     // Screen states.
     static constexpr int STATE_LOST = 0;
@@ -82,6 +85,9 @@ public:
     void stepFrame() override;
     // The window is active again: leaves the pause for the state it interrupted.
     virtual void resumeFromDeactivation();
+    // The names of the main menu and the profile chooser (FennimoorCanvasMenuEvents.cpp); every
+    // other name goes on to the stage.
+    void onNamedEvent(lang::Object* source, lang::String* eventName) override;
     // A click during the win or game-over box asks the sequences to skip to their end; a press
     // on the table (not on a pop-up menu) brings the console's layers back on top.
     bool mousePressed(window::Event* e, lang::Object** source, lang::String* outName) override;
@@ -140,13 +146,13 @@ public:
     // true also stages the win: "Dim" under "winnerdlg", then "Dim", the rockets, the
     // explosions and "winnerdlg" raised in that order.
     void setGameWon(bool won);
-    bool isGameWon() const;
+    bool isGameWon() const override;
     void setGameLost(bool lost);
-    bool isGameLost() const;
+    bool isGameLost() const override;
     // Clears the flags and the bookings; the game in progress too, except inside an unfinished
     // run of a several-in-a-row challenge.
     void resetGameOutcome();
-    bool isGameInProgress() const { return gameInProgress; }
+    bool isGameInProgress() const override { return gameInProgress; }
     void setGameInProgress(bool on) { gameInProgress = on; }
     bool isWinBooked() const { return winBooked; }
     bool isLossBooked() const { return lossBooked; }
@@ -183,7 +189,7 @@ public:
                         lang::String& gameName, lang::String& ruleName);
 
     // ---- What the dialogs and the card games read and set ----
-    int getCurrentId() const { return currentId; }
+    int getCurrentId() const override { return currentId; }
     void setCurrentId(int id) { currentId = id; }
     int getChallengeMode() const { return challengeMode; }
     void setChallengeMode(int mode) { challengeMode = mode; }
@@ -197,9 +203,9 @@ public:
     void setResumeRequested(bool on) { resumeRequested = on; }
     const lang::String& getPendingGameName() const { return pendingGameName; }
     void setPendingGameName(const lang::String& gameName) { pendingGameName = gameName; }
-    int getRemainingReshuffles() const { return remainingReshuffles; }
+    int getRemainingReshuffles() const override { return remainingReshuffles; }
     void setRemainingReshuffles(int n) { remainingReshuffles = n; }
-    int getConfiguredReshuffles() const { return configuredReshuffles; }
+    int getConfiguredReshuffles() const override { return configuredReshuffles; }
     void setConfiguredReshuffles(int n) { configuredReshuffles = n; }
     const lang::String& getProfileName() const { return profileName; }
     void setProfileName(const lang::String& name) { profileName = name; }
@@ -208,6 +214,12 @@ public:
     // gameKey := the text of the game's "IDS_<GAME>_GAMENAME"; "" for -1.
     void setGameName(int game);
     const lang::String& getGameKey() const { return gameKey; }
+    // ---- Statistics of the current id (FennimoorCanvasStatistics.cpp) ----
+    // The profile value name of a counter: kind 0 "_Won", 1 "_LWS", 2 "_CWS", 3 "_Lost" after
+    // the game key (ids 0 to 9) or "Challenge" + id; empty for id -1 and any other kind.
+    lang::String statisticsValueName(int kind) const;
+    void getWinLossStats(int& played, int& percent, int& won, int& lost) const;
+    void getWinStreaks(int& current, int& longest) const;
     // The program-wide settings store (the stage's owner) and the current profile's store.
     sprite::User* getSettings() const;
     sprite::User* getProfileStore() const { return profileStore; }
@@ -301,6 +313,15 @@ public:
     // A deal without the dealer's entrance.
     bool isSkipDealer() const { return m_skipDealer; }
     void setSkipDealer(bool on) { m_skipDealer = on; }
+
+    // ---- What positions and decks read of the table ----
+    bool isChallengeMode() const override { return challengeMode == 1; }
+    bool isDebugMode() const override;
+    // A card sprite of the running game still moves.
+    bool areCardsMoving() const override;
+    // A notification into the canvas's own handler.
+    void notifyIn(int delay, const lang::String& notifyName, int flags) override;
+    using sprite::GameCanvas3::notifyIn;
 
     using sprite::GameCanvas3::getSprite;
 
@@ -402,6 +423,9 @@ protected:
     // The next deal goes without the dealer's entrance.
     bool m_skipDealer = false;
 };
+
+// Won games in percent of all played, rounded (0 with none played).
+int winPercent(int won, int lost);
 
 // The one canvas, or null before the frame made it.
 FennimoorCanvas* getCanvas();

@@ -4,6 +4,9 @@
 // line; every use of a binding checks for that.
 #include "game/shell/FennimoorCanvas.h"
 
+#include "game/dialogs/ChallengeDialog.h"
+#include "game/dialogs/ChoosePlayer.h"
+#include "game/dialogs/MainMenuDialog.h"
 #include "game/dialogs/OptionsDialog.h"
 #include "lang/loadText.h"
 #include "platform/kernel/kernel.h"
@@ -99,7 +102,11 @@ void FennimoorCanvas::bindSprites(sprite::DataLoader* loader) {
     dealer = bindSprite("dealerhands", "SpriteBase");
     hide(dealer);
     m_choosePlayer = as<sprite::DialogSprite>(bindSprite("ChoosePlayer", "DialogSprite"));
+    if (m_choosePlayer && m_choosePlayer->isInstanceOf("ChoosePlayer"))
+        as<ChoosePlayer>(m_choosePlayer)->setUserStores(getSettings(), profileStore);
     m_challengeMenu = as<sprite::DialogSprite>(bindSprite("challengedlg", "DialogSprite"));
+    if (m_challengeMenu != nullptr && m_challengeMenu->isInstanceOf("ChallengeDialog"))
+        static_cast<ChallengeDialog*>(m_challengeMenu)->setProfileStore(profileStore);
     const char* titleNames[3] = {"itopconsolegamename", "itopconsolegamenamePartTwo",
                                  "itopconsolegamenamePartThree"};
     for (int i = 0; i < 3; ++i)
@@ -111,6 +118,8 @@ void FennimoorCanvas::bindSprites(sprite::DataLoader* loader) {
     hide(m_consoleTimerNumber);
     m_dim = bindSprite("Dim", "SpriteBase");
     m_mainMenu = as<sprite::DialogSprite>(bindSprite("mainmenudlg", "DialogSprite"));
+    if (m_mainMenu && m_mainMenu->isInstanceOf("MainMenuDialog"))
+        as<MainMenuDialog>(m_mainMenu)->setUserStores(getSettings(), profileStore);
 
     // 3. The board picture under the running game, then every dialog hidden.
     lang::safeRelease(m_board);

@@ -88,6 +88,16 @@ CardGame* FennimoorCanvas::setRunningGame(const lang::String& layoutName) {
     return game;
 }
 
+SolitaireState* FennimoorCanvas::getGameState() const {
+    return currentGame != nullptr ? currentGame->getState() : nullptr;
+}
+
+DealerSprite* FennimoorCanvas::getDealerSprite() const {
+    if (dealer == nullptr || !dealer->isInstanceOf("DealerSprite"))
+        return nullptr;
+    return static_cast<DealerSprite*>(dealer);
+}
+
 // ---- Hooks of the state switch, the press and the frame step ----------------------------------
 
 void FennimoorCanvas::onGameStateChange(int from, int requested, int entered) {

@@ -2,9 +2,11 @@
 // a deactivated window asks for.
 #include "game/shell/FennimoorCanvas.h"
 
+#include "game/dialogs/ChoosePlayer.h"
 #include "game/dialogs/ConsoleDialog.h"
+#include "game/dialogs/InstructionsDialog.h"
+#include "game/dialogs/MainMenuDialog.h"
 #include "game/dialogs/PopUpMenu.h"
-
 #include "game/shell/SolitaireState.h"
 #include "lang/ObjectLock.h"
 #include "sprite/ButtonMixin.h"
@@ -153,6 +155,12 @@ void FennimoorCanvas::enterInstructions() {
     raiseToTop(book);
     show(m_dim);
     hide(other);
+    if (book->isInstanceOf("InstructionsDialog")) {
+        auto* pages = static_cast<InstructionsDialog*>(book);
+        pages->showCloseButton(false);
+        pages->setPageCount(plain ? 2 : 3);
+        pages->setGame(currentId);
+    }
     fadeIn(book);
 }
 
@@ -172,18 +180,36 @@ void FennimoorCanvas::enterMainMenu() {
     if (currentGame)
         resetGameOutcome();
     hideAllDialogs();
+    MainMenuDialog* menu = m_mainMenu && m_mainMenu->isInstanceOf("MainMenuDialog")
+                               ? static_cast<MainMenuDialog*>(m_mainMenu)
+                               : nullptr;
+    if (menu) {
+        menu->resetMenu();
+        menu->setUserStores(getSettings(), profileStore);
+    }
     if (m_mainMenu) {
         m_mainMenu->setDraggable(false);
+        if (menu)
+            menu->setButtonsEnabled(true);
         raiseToTop(m_mainMenu);
+        if (menu)
+            menu->resetMenu();
         if (fromLoading)
             fadeIn(m_mainMenu);
         else
             m_mainMenu->setVisible(true);
     }
-    if (hasProfile())
+    if (hasProfile()) {
+        if (menu)
+            menu->showWelcome(profileName);
         return;
+    }
+    if (menu)
+        menu->hideWelcome();
     raiseToTop(m_dim);
     raiseToTop(m_choosePlayer);
     show(m_dim);
+    if (m_choosePlayer && m_choosePlayer->isInstanceOf("ChoosePlayer"))
+        static_cast<ChoosePlayer*>(m_choosePlayer)->setProfileName(lang::String());
     show(m_choosePlayer);
 }

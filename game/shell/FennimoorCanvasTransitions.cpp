@@ -1,6 +1,8 @@
 // FennimoorCanvas: the masked screen transitions and the screens each kind swaps at its midpoint.
 #include "game/shell/FennimoorCanvas.h"
 
+#include "game/dialogs/ChallengeDialog.h"
+
 #include "sprite/ButtonMixin.h"
 #include "sprite/DialogSprite.h"
 #include "sprite/TransitionMask.h"
@@ -20,6 +22,13 @@ bool closesIn(int kind) {
            kind == FennimoorCanvas::TRANSITION_WINNER_TO_MAIN ||
            kind == FennimoorCanvas::TRANSITION_LOSS_TO_MAIN ||
            kind == FennimoorCanvas::TRANSITION_NONE_OUT;
+}
+
+// The challenge menu when the description made it one.
+ChallengeDialog* challengeMenuOf(sprite::DialogSprite* dialog) {
+    if (dialog == nullptr || !dialog->isInstanceOf("ChallengeDialog"))
+        return nullptr;
+    return static_cast<ChallengeDialog*>(dialog);
 }
 
 } // namespace
@@ -58,6 +67,10 @@ void FennimoorCanvas::swapScreens(int kind) {
     case TRANSITION_MAIN_TO_CHALLENGES:
         hide(m_mainMenu);
         show(m_challengeMenu);
+        if (ChallengeDialog* menu = challengeMenuOf(m_challengeMenu)) {
+            menu->resetMarqueeLights();
+            menu->showInstructionsBox();
+        }
         break;
     case TRANSITION_CHALLENGES_TO_MAIN:
         hide(m_challengeMenu);
@@ -79,17 +92,23 @@ void FennimoorCanvas::swapScreens(int kind) {
         hide(m_winner);
         hide(m_console);
         show(m_challengeMenu);
+        if (ChallengeDialog* menu = challengeMenuOf(m_challengeMenu))
+            menu->resetMarqueeLights();
         break;
     case TRANSITION_LOSS_TO_CHALLENGES:
         hide(m_dim);
         hide(isShown(m_gameOver) ? m_gameOver : m_giveUp);
         hide(m_console);
         show(m_challengeMenu);
+        if (ChallengeDialog* menu = challengeMenuOf(m_challengeMenu))
+            menu->resetMarqueeLights();
         break;
     case TRANSITION_RESUME_TO_CHALLENGES:
         hide(m_dim);
         hide(m_resumeGame);
         hide(m_mainMenu);
+        if (ChallengeDialog* menu = challengeMenuOf(m_challengeMenu))
+            menu->updateChallengeStats();
         raiseToTop(m_challengeMenu);
         show(m_challengeMenu);
         break;

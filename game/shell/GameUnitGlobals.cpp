@@ -1,7 +1,9 @@
 // The game units' places in the second start-up run.
 #include "game/shell/GameUnitGlobals.h"
 
+#include "game/dialogs/ChallengeDialogGlobals.h"
 #include "game/dialogs/TableDialogGlobals.h"
+#include "game/shell/DealerSprite.h"
 
 lang::StartupGlobal<lang::String> scoreSharingKey([](void* at) {
     new (at) lang::String("VOROREREDE");
@@ -25,5 +27,7 @@ void placeGameUnitGlobals(lang::StartupTable& table) {
     table.place(globalEntry<firstWinKey>(run, order::TextSpielGewonnen, "\"Spiel Gewonnen\""));
     table.place(globalEntry<challengeSavedGameKey>(run, order::TextChallengeModeSavedGame,
                                                    "\"ChallengeModeSavedGame\""));
+    placeDealerGlobals(table);
+    placeChallengeDialogGlobals(table);
     placeTableDialogGlobals(table);
 }

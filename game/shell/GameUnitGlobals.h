@@ -1,7 +1,8 @@
 // The game's start-up globals, the second run of the start-up order (lang/StartupOrder.h): the
 // class objects of the dialogs, the games and the dealer, and the profile value names below.
-// Whoever adds one of those classes places its class object in placeGameUnitGlobals, at its
-// position, in the same commit.
+// Whoever adds one of those classes places its class object at its position from
+// placeGameUnitGlobals (directly or through a placing function of its own), in the same commit:
+// the program creates only the classes placed here.
 #pragma once
 
 #include "lang/Startup.h"

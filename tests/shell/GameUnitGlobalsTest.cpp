@@ -2,6 +2,7 @@
 // each at its own position.
 #include "game/shell/GameUnitGlobals.h"
 
+#include "lang/Class.h"
 #include "sprite/LayerGlobals.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,9 @@ TEST(GameUnitGlobalsTest, ProfileValueNamesAreBuiltInTheGameUnitsRunInTheirOrder
     const int firstWindowUnit = positionOf(order, "\" \\n\" text");
     EXPECT_LT(savedChallenge, fontName) << "the default font name ends the game units";
     EXPECT_LT(fontName, firstWindowUnit);
+    EXPECT_LT(savedChallenge, positionOf(order, "DealerSprite"));
+    EXPECT_NE(lang::Class::forName("DealerSprite"), nullptr)
+        << "the descriptions create the dealer";
     EXPECT_STREQ(scoreSharingKey->getBytes(), "VOROREREDE");
     EXPECT_STREQ(cardBackKey->getBytes(), "Kartenruckseite");
     EXPECT_STREQ(firstWinKey->getBytes(), "Spiel Gewonnen");

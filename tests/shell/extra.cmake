@@ -1,2 +1,6 @@
 # The canvas tests load the game's own archive.
 add_dependencies(${name} fennimoor_archive)
+# The program-start tests run the program itself.
+if(TARGET fennimoor)
+  add_dependencies(${name} fennimoor)
+endif()

@@ -4,6 +4,7 @@
 #include "tools/assetgen/Draw.h"
 
 #include <cmath>
+#include <string>
 
 namespace assetgen {
 
@@ -83,7 +84,17 @@ void PanelArt::paintPanels(Catalog& catalog) {
         {"ipanel_popup", 160, 160, "", kTeal, kTealDark},
     };
     for (const PanelKind& s : kinds) {
-        catalog.add(s.name, panel(s.w, s.h, s.title, s.top, s.bottom));
+        Picture pic = panel(s.w, s.h, s.title, s.top, s.bottom);
+        if (std::string(s.name) == "ipanel_challengeinfo") {
+            // The challenge menu's first words to a player who has not picked a game yet.
+            cairo_t* cr = pic.context();
+            Draw::rgb(cr, 0xFFE9A0);
+            Draw::text(cr, Face::SansBold, 17, "Choose a game on the left", s.w / 2.0, 40, 1);
+            Draw::rgb(cr, 0xFFFFFF);
+            Draw::text(cr, Face::Sans, 14, "to see its challenges.", s.w / 2.0, 63, 1);
+            cairo_destroy(cr);
+        }
+        catalog.add(s.name, std::move(pic));
     }
 }
 

@@ -1,0 +1,11 @@
+// The window thread's message loop of the entry function.
+#pragma once
+
+#include "platform/user/user.h"
+
+// Where the loop takes its messages from: GetMessageA, or a test's own.
+using MessageSource = BOOL (*)(LPMSG message, HWND window, UINT first, UINT last);
+
+// Translates and dispatches every message until the quit message. An error answer (-1) ends the
+// loop as well: taken for a message, it would come back at once, for ever.
+void runMessageLoop(MessageSource source = &GetMessageA);

@@ -1,0 +1,184 @@
+// MyFrame: the single-instance check, the window's set-up, the loading screen and the hand-over
+// to the canvas.
+#include "game/shell/MyFrame.h"
+
+#include "game/shell/FennimoorCanvas.h"
+#include "lang/ObjectLock.h"
+#include "lang/loadText.h"
+#include "platform/kernel/kernel.h"
+#include "platform/modules/modules.h"
+#include "window/ColorBase.h"
+#include "window/Graphics.h"
+#include "window/ImageWinDX.h"
+#include "window/WindowGlobals.h"
+
+#include <cstring>
+
+HINSTANCE moduleInstance = nullptr;
+
+namespace {
+
+const int FRAME_WIDTH = 800;
+const int FRAME_HEIGHT = 600;
+const int ICON_RESOURCE = 102;
+
+bool hasPixels(const window::ImageWinDX* image) {
+    return image != nullptr && image->pixels != nullptr;
+}
+
+// The image, or null (released) when its pixels did not load.
+window::ImageWinDX* loadedOrNull(window::ImageWinDX* image) {
+    if (hasPixels(image))
+        return image;
+    image->release();
+    return nullptr;
+}
+
+void setIcon(HWND window, WPARAM which, int size) {
+    HANDLE icon =
+        LoadImageA(moduleInstance, MAKEINTRESOURCEA(ICON_RESOURCE), IMAGE_ICON, size, size, 0);
+    SendMessageA(window, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
+}
+
+} // namespace
+
+MyFrame::MyFrame()
+    : loaded(false), loadingImage(nullptr), logoImage(nullptr), loadBarImage(nullptr) {
+    width = FRAME_WIDTH;
+    height = FRAME_HEIGHT;
+}
+
+MyFrame::~MyFrame() {
+    lang::safeRelease(loadingImage);
+    lang::safeRelease(logoImage);
+    lang::safeRelease(loadBarImage);
+    if (hwnd)
+        KillTimer(hwnd, FRAME_TIMER);
+}
+
+bool MyFrame::isInstanceOf(const char* className) const {
+    return std::strcmp(className, "MyFrame") == 0 || LoaderFrame2::isInstanceOf(className);
+}
+
+bool MyFrame::create(window::Component* parentComponent, const util::Rectangle& r) {
+    // Another game holds the name: this one ends without a window. The handle stays open for the
+    // life of the process, so the name is held until it ends.
+    HANDLE instanceMutex = CreateMutexA(nullptr, TRUE, "Fennimoor");
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(instanceMutex);
+        return false;
+    }
+    if (!Frame::create(parentComponent, r))
+        return false;
+    setBackground(ColorBase(80, 80, 76, 255));
+    loadLoadingPictures();
+    SetWindowTextA(hwnd, loadText("IDS_GAMETITLE").getBytes());
+    setIcon(hwnd, ICON_BIG, 32);
+    setIcon(hwnd, ICON_SMALL, 16);
+
+    FennimoorCanvas* made = new FennimoorCanvas();
+    ::setCanvas(made);
+    made->create(this, util::Rectangle(0, 0, width, height));
+    start(made, "+datfile", loadText("REGISTRYNAME"));
+    setVisible(true);
+    made->setCursor(&window::normalCursor.get());
+    SetTimer(hwnd, LOADING_TIMER, LOADING_PERIOD, nullptr);
+    startLoading();
+    made->requestFocus();
+    made->release();
+    return true;
+}
+
+void MyFrame::loadLoadingPictures() {
+    static const char* const logoFiles[] = {"loading.gif", "loading.png", "loading.jpg"};
+    window::ImageWinDX* logo = nullptr;
+    for (const char* file : logoFiles) {
+        logo = loadedOrNull(new window::ImageWinDX(lang::String(file)));
+        if (logo)
+            break;
+    }
+    if (!logo)
+        logo = new window::ImageWinDX(lang::String("+logo"));
+    ObjectLock guard(this);
+    lang::safeRelease(logoImage);
+    lang::safeRelease(loadingImage);
+    lang::safeRelease(loadBarImage);
+    logoImage = logo;
+    loadingImage = new window::ImageWinDX(lang::String("+loading"));
+    loadBarImage = new window::ImageWinDX(lang::String("+loadbar"));
+}
+
+LRESULT MyFrame::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_TIMER) {
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    }
+    return LoaderFrame2::handleMessage(msg, wParam, lParam);
+}
+
+double MyFrame::loadingProgress() {
+    if (!canvas || canvas->descriptionCount == 0)
+        return 0.0;
+    return double(canvas->progress.load()) / double(canvas->descriptionCount);
+}
+
+void MyFrame::update(window::Graphics* g) {
+    if (loaded)
+        return;
+    ObjectLock guard(this);
+    window::Graphics* screen = g->create();
+    screen->setColor(ColorBase(80, 180, 76, 255));
+    screen->fillRect(0, 0, width, height);
+    if (hasPixels(logoImage))
+        screen->drawImage(logoImage, 0, 0);
+    if (hasPixels(loadingImage))
+        screen->drawImage(loadingImage, BAR_X, BAR_Y);
+    if (hasPixels(loadBarImage)) {
+        const int barWidth = static_cast<int>(loadBarImage->width * loadingProgress());
+        window::Graphics* bar = screen->create();
+        bar->clipRect(BAR_X, BAR_Y, barWidth, loadBarImage->height);
+        bar->drawImage(loadBarImage, BAR_X, BAR_Y);
+        bar->dispose();
+        bar->release();
+    }
+    screen->dispose();
+    screen->release();
+}
+
+void MyFrame::timerProc(HWND, UINT, UINT_PTR, DWORD) {
+    if (FennimoorCanvas* stage = getCanvas())
+        stage->timerTick();
+}
+
+void MyFrame::loadFinished() {
+    loaded = true;
+    KillTimer(hwnd, LOADING_TIMER);
+    SetTimer(hwnd, FRAME_TIMER, FRAME_PERIOD, &MyFrame::timerProc);
+    LoaderFrame2::loadFinished();
+    releaseLoadingPictures();
+}
+
+void MyFrame::releaseLoadingPictures() {
+    ObjectLock guard(this);
+    lang::safeRelease(loadingImage);
+    lang::safeRelease(logoImage);
+    lang::safeRelease(loadBarImage);
+    loadingImage = nullptr;
+    logoImage = nullptr;
+    loadBarImage = nullptr;
+}
+
+void MyFrame::dispose() {
+    LoaderFrame2::dispose();
+}
+
+void MyFrame::onActivate(bool active) {
+    FennimoorCanvas* stage = getCanvas();
+    if (stage && stage->isVisible()) {
+        if (!active)
+            stage->minimized();
+        else
+            stage->resumeFromDeactivation();
+    }
+    LoaderFrame2::onActivate(active);
+}

@@ -1,0 +1,55 @@
+// The program: the start-up globals of every layer and of the game, then the entry function,
+// which opens the archive, makes the frame and runs the message loop until the quit message.
+#include "game/shell/FennimoorCanvas.h"
+#include "game/shell/GameArchive.h"
+#include "game/shell/GameUnitGlobals.h"
+#include "game/shell/MessageLoop.h"
+#include "game/shell/MyFrame.h"
+#include "lang/Exception.h"
+#include "lang/ResourceFile.h"
+#include "lang/Startup.h"
+#include "platform/modules/modules.h"
+#include "platform/user/user.h"
+#include "sprite/LayerGlobals.h"
+
+#include <string>
+
+namespace {
+
+// Ends the frame, the canvas and the resource chain, in that order.
+void tearDown(MyFrame* frame) {
+    lang::safeRelease(frame);
+    setCanvas(nullptr);
+    if (lang::ResourceFile* root = lang::ResourceFile::getRoot())
+        root->release();
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    if (!openGameArchive("Fennimoor.bin"))
+        return 1;
+    moduleInstance = instance;
+    MyFrame* frame = nullptr;
+    try {
+        frame = new MyFrame();
+        if (frame->create(nullptr, util::Rectangle(0, 0, 800, 600)))
+            runMessageLoop();
+    } catch (lang::Exception* error) {
+        const std::string text = std::string("The game stopped: ") + error->toString().getBytes();
+        error->release();
+        MessageBoxA(nullptr, text.c_str(), "Tallowick Error", MB_OK | MB_ICONERROR);
+        tearDown(frame);
+        return 1;
+    }
+    tearDown(frame);
+    return 0;
+}
+
+int main() {
+    lang::StartupTable& table = lang::startupTable();
+    sprite::placeAllLayerGlobals(table);
+    placeGameUnitGlobals(table);
+    lang::startGlobals();
+    return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
+}

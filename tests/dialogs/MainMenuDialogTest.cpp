@@ -1,0 +1,273 @@
+// The main menu on the built archive's own description: a pointer path over a game button, empty
+// space and the challenge button against the names it posts and what it sets on the canvas; a
+// game press that locks the menu until it is reset; the web link's setting; the window lights.
+#include "tests/dialogs/MenuFixture.h"
+
+#include "sprite/AnimateSprite.h"
+#include "sprite/ButtonMixin.h"
+#include "sprite/NewFontSprite.h"
+#include "sprite/User.h"
+#include "window/WindowGlobals.h"
+
+#include <algorithm>
+
+namespace {
+
+class MainMenuDialogTest : public MenuFixture {
+protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        if (IsSkipped())
+            return;
+        settings->setString(lang::String("LASTPROFILE"), lang::String("Ada"));
+    }
+
+    void loadMenu() {
+        loadMenus();
+        ASSERT_NE(menu(), nullptr);
+        menu()->commitTargets();
+        menu()->setVisible(true);
+        takePosted();
+    }
+
+    void pointAt(const char* child, int* x, int* y) {
+        sprite::SpriteBase* sprite = menu()->getSprite(child);
+        ASSERT_NE(sprite, nullptr) << child;
+        centreOf(menu(), sprite, x, y);
+    }
+
+    bool shown(const char* child) {
+        sprite::SpriteBase* sprite = menu()->getSprite(child);
+        return sprite != nullptr && sprite->isVisible();
+    }
+
+    int buttonStateOf(const char* child) {
+        auto* button = dynamic_cast<sprite::ButtonMixin*>(menu()->getSprite(child));
+        return button != nullptr ? button->getState() : -1;
+    }
+
+    int previewFrame() {
+        auto* preview = static_cast<sprite::AnimateSprite*>(named("ipreviewcardlayouts"));
+        return preview != nullptr && preview->isVisible() ? preview->getFrame() : -99;
+    }
+
+    bool handCursor() { return canvas->cursor == &window::handCursor.get(); }
+};
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+TEST_F(MainMenuDialogTest, APointerPathPostsTheRolloverNamesAndSetsTheCurrentGame) {
+    loadMenu();
+    int gx, gy, cx, cy;
+    pointAt("bStartGame_Pyramid", &gx, &gy);
+    pointAt("btn_onmainmenu_challenges", &cx, &cy);
+    const int emptyX = 400, emptyY = 20;
+
+    EXPECT_TRUE(moveTo(gx, gy));
+    EXPECT_EQ(takePosted(), std::vector<std::string>{"Sound: Start rollover game button@1"});
+    EXPECT_EQ(canvas->getCurrentId(), 3);
+    EXPECT_EQ(menu()->getHoveredGame(), 3);
+    EXPECT_EQ(menu()->getMarquee()->getSelectedPattern(), 3);
+    EXPECT_EQ(previewFrame(), 3);
+    EXPECT_TRUE(handCursor());
+
+    EXPECT_TRUE(moveTo(gx + 1, gy));
+    EXPECT_EQ(takePosted(), std::vector<std::string>{"Sound: window glamour lights 3@1"});
+
+    // The stop sounds read the hover of the movement before: they come one movement late.
+    moveTo(emptyX, emptyY);
+    std::vector<std::string> first = takePosted();
+    EXPECT_FALSE(contains(first, "Sound: Stop rollover game button@1"));
+    EXPECT_TRUE(contains(first, "Sound stop: window glamour lights@1"));
+    EXPECT_EQ(menu()->getHoveredGame(), -1);
+    EXPECT_FALSE(handCursor());
+    EXPECT_EQ(previewFrame(), -1) << "the preview of none";
+    EXPECT_EQ(canvas->getCurrentId(), 3) << "the last game hovered stays current";
+    moveTo(emptyX, emptyY);
+    std::vector<std::string> second = takePosted();
+    EXPECT_TRUE(contains(second, "Sound: Stop rollover game button@1"));
+    EXPECT_TRUE(contains(second, "Sound: stop window glamour lights@1"));
+
+    // The challenge button without a saved challenge shows the read-only box.
+    moveTo(cx, cy);
+    std::vector<std::string> onChallenges = takePosted();
+    EXPECT_TRUE(contains(onChallenges, "Sound: Start rollover game button@1"));
+    EXPECT_EQ(menu()->getMarquee()->getSelectedPattern(), MainMenuDialog::ChallengePattern);
+    EXPECT_TRUE(menu()->isHovering());
+    EXPECT_TRUE(shown("Infobox_challengeRO"));
+    EXPECT_FALSE(shown("Infobox_challengeInProgress"));
+    EXPECT_TRUE(handCursor());
+
+    // With a challenge saved, its box and its title.
+    canvas->getProfileStore()->setInt(lang::String("ChallengeModeSavedGame"), 12);
+    moveTo(emptyX, emptyY);
+    EXPECT_FALSE(shown("Infobox_challengeRO"));
+    moveTo(cx, cy);
+    EXPECT_TRUE(shown("Infobox_challengeInProgress"));
+    EXPECT_FALSE(shown("Infobox_challengeRO"));
+    auto* title = static_cast<sprite::NewFontSprite*>(menu()->getSprite("ifont_challengeinprogress"));
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_STREQ(title->getText().getBytes(), FennimoorCanvas::getChallengeTitle(12).getBytes());
+}
+
+TEST_F(MainMenuDialogTest, AGamePressLocksTheMenuUntilItIsReset) {
+    loadMenu();
+    int gx, gy, ox, oy;
+    pointAt("bStartGame_Klondike", &gx, &gy);
+    pointAt("bStartGame_Spider", &ox, &oy);
+    moveTo(gx, gy);
+    takePosted();
+
+    EXPECT_EQ(pressAt(menu(), gx, gy), sprite::DialogSprite::RESULT);
+    EXPECT_STREQ(menu()->getResultName().getBytes(), "bStartGame_Klondike");
+    EXPECT_TRUE(contains(takePosted(), "Sound: glamour lights 0@1"));
+    EXPECT_TRUE(menu()->isMenuBusy());
+    MarqueeLightsDialog* marquee = menu()->getMarquee();
+    EXPECT_TRUE(marquee->isRunning());
+    EXPECT_FALSE(marquee->isStopped());
+    EXPECT_EQ(marquee->getSelectedPattern(), 0);
+
+    // Moves and presses are ignored: nothing hovered, nothing posted, the current game stays.
+    EXPECT_TRUE(moveTo(ox, oy));
+    EXPECT_EQ(canvas->getCurrentId(), 0);
+    EXPECT_EQ(marquee->getSelectedPattern(), 0);
+    EXPECT_TRUE(takePosted().empty());
+    pressAt(menu(), ox, oy);
+    EXPECT_TRUE(menu()->getResultName().isEmpty());
+    EXPECT_EQ(marquee->getSelectedPattern(), 0);
+
+    menu()->resetMenu();
+    EXPECT_FALSE(menu()->isMenuBusy());
+    EXPECT_TRUE(marquee->isStopped());
+    moveTo(ox, oy);
+    EXPECT_EQ(canvas->getCurrentId(), 9);
+    EXPECT_EQ(pressAt(menu(), ox, oy), sprite::DialogSprite::RESULT);
+    EXPECT_STREQ(menu()->getResultName().getBytes(), "bStartGame_Spider");
+}
+
+TEST_F(MainMenuDialogTest, TheChallengeButtonDoesNotWaitForTheLights) {
+    loadMenu();
+    int cx, cy;
+    pointAt("btn_onmainmenu_challenges", &cx, &cy);
+    EXPECT_EQ(pressAt(menu(), cx, cy), sprite::DialogSprite::RESULT);
+    EXPECT_STREQ(menu()->getResultName().getBytes(), "btn_onmainmenu_challenges");
+    EXPECT_TRUE(menu()->isMenuBusy());
+    EXPECT_TRUE(menu()->getMarquee()->isStopped());
+    EXPECT_FALSE(menu()->getMarquee()->isRunning());
+}
+
+TEST_F(MainMenuDialogTest, ThePlayersNameOpensTheChooser) {
+    loadMenu();
+    EXPECT_TRUE(shown("ProfileName"));
+    EXPECT_TRUE(shown("ProfileWelcome"));
+    auto* name = static_cast<sprite::NewFontSprite*>(menu()->getSprite("ProfileName"));
+    EXPECT_STREQ(name->getText().getBytes(), "Ada");
+    int x = name->getBounds()->x + 2, y = name->getBounds()->y + name->getBounds()->height / 2;
+    EXPECT_EQ(pressAt(menu(), x, y), sprite::DialogSprite::RESULT);
+    EXPECT_STREQ(menu()->getResultName().getBytes(), "ChangeProfile");
+}
+
+TEST_F(MainMenuDialogTest, TheLinkFollowsItsSetting) {
+    struct Case {
+        const char* value; // null: no setting
+        bool shown;
+    };
+    const Case cases[] = {{nullptr, true}, {"1", true}, {"0", false}, {"2", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value != nullptr ? c.value : "absent");
+        if (c.value != nullptr)
+            settings->setInt(lang::String("SHOWLINK"), std::atoi(c.value));
+        else
+            settings->remove(lang::String("SHOWLINK"));
+        loadMenu();
+        EXPECT_EQ(menu()->isLinkShown(), c.shown);
+        EXPECT_EQ(shown("link"), c.shown);
+        EXPECT_EQ(buttonStateOf("link") != 0, c.shown);
+        menu()->setButtonsEnabled(true);
+        EXPECT_EQ(shown("link"), c.shown) << "enabling leaves a hidden link alone";
+        EXPECT_EQ(buttonStateOf("link") != 0, c.shown);
+        setCanvas(nullptr);
+    }
+}
+
+// The lit lights of both rows as "1" and "0", row one first.
+std::string litLights(MainMenuDialog* menu) {
+    std::string text;
+    for (int row = 1; row <= 2; ++row) {
+        if (row == 2)
+            text += " ";
+        for (int i = 0; i < MainMenuDialog::LightsPerRow; ++i) {
+            sprite::SpriteBase* light = menu->getWindowLight(row, i);
+            text += light != nullptr && light->isVisible() ? "1" : "0";
+        }
+    }
+    return text;
+}
+
+TEST_F(MainMenuDialogTest, WindowLightPatternsLightTheirSets) {
+    struct Case {
+        int pattern;
+        int steps;
+        const char* lit;
+    };
+    const Case cases[] = {
+        {0, 1, "101010001010101 101010101010101"}, {0, 2, "010101000101010 010101010101010"},
+        {1, 1, "101111001111111 111111111111101"}, {2, 1, "000000000000000 111111111111111"},
+        {2, 2, "111111001111111 000000000000000"}, {4, 1, "101111001111111 010000000000000"},
+        {5, 1, "000000000000000 000000000000000"}, {5, 2, "000000000000001 000000000000001"},
+        {6, 1, "000000001111111 111111100000000"}, {6, 2, "111111110000000 000000011111111"},
+        {7, 1, "000000000000000 000000011111111"}, {8, 1, "000000001111111 000000000000000"},
+        {9, 1, "111111001111111 111111111111111"}, {9, 2, "111111000111111 111111000111111"},
+        {10, 1, "000000001111111 000000001111111"}, {10, 2, "111111110000000 111111110000000"},
+    };
+    loadMenu();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("pattern " + std::to_string(c.pattern) + ", " + std::to_string(c.steps));
+        loadMenu(); // a fresh menu: its step starts at 1
+        for (int i = 0; i < c.steps; ++i)
+            menu()->windowLightStep(c.pattern);
+        EXPECT_EQ(litLights(menu()), c.lit);
+        setCanvas(nullptr);
+    }
+}
+
+TEST_F(MainMenuDialogTest, APatternTakenOverMidCycleStartsAgainInsideTheRow) {
+    loadMenu();
+    for (int i = 0; i < 20; ++i)
+        menu()->windowLightStep(5);
+    ASSERT_GT(menu()->getLightStep(), 14);
+    menu()->windowLightStep(1);
+    EXPECT_EQ(litLights(menu()), "011111001111111 111111111111110");
+    EXPECT_EQ(menu()->getLightStep(), 1);
+    // Random flicker never lights row one's middle pair.
+    for (int i = 0; i < 50; ++i) {
+        menu()->windowLightStep(3);
+        EXPECT_FALSE(menu()->getWindowLight(1, 6)->isVisible());
+        EXPECT_FALSE(menu()->getWindowLight(1, 7)->isVisible());
+    }
+}
+
+TEST_F(MainMenuDialogTest, HoveringStepsTheLightsEveryFifthTickAndSpinsTheLogo) {
+    loadMenu();
+    int gx, gy;
+    pointAt("bStartGame_Klondike", &gx, &gy);
+    moveTo(gx, gy);
+    for (int i = 0; i < 4; ++i)
+        canvas->stepFrame();
+    EXPECT_EQ(litLights(menu()), "000000000000000 000000000000000");
+    canvas->stepFrame();
+    EXPECT_EQ(litLights(menu()), "101010001010101 101010101010101");
+    auto* logo = static_cast<sprite::AnimateSprite*>(menu()->getSprite("LogoSpinning"));
+    EXPECT_TRUE(logo->isLooping());
+    // Leaving ends the spin; the logo settles on its first frame after a wobble.
+    moveTo(400, 20);
+    EXPECT_FALSE(logo->isLooping());
+    for (int i = 0; i < 60; ++i)
+        canvas->stepFrame();
+    EXPECT_EQ(logo->getFrame(), 0);
+    EXPECT_EQ(litLights(menu()), "000000000000000 000000000000000");
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// The marquee on the built archive's own description: every chase, started as a game choice,
+// stops within its budget and leaves every bulb dark; the pause dim holds it; stopped is noticed
+// on a fifth frame only; the challenge menu's chase tells the canvas when its lights are gone.
+#include "tests/dialogs/MenuFixture.h"
+
+#include "sprite/ImageSprite.h"
+
+#include <algorithm>
+
+namespace {
+
+class MarqueeLightsDialogTest : public MenuFixture {
+protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        if (IsSkipped())
+            return;
+        // A chosen player, so that no chooser dims the menu.
+        settings->setString(lang::String("LASTPROFILE"), lang::String("Ada"));
+        loadMenus();
+        marquee = menu() != nullptr ? menu()->getMarquee() : nullptr;
+        ASSERT_NE(marquee, nullptr);
+        ASSERT_TRUE(marquee->isVisible());
+        ASSERT_FALSE(visible("Dim"));
+    }
+
+    // Frame steps until the marquee stops or the budget runs out; the steps taken.
+    int runUntilStopped(int budget) {
+        int frames = 0;
+        while (!marquee->isStopped() && frames < budget) {
+            canvas->stepFrame();
+            ++frames;
+        }
+        return frames;
+    }
+
+    bool everyBulbDark() {
+        for (int bank = 0; bank < 2; ++bank)
+            for (int r = 0; r < MarqueeLightsDialog::Rows; ++r)
+                for (int p = 0; p < MarqueeLightsDialog::Positions; ++p)
+                    if (sprite::SpriteBase* light = marquee->lightAt(bank, r, p))
+                        if (light->getAlpha() != 0)
+                            return false;
+        return true;
+    }
+
+    int litBulbs() {
+        int lit = 0;
+        for (int bank = 0; bank < 2; ++bank)
+            for (int r = 0; r < MarqueeLightsDialog::Rows; ++r)
+                for (int p = 0; p < MarqueeLightsDialog::Positions; ++p)
+                    if (sprite::SpriteBase* light = marquee->lightAt(bank, r, p))
+                        lit += light->isVisible() && light->getAlpha() != 0;
+        return lit;
+    }
+
+    MarqueeLightsDialog* marquee = nullptr;
+};
+
+TEST_F(MarqueeLightsDialogTest, TheDescriptionGivesEveryBulb) {
+    EXPECT_EQ(marquee->getLightCount(), 940);
+    EXPECT_EQ(marquee->lightAt(MarqueeLightsDialog::LEFT, 0, 27), nullptr) << "the gap";
+    EXPECT_EQ(marquee->lightAt(MarqueeLightsDialog::RIGHT, 9, 61), nullptr);
+    EXPECT_TRUE(marquee->isStopped());
+    EXPECT_TRUE(everyBulbDark());
+}
+
+TEST_F(MarqueeLightsDialogTest, EveryChaseStopsWithinItsBudgetAndEndsDark) {
+    // Frames each chase may take, about twice what it needs.
+    const int budgets[] = {120, 80, 60, 80, 70, 80, 120, 160, 120, 320, 150};
+    for (int pattern = 0; pattern <= 10; ++pattern) {
+        SCOPED_TRACE("pattern " + std::to_string(pattern));
+        menu()->resetMenu();
+        marquee->startShow(pattern);
+        EXPECT_FALSE(marquee->isStopped());
+        int peak = 0;
+        int frames = 0;
+        while (!marquee->isStopped() && frames < budgets[pattern]) {
+            canvas->stepFrame();
+            ++frames;
+            peak = std::max(peak, litBulbs());
+        }
+        EXPECT_TRUE(marquee->isStopped()) << "after " << frames << " frames";
+        EXPECT_GT(peak, 100) << "the chase lit the banks";
+        // The challenge menu goes on at once; its last columns fade out meanwhile.
+        if (pattern == MarqueeLightsDialog::ChallengePattern) {
+            for (int i = 0; i < MarqueeLightsDialog::FadeFrames; ++i)
+                canvas->stepFrame();
+        }
+        EXPECT_TRUE(everyBulbDark());
+        EXPECT_FALSE(marquee->isRunning());
+        if (pattern != 10) {
+            EXPECT_EQ(marquee->getFrameCounter() % 5, 0) << "noticed on a fifth frame only";
+        }
+    }
+}
+
+TEST_F(MarqueeLightsDialogTest, TheDimHoldsTheChaseUntilItGoes) {
+    sprite::SpriteBase* dim = canvas->getDimSprite();
+    ASSERT_NE(dim, nullptr);
+    dim->setVisible(true);
+    marquee->startShow(2);
+    for (int i = 0; i < 30; ++i)
+        canvas->stepFrame();
+    EXPECT_EQ(marquee->getStepCounter(), 0);
+    EXPECT_EQ(litBulbs(), 0);
+    EXPECT_FALSE(marquee->isStopped());
+    EXPECT_GT(marquee->getStopRequest(), 30) << "the request keeps counting";
+    dim->setVisible(false);
+    EXPECT_LT(runUntilStopped(60), 60);
+    EXPECT_EQ(marquee->getStopRequest(), 0) << "cleared once dark";
+}
+
+TEST_F(MarqueeLightsDialogTest, TheChallengeChasePostsTheChallengeButtonWhenDark) {
+    marquee->startShow(MarqueeLightsDialog::ChallengePattern);
+    takePosted();
+    std::vector<std::string> posted;
+    for (int i = 0; i < 150 && !marquee->isStopped(); ++i) {
+        canvas->stepFrame();
+        std::vector<std::string> now = takePosted();
+        posted.insert(posted.end(), now.begin(), now.end());
+    }
+    ASSERT_TRUE(marquee->isStopped());
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), "btn_onmainmenu_challenges@2"), 1);
+}
+
+TEST_F(MarqueeLightsDialogTest, ResetReturnsToIdleAndDark) {
+    marquee->startShow(0);
+    for (int i = 0; i < 10; ++i)
+        canvas->stepFrame();
+    ASSERT_GT(litBulbs(), 0);
+    menu()->resetMenu();
+    EXPECT_EQ(litBulbs(), 0);
+    EXPECT_TRUE(everyBulbDark());
+    EXPECT_FALSE(marquee->isRunning());
+    EXPECT_TRUE(marquee->isFillPhase());
+    EXPECT_EQ(marquee->getStepCounter(), 0);
+    EXPECT_EQ(marquee->getLapCounter(), 0);
+}
+
+TEST_F(MarqueeLightsDialogTest, TheBackgroundFollowsTheMode) {
+    auto* back = static_cast<sprite::ImageSprite*>(marquee->getSprite("MenuBack"));
+    ASSERT_NE(back, nullptr);
+    canvas->setChallengeMode(1);
+    marquee->setMenuBackground();
+    window::ImageBase* challenge = back->getImage();
+    canvas->setChallengeMode(0);
+    marquee->setMenuBackground();
+    window::ImageBase* plain = back->getImage();
+    ASSERT_NE(challenge, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_NE(challenge, plain);
+}
+
+} // namespace

@@ -1,0 +1,243 @@
+// The frame headless: the loading screen as it paints it through the Direct3D stand-in (which
+// logo it takes, the bar's width from the loader's progress, none before any item is counted,
+// nothing painted or held once loading has ended), and the canvas paused and resumed as the
+// window loses and regains activation.
+#include "game/shell/MyFrame.h"
+
+#include "game/shell/FennimoorCanvas.h"
+
+#include "lang/ResourceFile.h"
+#include "platform/d3d9/d3d9_testing.h"
+#include "platform/user/user_testing.h"
+#include "sprite/GameCanvas3.h"
+#include "tests/support/TempFolder.h"
+#include "window/Direct3DGlobals.h"
+#include "window/Graphics.h"
+#include "window/GraphicsWWinDX.h"
+#include "window/ImageWinDX.h"
+#include "window/SleepMode.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int Width = 800, Height = 600;
+
+// The frame's window and loading pictures without the rest of its set-up (no canvas, no loader
+// thread, no single-instance check).
+class PaintedFrame : public MyFrame {
+public:
+    bool makeWindow() {
+        return window::Frame::create(nullptr, util::Rectangle(0, 0, Width, Height));
+    }
+    using MyFrame::loadLoadingPictures;
+};
+
+// A stage that only counts, as the loader advances it.
+class CountingStage : public sprite::GameCanvas3 {
+public:
+    CountingStage(int items, int done) {
+        descriptionCount = items;
+        progress = done;
+    }
+};
+
+class MyFrameHeadless : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string archive = FENNIMOOR_BINARY_DIR "/bin/Fennimoor.bin";
+        if (!std::filesystem::exists(archive))
+            GTEST_SKIP() << "the game's archive is not built";
+        ASSERT_FALSE(folder.path().empty());
+        lang::ResourceFile::addResourceFile(archive.c_str());
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder.path());
+        d3d9testing::resetInjections();
+        window::SleepMode::set(false);
+        window::Component::setClosing(false);
+        window::lostDeviceFlag->lost = false;
+        frame = new PaintedFrame();
+        ASSERT_TRUE(frame->makeWindow());
+    }
+    void TearDown() override {
+        if (frame) {
+            if (frame->hwnd)
+                DestroyWindow(frame->hwnd);
+            frame->release();
+            pump();
+        }
+        if (!previous.empty())
+            std::filesystem::current_path(previous);
+        if (lang::ResourceFile::getRoot())
+            lang::ResourceFile::getRoot()->release();
+        d3d9testing::resetInjections();
+    }
+    void pump() {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+    // The archive item's bytes written as a file of the working folder.
+    void itemAsFile(const char* item, const char* file) {
+        lang::ResourceItem* found = lang::ResourceFile::getRoot()->getItem(item, false);
+        ASSERT_NE(found, nullptr) << item;
+        std::ofstream(folder.file(file), std::ios::binary)
+            .write(found->getData(), found->getSize());
+        found->release();
+    }
+    // What one paint of the loading screen leaves in the back buffer.
+    std::vector<uint32_t> paint() {
+        std::vector<uint32_t> pixels(Width * Height, 0);
+        window::Graphics* g = frame->getGraphics();
+        window::Graphics* scope = g->create();
+        g->release();
+        static_cast<window::GraphicsWWinDX*>(scope)->selectSwapChain(frame->hwnd);
+        scope->fillRectColor(0, 0, Width, Height, 0xFF0000FFu); // so a skipped paint shows
+        frame->update(scope);
+        scope->getBackBuffer(0, 0, Width, Height, pixels.data());
+        scope->dispose();
+        scope->release();
+        return pixels;
+    }
+    static int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int left,
+                         int top, int right, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                count += (a[y * Width + x] & 0xFFFFFF) != (b[y * Width + x] & 0xFFFFFF);
+        return count;
+    }
+    static std::pair<int, int> sizeOf(const char* item) {
+        window::ImageWinDX image{lang::String(item)};
+        return {image.width, image.height};
+    }
+
+    winuser::NullDisplay display;
+    test_support::TempFolder folder{"fennimoor-loading"};
+    std::filesystem::path previous;
+    PaintedFrame* frame = nullptr;
+};
+
+TEST_F(MyFrameHeadless, TheLogoIsTheFirstCandidateThatLoadsElseTheArchiveLogo) {
+    // Each candidate file is a picture of its own size, so the one taken is told by its size.
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> files; // item, file name
+        const char* expected;                                   // item expected as the logo
+    } cases[] = {
+        {"no files", {}, "+logo"},
+        {"jpg only", {{"iautoplay", "loading.jpg"}}, "+iautoplay"},
+        {"png before jpg",
+         {{"iautoplay", "loading.jpg"}, {"ipausesign", "loading.png"}},
+         "+ipausesign"},
+        {"gif before both",
+         {{"iautoplay", "loading.jpg"},
+          {"ipausesign", "loading.png"},
+          {"isavingsign", "loading.gif"}},
+         "+isavingsign"},
+    };
+    for (const auto& c : cases) {
+        for (const char* name : {"loading.gif", "loading.png", "loading.jpg"})
+            std::filesystem::remove(folder.file(name));
+        for (const auto& file : c.files)
+            itemAsFile(file.first, file.second);
+        frame->loadLoadingPictures();
+        ASSERT_NE(frame->logoImage, nullptr) << c.what;
+        ASSERT_NE(frame->logoImage->pixels, nullptr) << c.what;
+        EXPECT_EQ(std::make_pair(frame->logoImage->width, frame->logoImage->height),
+                  sizeOf(c.expected))
+            << c.what;
+    }
+    // A candidate that does not decode is let go and the next one tried.
+    std::ofstream(folder.file("loading.gif")) << "GIF89a but nothing more";
+    frame->loadLoadingPictures();
+    EXPECT_EQ(std::make_pair(frame->logoImage->width, frame->logoImage->height),
+              sizeOf("+ipausesign"));
+    ASSERT_NE(frame->loadingImage, nullptr);
+    ASSERT_NE(frame->loadBarImage, nullptr);
+    EXPECT_NE(frame->loadingImage->pixels, nullptr);
+    EXPECT_NE(frame->loadBarImage->pixels, nullptr);
+}
+
+TEST_F(MyFrameHeadless, TheBarGrowsWithTheLoaderAndHasNoWidthBeforeAnyItemIsCounted) {
+    frame->loadLoadingPictures();
+    ASSERT_STREQ(frame->logoImage->name.getBytes(), "+logo");
+    const int barWidth = frame->loadBarImage->width;
+    const int barHeight = frame->loadBarImage->height;
+    const int left = MyFrame::BAR_X, top = MyFrame::BAR_Y;
+
+    // No stage yet, then a stage with nothing counted: the screen without its bar.
+    const std::vector<uint32_t> noStage = paint();
+    CountingStage* stage = new CountingStage(0, 0);
+    frame->setCanvas(stage);
+    const std::vector<uint32_t> nothingCounted = paint();
+    window::ImageWinDX* bar = frame->loadBarImage;
+    frame->loadBarImage = nullptr;
+    const std::vector<uint32_t> withoutBar = paint();
+    frame->loadBarImage = bar;
+    EXPECT_EQ(differing(noStage, withoutBar, 0, 0, Width, Height), 0);
+    EXPECT_EQ(differing(nothingCounted, withoutBar, 0, 0, Width, Height), 0);
+    EXPECT_EQ(nothingCounted[10 * Width + 10] & 0xFFFFFF,
+              frame->logoImage->pixels[10 * frame->logoImage->width + 10] & 0xFFFFFF)
+        << "the logo at the top left";
+
+    // Half the items loaded: the left half of the bar is drawn, the right half not.
+    stage->descriptionCount = 40;
+    stage->progress = 20;
+    const std::vector<uint32_t> half = paint();
+    EXPECT_GT(differing(half, withoutBar, left, top, left + barWidth / 2, top + barHeight),
+              barWidth * barHeight / 4);
+    EXPECT_EQ(differing(half, withoutBar, left + barWidth / 2, top, Width, Height), 0);
+    EXPECT_EQ(differing(half, withoutBar, 0, 0, Width, top), 0);
+
+    // All of them: the whole bar, and nothing outside it.
+    stage->progress = 40;
+    const std::vector<uint32_t> full = paint();
+    EXPECT_GT(differing(full, half, left + barWidth / 2, top, left + barWidth, top + barHeight),
+              barWidth * barHeight / 4);
+    EXPECT_EQ(differing(full, withoutBar, left + barWidth, top, Width, Height), 0);
+    stage->release();
+}
+
+TEST_F(MyFrameHeadless, OnceLoadedNothingIsPaintedAndThePicturesAreLetGo) {
+    frame->loadLoadingPictures();
+    frame->loadFinished();
+    EXPECT_TRUE(frame->loaded);
+    EXPECT_EQ(frame->logoImage, nullptr);
+    EXPECT_EQ(frame->loadingImage, nullptr);
+    EXPECT_EQ(frame->loadBarImage, nullptr);
+    const std::vector<uint32_t> after = paint();
+    EXPECT_EQ(after[300 * Width + 400], 0xFF0000FFu) << "the screen is left to the canvas";
+}
+
+TEST_F(MyFrameHeadless, ActivationPausesAndResumesTheCanvasOnlyWhileItIsShown) {
+    const unsigned char forced = window::ImageBase::loadingForced.load();
+    FennimoorCanvas* canvas = new FennimoorCanvas();
+    window::ImageBase::loadingForced = forced; // the canvas's own setting is not this test's
+    ASSERT_TRUE(canvas->create(frame, util::Rectangle(0, 0, Width, Height)));
+    setCanvas(canvas);
+    frame->setVisible(true);
+
+    canvas->setVisible(false);
+    frame->onActivate(false);
+    EXPECT_FALSE(canvas->isPauseRequested()) << "a hidden canvas is left alone";
+
+    canvas->setVisible(true);
+    frame->onActivate(false);
+    EXPECT_TRUE(canvas->isPauseRequested()) << "deactivation asks for the pause";
+    frame->onActivate(true);
+    EXPECT_FALSE(canvas->isPauseRequested()) << "activation resumes";
+
+    setCanvas(nullptr);
+    DestroyWindow(canvas->hwnd);
+    canvas->release();
+}
+
+} // namespace
