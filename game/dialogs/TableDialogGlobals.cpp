@@ -3,8 +3,10 @@
 
 #include "game/dialogs/ConsoleDialog.h"
 #include "game/dialogs/ExitDialog.h"
+#include "game/dialogs/GameoverDialog.h"
 #include "game/dialogs/OptionsDialog.h"
 #include "game/dialogs/PopUpMenu.h"
+#include "game/dialogs/WinnerDialog.h"
 
 void placeTableDialogGlobals(lang::StartupTable& table) {
     using lang::globalEntry;
@@ -13,7 +15,11 @@ void placeTableDialogGlobals(lang::StartupTable& table) {
     table.place(
         globalEntry<ConsoleDialog::classObject>(run, order::ConsoleDialogClass, "ConsoleDialog"));
     table.place(globalEntry<ExitDialog::classObject>(run, order::ExitDialogClass, "ExitDialog"));
+    table.place(globalEntry<GameoverDialog::classObject>(run, order::GameoverDialogClass,
+                                                         "GameoverDialog"));
     table.place(
         globalEntry<OptionsDialog::classObject>(run, order::OptionsDialogClass, "OptionsDialog"));
     table.place(globalEntry<PopUpMenu::classObject>(run, order::PopUpMenuClass, "PopUpMenu"));
+    table.place(
+        globalEntry<WinnerDialog::classObject>(run, order::WinnerDialogClass, "WinnerDialog"));
 }

@@ -8,6 +8,7 @@
 #include "game/dialogs/ChoosePlayer.h"
 #include "game/dialogs/MainMenuDialog.h"
 #include "game/dialogs/OptionsDialog.h"
+#include "game/dialogs/WinnerDialog.h"
 #include "lang/loadText.h"
 #include "platform/kernel/kernel.h"
 #include "sound/AudioClip.h"
@@ -155,6 +156,8 @@ void FennimoorCanvas::bindSprites(sprite::DataLoader* loader) {
         as<sprite::AnimateSprite>(bindSprite("ipreviewcardlayouts", "AnimateSprite"));
     hide(m_cardLayoutPreview);
     m_winner = as<sprite::DialogSprite>(bindSprite("winnerdlg", "DialogSprite"));
+    if (WinnerDialog* winner = WinnerDialog::cast(m_winner))
+        winner->setProfileStore(profileStore);
     hide(m_winner);
     m_gameOver = as<sprite::DialogSprite>(bindSprite("gameoverdlg", "DialogSprite"));
     m_giveUp = as<sprite::DialogSprite>(bindSprite("giveupdlg", "DialogSprite"));

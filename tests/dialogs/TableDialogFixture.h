@@ -29,6 +29,12 @@ class TableCanvas : public FennimoorCanvas {
 public:
     void putState(int s) { state = s; }
     void putCurrentGame(CardGame* game) { currentGame = game; }
+    // The canvas keeps a reference of its own.
+    void putProfileStore(sprite::User* store) {
+        store->addRef();
+        lang::safeRelease(profileStore);
+        profileStore = store;
+    }
 };
 
 class TableDialogFixture : public ::testing::Test {
