@@ -88,6 +88,9 @@ public:
     // The names of the main menu and the profile chooser (FennimoorCanvasMenuEvents.cpp); every
     // other name goes on to the stage.
     void onNamedEvent(lang::Object* source, lang::String* eventName) override;
+    // The names of the challenge menu and the rule books (FennimoorCanvasChallengeEvents.cpp);
+    // false for any other name.
+    bool onChallengeMenuEvent(const lang::String& name);
     // A click during the win or game-over box asks the sequences to skip to their end; a press
     // on the table (not on a pop-up menu) brings the console's layers back on top.
     bool mousePressed(window::Event* e, lang::Object** source, lang::String* outName) override;

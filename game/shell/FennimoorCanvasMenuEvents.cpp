@@ -65,5 +65,7 @@ void FennimoorCanvas::onNamedEvent(lang::Object* source, lang::String* eventName
             ShellExecuteA(nullptr, nullptr, address.getBytes(), nullptr, nullptr, SW_SHOWNORMAL);
         return;
     }
+    if (onChallengeMenuEvent(*eventName))
+        return;
     GameCanvas3::onNamedEvent(source, eventName);
 }

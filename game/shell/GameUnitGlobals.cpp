@@ -2,6 +2,7 @@
 #include "game/shell/GameUnitGlobals.h"
 
 #include "game/dialogs/ChallengeDialogGlobals.h"
+#include "game/dialogs/MenuDialogGlobals.h"
 #include "game/dialogs/TableDialogGlobals.h"
 #include "game/shell/DealerSprite.h"
 
@@ -28,6 +29,7 @@ void placeGameUnitGlobals(lang::StartupTable& table) {
     table.place(globalEntry<challengeSavedGameKey>(run, order::TextChallengeModeSavedGame,
                                                    "\"ChallengeModeSavedGame\""));
     placeDealerGlobals(table);
+    placeMenuDialogGlobals(table);
     placeChallengeDialogGlobals(table);
     placeTableDialogGlobals(table);
 }

@@ -271,6 +271,25 @@ TEST_F(ChallengeDialogTest, TheCanvasOpensTheMenuOnItsInstructionsBox) {
     EXPECT_EQ(text("challengestats"), "Challenges won: 1 of 45");
 }
 
+TEST_F(ChallengeDialogTest, TheCanvasAnswersTheMenusNames) {
+    lang::String name("btn_onmainmenu_challenges");
+    canvas->onNamedEvent(nullptr, &name);
+    EXPECT_EQ(canvas->getChallengeMode(), 1);
+    EXPECT_EQ(canvas->getPendingTransition(), FennimoorCanvas::TRANSITION_MAIN_TO_CHALLENGES);
+
+    choose(0);
+    name = ChallengeDialog::makeChallengeName(0, ChallengeLadder::CHALLENGE_RULE_BEAT_THE_CLOCK);
+    canvas->onNamedEvent(nullptr, &name);
+    EXPECT_TRUE(canvas->isStartPending());
+    EXPECT_EQ(std::string(canvas->getPendingGameName().getBytes()), name.getBytes());
+
+    canvas->setStartPending(false);
+    name = "btn_onchal_backtomainmenu";
+    canvas->onNamedEvent(nullptr, &name);
+    EXPECT_EQ(canvas->getChallengeMode(), 0);
+    EXPECT_EQ(canvas->getPendingTransition(), FennimoorCanvas::TRANSITION_CHALLENGES_TO_MAIN);
+}
+
 TEST_F(ChallengeDialogTest, AChallengeJustWonGetsItsMarkWithFadeAndSparkle) {
     choose(0);
     setValues(14, 1, 0, 1);

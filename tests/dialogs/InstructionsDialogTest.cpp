@@ -194,6 +194,25 @@ TEST_F(InstructionsDialogTest, TheCanvasOpensTheBookOfItsCurrentId) {
     EXPECT_EQ(std::string(book->getPageName(0).getBytes()), "+iPage1_Pyramid");
 }
 
+TEST_F(InstructionsDialogTest, ThePopUpMenuOpensTheBookWithItsCloseButtonAndItCloses) {
+    book->setVisible(false);
+    challengeBook->setVisible(false);
+    menu->setVisible(false);
+    canvas->setCurrentId(14);
+    lang::String name("binstructionspopup");
+    canvas->onNamedEvent(nullptr, &name);
+    EXPECT_FALSE(challengeBook->isVisible()) << "nothing to answer while no menu is up";
+    menu->setVisible(true);
+    canvas->onNamedEvent(nullptr, &name);
+    ASSERT_TRUE(challengeBook->isVisible());
+    EXPECT_EQ(challengeBook->getPageCount(), 3);
+    EXPECT_EQ(std::string(challengeBook->getPageName(0).getBytes()), "+iChalPage_BeatClock");
+    EXPECT_TRUE(shown(challengeBook, "bcloseinstructions"));
+    name = "bcloseinstructions";
+    canvas->onNamedEvent(nullptr, &name);
+    EXPECT_FALSE(challengeBook->isVisible());
+}
+
 TEST_F(InstructionsDialogTest, TheCloseButtonIsOfferedOrNot) {
     book->showCloseButton(true);
     EXPECT_TRUE(shown(book, "bcloseinstructions"));

@@ -64,7 +64,7 @@ void DigitStrip::paintAll(Catalog& catalog) {
         {"dig_stats", Face::SansBold, 20, "%", 0xFFF4C2, 0xF2B632, 0x4A2A00},
         {"dig_console", Face::SansBold, 18, "+", 0xFFFFFF, 0xD8E6F5, 0x10243A},
         {"dig_clock", Face::MonoBold, 22, "+", 0xE6FFE8, 0x8EE59A, 0x06300C},
-        {"dig_instructions", Face::SansBold, 16, "+", 0x5A3A10, 0x3A2408, 0xF8EBC8},
+        {"dig_instructions", Face::SansBold, 24, "+", 0xFFF4C2, 0xF2B632, 0x2A1600},
         {"dig_counter", Face::SansBold, 18, nullptr, 0xFFFFFF, 0xFFE08A, 0x402000},
         {"dig_money", Face::SansBold, 18, "$", 0xFFFFFF, 0xCDEFD0, 0x0F3A14},
     };
