@@ -124,7 +124,8 @@ void OptionsDialog::updateControls(int challengeMode) {
         int volume = std::clamp(m_settingsStore->getInt(VolumeValue, FullVolume), 0, FullVolume);
         m_knob->setLocation(m_knobLeft + volume, m_knobY);
     }
-    if (m_profileStore != nullptr && challengeMode == 0 && m_globalScoresMark != nullptr)
+    // The canvas starts outside either mode (-1): only challenge mode (1) leaves the mark.
+    if (m_profileStore != nullptr && challengeMode != 1 && m_globalScoresMark != nullptr)
         m_globalScoresMark->setVisible(m_profileStore->getInt(ScoreSharingValue, 1) != 0);
     clipOverlayToKnob();
     int chosen = m_profileStore != nullptr ? m_profileStore->getInt(CardBackValue, 1) : 1;

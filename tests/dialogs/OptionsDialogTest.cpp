@@ -149,6 +149,10 @@ TEST_F(OptionsDialogTest, SharingMarkTogglesAndChallengeModeLeavesIt) {
     EXPECT_TRUE(child("bGlobalScoresX")->isVisible());
     options->updateControls(0);
     EXPECT_FALSE(child("bGlobalScoresX")->isVisible());
+    // Before any game the canvas is in neither mode: the mark shows the stored choice.
+    profile->setInt(lang::String("VOROREREDE"), 1);
+    options->updateControls(-1);
+    EXPECT_TRUE(child("bGlobalScoresX")->isVisible());
 }
 
 TEST_F(OptionsDialogTest, ChosenCardBackIsWrittenAndFramed) {
