@@ -15,6 +15,8 @@ public:
     bool isDebugMode() const override { return false; }
     bool areCardsMoving() const override { return false; }
     void notifyIn(int, const lang::String&, int) override {}
+    void setGameWon(bool) override {}
+    void setGameLost(bool) override {}
 };
 
 IdleContext idleContext;

@@ -23,6 +23,9 @@ public:
     virtual bool areCardsMoving() const = 0;
     // Posts a named notification delay frames ahead, with the stage's flags.
     virtual void notifyIn(int delay, const lang::String& name, int flags) = 0;
+    // The outcome flags, which a game's end test and undo set and clear.
+    virtual void setGameWon(bool won) = 0;
+    virtual void setGameLost(bool lost) = 0;
 
     // The installed context, or the idle one; never null.
     static GameContext& get();

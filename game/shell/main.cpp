@@ -5,6 +5,7 @@
 #include "game/shell/GameUnitGlobals.h"
 #include "game/shell/MessageLoop.h"
 #include "game/shell/MyFrame.h"
+#include "game/variants/Klondike.h"
 #include "lang/Exception.h"
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
@@ -50,6 +51,7 @@ int main() {
     lang::StartupTable& table = lang::startupTable();
     sprite::placeAllLayerGlobals(table);
     placeGameUnitGlobals(table);
+    placeKlondikeGlobals(table);
     lang::startGlobals();
     return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
 }

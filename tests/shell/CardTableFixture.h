@@ -24,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,32 +94,8 @@ protected:
         store.reset();
     }
 
-    // Writes a description with CRLF line ends (the tokenizer needs them).
-    void write(const std::string& name, const std::string& text) {
-        std::string out;
-        for (char c : text) {
-            if (c == '\n')
-                out += '\r';
-            out += c;
-        }
-        std::ofstream(folder.file(name), std::ios::binary) << out;
-    }
-
     void loadGame() {
-        write("tinytop.txt", "<sprites>\n"
-                             " tinygame  TinyGame:tinylayout.txt  0 0 800 600 0 1\n"
-                             "<end>\n");
-        write("tinylayout.txt",
-              "<data>\n"
-              " 1 -1 -1 1 400 -150 400 -150\n"
-              "<sprites>\n"
-              " istockpilerect    BoundsSprite 100 100 70 100\n"
-              " icolumnonerect    BoundsSprite 250 100 70 100\n"
-              " icolumntworect    BoundsSprite 350 100 70 100\n"
-              " icolumnthreerect  BoundsSprite 450 100 70 100\n"
-              " cardselecthighlight  Sprite  icardselecthighlight  0 0\n"
-              " icardsparkle_foundationcomplete  AnimateSprite  sparkle_found  0 0 8 1 -1\n"
-              "<end>\n");
+        TinyGame::writeDescriptions(folder.path());
         auto* loader =
             new sprite::DataLoader(lang::String(folder.path().c_str()), canvas, settings);
         ASSERT_TRUE(loader->loadDescription(lang::String("tinytop.txt")));

@@ -32,6 +32,8 @@ public:
     void notifyIn(int delay, const lang::String& name, int flags) override {
         posted.push_back({delay, name.getBytes(), flags});
     }
+    void setGameWon(bool value) override { won = value; }
+    void setGameLost(bool value) override { lost = value; }
 
     int currentId = 0;
     bool challengeMode = false;

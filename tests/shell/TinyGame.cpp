@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -84,6 +85,37 @@ bool TinyState::undoLast() {
 }
 
 // ---- Game -------------------------------------------------------------------------------------
+
+namespace {
+
+void writeCrlf(const std::string& path, const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    std::ofstream(path, std::ios::binary) << out;
+}
+
+} // namespace
+
+void TinyGame::writeDescriptions(const std::string& folder) {
+    writeCrlf(folder + "/tinytop.txt", "<sprites>\n"
+                                       " tinygame  TinyGame:tinylayout.txt  0 0 800 600 0 1\n"
+                                       "<end>\n");
+    writeCrlf(folder + "/tinylayout.txt",
+              "<data>\n"
+              " 1 -1 -1 1 400 -150 400 -150\n"
+              "<sprites>\n"
+              " istockpilerect    BoundsSprite 100 100 70 100\n"
+              " icolumnonerect    BoundsSprite 250 100 70 100\n"
+              " icolumntworect    BoundsSprite 350 100 70 100\n"
+              " icolumnthreerect  BoundsSprite 450 100 70 100\n"
+              " cardselecthighlight  Sprite  icardselecthighlight  0 0\n"
+              " icardsparkle_foundationcomplete  AnimateSprite  sparkle_found  0 0 8 1 -1\n"
+              "<end>\n");
+}
 
 const char* const TinyGame::PileRects[PileCount] = {"istockpilerect", "icolumnonerect",
                                                     "icolumntworect", "icolumnthreerect"};

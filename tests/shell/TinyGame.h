@@ -8,6 +8,8 @@
 #include "game/shell/SolitaireState.h"
 #include "lang/Class.h"
 
+#include <string>
+
 class TinyState : public SolitaireState {
 public:
     static constexpr int Stock = 0;
@@ -36,6 +38,10 @@ public:
 
     static constexpr int PileCount = 4;
     static const char* const PileRects[PileCount];
+
+    // Writes the game's two descriptions into the folder: "tinytop.txt" (the game entry, named
+    // "tinygame") and its layout "tinylayout.txt", with the CRLF line ends the tokenizer needs.
+    static void writeDescriptions(const std::string& folder);
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "TinyGame"; }
