@@ -137,17 +137,17 @@ float gainAt(int i) {
 }
 
 // 32-point DCT-II by recursive halving: even outputs from the folded sum, odd outputs from the
-// scaled difference.
-template <int N> struct Dct {
-    static void run(const float* x, float* out, const float* cosines) {
+// scaled difference. T is a float or a vector of four independent transforms.
+template <int N, typename T> struct Dct {
+    static void run(const T* x, T* out, const float* cosines) {
         constexpr int H = N / 2;
-        float g[H], h[H], G[H], Hh[H];
+        T g[H], h[H], G[H], Hh[H];
         for (int k = 0; k < H; ++k) {
             g[k] = x[k] + x[N - 1 - k];
             h[k] = (x[k] - x[N - 1 - k]) * cosines[k];
         }
-        Dct<H>::run(g, G, cosines + H);
-        Dct<H>::run(h, Hh, cosines + H);
+        Dct<H, T>::run(g, G, cosines + H);
+        Dct<H, T>::run(h, Hh, cosines + H);
         for (int m = 0; m < H - 1; ++m) {
             out[2 * m] = G[m];
             out[2 * m + 1] = Hh[m] + Hh[m + 1];
@@ -156,8 +156,8 @@ template <int N> struct Dct {
         out[N - 1] = Hh[H - 1];
     }
 };
-template <> struct Dct<1> {
-    static void run(const float* x, float* out, const float*) { out[0] = x[0]; }
+template <typename T> struct Dct<1, T> {
+    static void run(const T* x, T* out, const float*) { out[0] = x[0]; }
 };
 
 bool failFrame(sndMpegDecoder* d, int* outputBytes) {
@@ -691,14 +691,16 @@ void hybrid(sndMpegDecoder* d, int ch, const sndMpegGranule& g) {
         }
         float* prev = previous + 18 * sb;
         float* keep = next + 18 * sb;
-        for (int i = 0; i < 18; ++i) {
-            float v = out[i] + prev[i];
-            if ((sb & 1) && (i & 1)) {
-                v = -v;
-            }
-            d->hybridOut[ch][i][sb] = v;
-            keep[i] = out[18 + i];
+        // Overlap-add into four slots at a time; odd subbands flip the sign of odd slots.
+        const Vec4 flip = (sb & 1) ? Vec4{1.0f, -1.0f, 1.0f, -1.0f} : Vec4{1.0f, 1.0f, 1.0f, 1.0f};
+        for (int group = 0; group < 4; ++group) {
+            Vec4 v = (load4(out + 4 * group) + load4(prev + 4 * group)) * flip;
+            std::memcpy(d->hybridOut[ch][group][sb], &v, sizeof v);
         }
+        for (int i = 16; i < 18; ++i) {
+            d->hybridOut[ch][4][sb][i - 16] = (out[i] + prev[i]) * flip[i & 1];
+        }
+        std::memcpy(keep, out + 18, 18 * sizeof(float));
     }
     d->hybridIndex[ch] ^= 1;
 }
@@ -717,27 +719,53 @@ inline int16_t toPcm(float v) {
     return static_cast<int16_t>(bits - 0x4B400000);
 }
 
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
+// toPcm on four samples at once, the same clamping and rounding lane by lane.
+inline Int4 toPcm4(Vec4 v) {
+    const Vec4 low = {-32768.0f, -32768.0f, -32768.0f, -32768.0f};
+    const Vec4 high = {32767.0f, 32767.0f, 32767.0f, 32767.0f};
+    v = v > low ? v : low; // NaN fails the test and clamps low, as in toPcm
+    v = v > high ? high : v;
+    Vec4 shifted = v + 12582912.0f;
+    Int4 bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    return bits - 0x4B400000;
+}
+
 // Polyphase synthesis of one granule: 18 slots of 32 samples per channel, interleaved.
 void synthesise(sndMpegDecoder* d, int16_t* pcm) {
     int channels = d->channels;
+    // The transforms of all 18 slots first, four at a time: they depend on the hybrid output
+    // only, while the windowing below runs slot by slot over the ring.
+    float transformed[2][5][32][4];
+    for (int ch = 0; ch < channels; ++ch) {
+        for (int group = 0; group < 5; ++group) {
+            Vec4 x[32];
+            std::memcpy(x, d->hybridOut[ch][group], sizeof x);
+            Vec4 X[32];
+            Dct<32, Vec4>::run(x, X, gDctCos);
+            std::memcpy(transformed[ch][group], X, sizeof X);
+        }
+    }
     for (int slot = 0; slot < 18; ++slot) {
         d->synthesisOffset = (d->synthesisOffset + 15) & 15;
         int offset = d->synthesisOffset;
         for (int ch = 0; ch < channels; ++ch) {
-            float X[32];
-            Dct<32>::run(d->hybridOut[ch][slot], X, gDctCos);
+            const float* X = &transformed[ch][slot >> 2][0][slot & 3]; // stride 4
             float* a = d->synthesis[ch][0] + offset * 18;
             float* b = d->synthesis[ch][1] + offset * 18;
             for (int m = 0; m < 16; ++m) {
-                a[m] = X[16 + m];
+                a[m] = X[4 * (16 + m)];
             }
             a[16] = 0.0f;
             for (int m = 0; m <= 16; ++m) {
-                b[m] = X[16 - m];
+                b[m] = X[4 * (16 - m)];
             }
             Vec4 lo[4] = {};
             Vec4 hi[4] = {};
             float middle = 0.0f;
+#pragma GCC unroll 16
             for (int k = 0; k < 16; ++k) {
                 const float* src = d->synthesis[ch][k & 1] + ((offset + k) & 15) * 18;
                 const float* w = gWindow + k * kWindowRow;
@@ -749,13 +777,18 @@ void synthesise(sndMpegDecoder* d, int16_t* pcm) {
                 middle += w[32] * src[16];
             }
             int16_t* out = pcm + (slot * 32) * channels + ch;
-            for (int j = 0; j < 16; ++j) {
-                out[j * channels] = toPcm(lo[j / 4][j % 4]);
+            for (int q = 0; q < 4; ++q) {
+                Int4 low = toPcm4(lo[q]);
+                Int4 high = toPcm4(hi[q]);
+                for (int lane = 0; lane < 4; ++lane) {
+                    int j = 4 * q + lane;
+                    out[j * channels] = int16_t(low[lane]);
+                    if (j > 0) {
+                        out[(32 - j) * channels] = int16_t(high[lane]);
+                    }
+                }
             }
             out[16 * channels] = toPcm(middle);
-            for (int m = 1; m < 16; ++m) {
-                out[(32 - m) * channels] = toPcm(hi[m / 4][m % 4]);
-            }
         }
     }
 }

@@ -62,7 +62,9 @@ struct sndMpegDecoder {
     float synthesis[2][2][288]; // per channel: 16 time slots x 18 of the DCT's two halves
     int synthesisOffset;        // ring position, 0-15, shared by both channels
     float spectrum[2][576];     // dequantised, after stereo processing
-    float hybridOut[2][18][32];
+    // Hybrid output by time slot, four slots side by side ([slot / 4][subband][slot % 4], two
+    // slots of padding) so the synthesis transforms four slots at once.
+    float hybridOut[2][5][32][4];
 
     int scfsi[2][4];
     sndMpegGranule granule[2][2];

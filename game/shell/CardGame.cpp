@@ -7,6 +7,7 @@
 #include "game/shell/SolitaireState.h"
 #include "lang/ObjectLock.h"
 #include "platform/kernel/kernel.h"
+#include "sprite/ButtonMixin.h"
 #include "sprite/DataLoader.h"
 #include "sprite/GameCanvas3.h"
 #include "sprite/RotateCardSprite.h"
@@ -171,6 +172,14 @@ bool CardGame::tickCardTable(int frame, util::Rectangle* outBounds, util::Region
     if (canvas != nullptr && hasState() && (isPlaying() || hasHeldCards()) &&
         !canvas->isGameLost() && isVisibleSprite(canvas->getSprite("iconsoletimer")) &&
         !isVisibleSprite(canvas->getDimSprite())) {
+        // No reshuffle in the last seconds: it could not finish before the clock runs out.
+        int clock = m_state->getClock();
+        sprite::DialogSprite* console = canvas->getConsoleDialog();
+        sprite::SpriteBase* reshuffle =
+            console != nullptr ? console->getSprite("ibtn_reshuffle") : nullptr;
+        if (clock >= 0 && clock < 5 && reshuffle != nullptr &&
+            reshuffle->isInstanceOf("ButtonSprite"))
+            dynamic_cast<sprite::ButtonMixin*>(reshuffle)->setEnabled(false);
         advanceClock();
         if (m_state->getClock() == 0) {
             endCardMove();

@@ -69,6 +69,7 @@ FennimoorCanvas::FennimoorCanvas()
 FennimoorCanvas::~FennimoorCanvas() {
     if (&GameContext::get() == static_cast<GameContext*>(this))
         GameContext::install(nullptr);
+    lang::safeRelease(currentGame);
     for (window::ImageBase*& image : particleImages)
         lang::safeRelease(image);
     for (int i = 0; i < FIREWORK_COUNT; ++i) {

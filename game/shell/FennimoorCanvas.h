@@ -62,7 +62,8 @@ public:
     // Clears the image layer's loadingForced flag: from now on pictures of a description get
     // their pixels on first use.
     FennimoorCanvas();
-    // Releases the bound sprites, the particle images and the profile store, then the stage.
+    // Takes itself out as the game context; releases the running game, the bound sprites, the
+    // particle images and the profile store, then the stage.
     ~FennimoorCanvas() override;
     FennimoorCanvas(const FennimoorCanvas&) = delete;
     FennimoorCanvas& operator=(const FennimoorCanvas&) = delete;
@@ -111,12 +112,12 @@ public:
 
     // ---- Table operations ----
     // Hides the plain pop-up menu, both instruction books, options, main menu, console and
-    // challenge menu, then "Dim" unless a box still needs it.
+    // challenge menu, then "Dim" unless a box still needs it, then the running game.
     void hideAllDialogs();
     // "Dim" goes when options, winner, give-up box and profile chooser are all hidden.
     void hideDimIfNoDialog();
     // Challenge menu and instruction books hidden; console (deal button hidden) and the plain
-    // pop-up menu shown; "Dim" hidden unless a box needs it.
+    // pop-up menu shown; the dealer at its rest; "Dim" hidden unless a box needs it.
     void showPlayTable();
     // Centres the sprite on the canvas.
     void centreDialog(sprite::SpriteBase* dialog);
@@ -354,6 +355,8 @@ protected:
     void enterInstructions();
     // The screen swap of a transition kind at its midpoint.
     void swapScreens(int kind);
+    // The box a lost game leaves up: the game-over box, else the give-up box.
+    sprite::DialogSprite* lossBox() const;
     // The pause sign and "Dim" on top while paused; hidden again on leaving.
     void showPauseSigns(bool on);
 

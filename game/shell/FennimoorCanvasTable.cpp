@@ -3,6 +3,7 @@
 #include "game/shell/FennimoorCanvas.h"
 
 #include "game/dialogs/PopUpMenu.h"
+#include "game/shell/CardGame.h"
 #include "sprite/ButtonMixin.h"
 #include "sprite/DialogSprite.h"
 #include "sprite/NewFontSprite.h"
@@ -73,6 +74,8 @@ void FennimoorCanvas::hideAllDialogs() {
     hide(m_console);
     hide(m_challengeMenu);
     hideDimIfNoDialog();
+    if (currentGame)
+        currentGame->setVisible(false);
 }
 
 void FennimoorCanvas::hideDimIfNoDialog() {
@@ -89,6 +92,7 @@ void FennimoorCanvas::showPlayTable() {
         m_console->setVisible(true);
     }
     show(m_popUpMenu);
+    placeDealer();
     hideDimIfNoDialog();
 }
 

@@ -62,6 +62,10 @@ void FennimoorCanvas::transitionHook(int layer) {
     swapScreens(kind);
 }
 
+sprite::DialogSprite* FennimoorCanvas::lossBox() const {
+    return isShown(m_gameOver) ? m_gameOver : m_giveUp;
+}
+
 void FennimoorCanvas::swapScreens(int kind) {
     switch (kind) {
     case TRANSITION_MAIN_TO_CHALLENGES:
@@ -83,21 +87,14 @@ void FennimoorCanvas::swapScreens(int kind) {
         break;
     case TRANSITION_LOSS_TO_MAIN:
         hide(m_dim);
-        hide(isShown(m_gameOver) ? m_gameOver : m_giveUp);
+        hide(lossBox());
         show(m_mainMenu);
         setState(STATE_MAIN_MENU);
         break;
     case TRANSITION_WINNER_TO_CHALLENGES:
-        hide(m_dim);
-        hide(m_winner);
-        hide(m_console);
-        show(m_challengeMenu);
-        if (ChallengeDialog* menu = challengeMenuOf(m_challengeMenu))
-            menu->resetMarqueeLights();
-        break;
     case TRANSITION_LOSS_TO_CHALLENGES:
         hide(m_dim);
-        hide(isShown(m_gameOver) ? m_gameOver : m_giveUp);
+        hide(kind == TRANSITION_WINNER_TO_CHALLENGES ? m_winner : lossBox());
         hide(m_console);
         show(m_challengeMenu);
         if (ChallengeDialog* menu = challengeMenuOf(m_challengeMenu))

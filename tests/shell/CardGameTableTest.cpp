@@ -8,6 +8,8 @@
 #include "io/ByteArrayInputStream.h"
 #include "io/ByteArrayOutputStream.h"
 #include "lang/ByteArray.h"
+#include "sprite/ButtonMixin.h"
+#include "sprite/DialogSprite.h"
 #include "sprite/NumberSprite.h"
 
 #include <cmath>
@@ -259,6 +261,19 @@ TEST_F(CardGameClockTest, RunsDownOnlyWhileTheGameIsLiveAndLosesAtZero) {
     second();
     EXPECT_EQ(game->getState()->getClock(), 0);
     EXPECT_TRUE(canvas->isGameLost());
+}
+
+TEST_F(CardGameClockTest, TheLastSecondsTakeTheReshuffleButtonAway) {
+    auto* reshuffle =
+        dynamic_cast<sprite::ButtonMixin*>(canvas->getConsoleDialog()->getSprite("ibtn_reshuffle"));
+    ASSERT_NE(reshuffle, nullptr);
+    reshuffle->setEnabled(true);
+    game->getState()->setClock(5);
+    frame();
+    EXPECT_NE(reshuffle->getState(), 0);
+    game->getState()->setClock(4);
+    frame();
+    EXPECT_EQ(reshuffle->getState(), 0);
 }
 
 TEST_F(CardGameClockTest, HalfSecondsAddUp) {

@@ -177,3 +177,16 @@ protected:
 };
 
 inline lang::StartupTable* FennimoorCanvasFixture::globals = nullptr;
+
+// The canvas loaded with the profile "Ann" open, its records of the load forgotten.
+class LoadedCanvas : public FennimoorCanvasFixture {
+protected:
+    void SetUp() override {
+        FennimoorCanvasFixture::SetUp();
+        if (IsSkipped())
+            return;
+        chooseProfile("Ann");
+        load();
+        canvas->forget();
+    }
+};

@@ -85,6 +85,25 @@ TEST_F(FennimoorCanvasGameTest, APressDuringTheDealHurriesItAndIsConsumed) {
     EXPECT_EQ(game->getDealInterval(), 1);
 }
 
+TEST_F(FennimoorCanvasGameTest, UndoIsOfferedOnlyWithAMoveToTakeBackInALiveTable) {
+    canvas->getConsoleDialog()->setVisible(true);
+    auto* undo =
+        dynamic_cast<sprite::ButtonMixin*>(canvas->getConsoleDialog()->getSprite("btn_undo"));
+    ASSERT_NE(undo, nullptr);
+    dealToTheEnd();
+    EXPECT_EQ(undo->getState(), 0) << "nothing to take back yet";
+    static_cast<TinyState*>(game->getState())->moveCards(3, 2, 1);
+    canvas->setState(FennimoorCanvas::STATE_PLAYING);
+    EXPECT_EQ(undo->getState(), 1);
+    canvas->setState(FennimoorCanvas::STATE_GATHERING);
+    EXPECT_EQ(undo->getState(), 0);
+    canvas->setState(FennimoorCanvas::STATE_CARDS_MOVING);
+    EXPECT_EQ(undo->getState(), 1);
+    canvas->setGameLost(true);
+    canvas->setState(FennimoorCanvas::STATE_PLAYING);
+    EXPECT_EQ(undo->getState(), 0);
+}
+
 TEST_F(FennimoorCanvasGameTest, TheClockRunsOnlyWhileTheGameIsLive) {
     kernel_testing::FakeClock clock(1000);
     dealToTheEnd();

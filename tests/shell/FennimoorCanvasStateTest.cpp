@@ -17,17 +17,7 @@ bool contains(const std::vector<int>& list, int value) {
 
 } // namespace
 
-class CanvasStates : public FennimoorCanvasFixture {
-protected:
-    void SetUp() override {
-        FennimoorCanvasFixture::SetUp();
-        if (IsSkipped())
-            return;
-        chooseProfile("Ann");
-        load();
-        canvas->forget();
-    }
-};
+using CanvasStates = LoadedCanvas;
 
 TEST_F(CanvasStates, LoadingEndsOnTheMainMenuWithTheFirstMusic) {
     // Loaded over again to hear the entry from the loading state.

@@ -8,17 +8,8 @@
 
 #include <set>
 
-class CanvasTransitions : public FennimoorCanvasFixture {
+class CanvasTransitions : public LoadedCanvas {
 protected:
-    void SetUp() override {
-        FennimoorCanvasFixture::SetUp();
-        if (IsSkipped())
-            return;
-        chooseProfile("Ann");
-        load();
-        canvas->forget();
-    }
-
     // Only these screens up.
     void showOnly(std::initializer_list<const char*> names) {
         canvas->hideAllDialogs();
