@@ -132,4 +132,6 @@ void BM_PaintLateKlondikeTable(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_PaintLateKlondikeTable)->Unit(benchmark::kMillisecond);
+// The CPU column counts every thread, the software rasteriser's included: on a busy machine it
+// says more than the wall time.
+BENCHMARK(BM_PaintLateKlondikeTable)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);

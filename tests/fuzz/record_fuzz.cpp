@@ -39,6 +39,8 @@ public:
     bool isDebugMode() const override { return false; }
     bool areCardsMoving() const override { return false; }
     void notifyIn(int, const lang::String&, int) override {}
+    void setGameWon(bool) override {}
+    void setGameLost(bool) override {}
 
     const Game* game = nullptr;
     int configured = 0;
