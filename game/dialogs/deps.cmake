@@ -1,6 +1,7 @@
 # Replies of the high-score service are XML, read with libxml2.
 pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 target_link_libraries(fennimoor_dialogs PUBLIC PkgConfig::LIBXML2)
-# The canvas calls into the menus it binds (the chooser, the main menu, its marquee) as much as
-# they call the canvas: the two libraries link each other.
+
+# The canvas calls into the dialogs it binds (the menus, the chooser, the table's dialogs) as much
+# as they call the canvas: the two libraries link each other.
 target_link_libraries(fennimoor_shell PUBLIC fennimoor_dialogs)

@@ -92,6 +92,9 @@ public:
     // The names of the challenge menu and the rule books (FennimoorCanvasChallengeEvents.cpp);
     // false for any other name.
     bool onChallengeMenuEvent(const lang::String& name);
+    // The options box opened from either menu and closed (FennimoorCanvasTableDialogEvents.cpp);
+    // false for any other name.
+    bool onTableDialogEvent(const lang::String& name);
     // A click during the win or game-over box asks the sequences to skip to their end; a press
     // on the table (not on a pop-up menu) brings the console's layers back on top.
     bool mousePressed(window::Event* e, lang::Object** source, lang::String* outName) override;

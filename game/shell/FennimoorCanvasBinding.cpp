@@ -7,8 +7,11 @@
 #include "game/dialogs/ChallengeDialog.h"
 #include "game/dialogs/ChoosePlayer.h"
 #include "game/dialogs/MainMenuDialog.h"
+#include "game/dialogs/OptionsDialog.h"
+#include "game/dialogs/WinnerDialog.h"
 #include "lang/loadText.h"
 #include "platform/kernel/kernel.h"
+#include "sound/AudioClip.h"
 #include "sprite/AnimateSprite.h"
 #include "sprite/DataLoader.h"
 #include "sprite/DialogSprite.h"
@@ -16,6 +19,7 @@
 #include "sprite/NewFontSprite.h"
 #include "sprite/NumberSprite.h"
 #include "sprite/User.h"
+#include "window/Frame.h"
 #include "window/ImageWinDX.h"
 
 #include <string>
@@ -23,6 +27,8 @@
 namespace {
 
 const int LayoutNumberCount = 6;
+// The options box loops this entry of the sound table while its knob is dragged.
+const int OptionsTestSound = 14;
 const int FireworkParticles = 200;
 
 void debugLine(const std::string& text) {
@@ -123,6 +129,15 @@ void FennimoorCanvas::bindSprites(sprite::DataLoader* loader) {
     hideAllDialogs();
     m_autoplaySign = bindSprite("iautoplay", "SpriteBase");
     hide(m_autoplaySign);
+    if (OptionsDialog* options = OptionsDialog::cast(m_options)) {
+        options->setUserStores(getSettings(), profileStore);
+        if (OptionsTestSound < sounds.length)
+            options->setTestSound(static_cast<window::AudioClip*>(sounds.data[OptionsTestSound]));
+        window::Component* frame = getParent();
+        while (frame && !frame->isInstanceOf("Frame"))
+            frame = frame->getParent();
+        options->setFrame(static_cast<window::Frame*>(frame));
+    }
 
     // 4. The profile that was open when the program last ran.
     openLastProfile();
@@ -141,6 +156,8 @@ void FennimoorCanvas::bindSprites(sprite::DataLoader* loader) {
         as<sprite::AnimateSprite>(bindSprite("ipreviewcardlayouts", "AnimateSprite"));
     hide(m_cardLayoutPreview);
     m_winner = as<sprite::DialogSprite>(bindSprite("winnerdlg", "DialogSprite"));
+    if (WinnerDialog* winner = WinnerDialog::cast(m_winner))
+        winner->setProfileStore(profileStore);
     hide(m_winner);
     m_gameOver = as<sprite::DialogSprite>(bindSprite("gameoverdlg", "DialogSprite"));
     m_giveUp = as<sprite::DialogSprite>(bindSprite("giveupdlg", "DialogSprite"));

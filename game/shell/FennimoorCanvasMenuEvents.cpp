@@ -65,7 +65,7 @@ void FennimoorCanvas::onNamedEvent(lang::Object* source, lang::String* eventName
             ShellExecuteA(nullptr, nullptr, address.getBytes(), nullptr, nullptr, SW_SHOWNORMAL);
         return;
     }
-    if (onChallengeMenuEvent(*eventName))
+    if (onChallengeMenuEvent(*eventName) || onTableDialogEvent(*eventName))
         return;
     GameCanvas3::onNamedEvent(source, eventName);
 }

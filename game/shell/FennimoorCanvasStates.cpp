@@ -3,8 +3,10 @@
 #include "game/shell/FennimoorCanvas.h"
 
 #include "game/dialogs/ChoosePlayer.h"
+#include "game/dialogs/ConsoleDialog.h"
 #include "game/dialogs/InstructionsDialog.h"
 #include "game/dialogs/MainMenuDialog.h"
+#include "game/dialogs/PopUpMenu.h"
 #include "game/shell/SolitaireState.h"
 #include "lang/ObjectLock.h"
 #include "sprite/ButtonMixin.h"
@@ -103,6 +105,9 @@ void FennimoorCanvas::setState(int newState) {
     }
     onGameStateChange(state, newState, s);
     state = s;
+    if (s == STATE_DEALING || s == STATE_REDEAL)
+        if (ConsoleDialog* console = ConsoleDialog::cast(m_console))
+            console->updateReshuffles();
     updateUndoButton();
 }
 
@@ -161,6 +166,13 @@ void FennimoorCanvas::enterInstructions() {
 
 void FennimoorCanvas::enterMainMenu() {
     bool fromLoading = state == STATE_LOADING;
+    if (ConsoleDialog* console = ConsoleDialog::cast(m_console)) {
+        console->updateReshuffles();
+        console->hideTitleFrame();
+    }
+    for (sprite::DialogSprite* menu : {m_popUpMenu, m_challengePopUpMenu})
+        if (PopUpMenu* popUp = PopUpMenu::cast(menu))
+            popUp->rollUp();
     hide(m_popUpMenu);
     hide(m_challengePopUpMenu);
     playSoundAt(fromLoading ? MusicAfterLoading : MusicOnReturn);

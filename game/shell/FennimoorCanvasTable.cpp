@@ -2,6 +2,7 @@
 // pointer press around the stage's own handling, the console clock and the saving sign.
 #include "game/shell/FennimoorCanvas.h"
 
+#include "game/dialogs/PopUpMenu.h"
 #include "game/shell/CardGame.h"
 #include "sprite/ButtonMixin.h"
 #include "sprite/DialogSprite.h"
@@ -148,6 +149,8 @@ bool FennimoorCanvas::mousePressed(window::Event* e, lang::Object** source, lang
         if (produced && source && *source == menu) {
             // A button the press hit is named by the menu, whether it acts now or on release.
             bool overButton = !menu->getResultName().isEmpty() || !menu->getPressedName().isEmpty();
+            if (PopUpMenu* popUp = PopUpMenu::cast(menu))
+                overButton = popUp->isOverButtons(e->x, e->y);
             if (overButton)
                 stopGameAutoplay();
             menuTookPress = true;

@@ -3,6 +3,7 @@
 
 #include "game/dialogs/ChallengeDialogGlobals.h"
 #include "game/dialogs/MenuDialogGlobals.h"
+#include "game/dialogs/TableDialogGlobals.h"
 #include "game/shell/DealerSprite.h"
 
 lang::StartupGlobal<lang::String> scoreSharingKey([](void* at) {
@@ -30,4 +31,5 @@ void placeGameUnitGlobals(lang::StartupTable& table) {
     placeDealerGlobals(table);
     placeMenuDialogGlobals(table);
     placeChallengeDialogGlobals(table);
+    placeTableDialogGlobals(table);
 }

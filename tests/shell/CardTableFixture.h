@@ -5,8 +5,8 @@
 
 #include "game/shell/CardGame.h"
 #include "game/shell/DealerSprite.h"
-#include "game/shell/GameUnitGlobals.h"
 #include "game/shell/FennimoorCanvas.h"
+#include "game/shell/GameUnitGlobals.h"
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
 #include "platform/kernel/kernel_testing.h"

@@ -7,6 +7,7 @@
 #include "game/dialogs/MenuDialogGlobals.h"
 #include "game/shell/DealerSprite.h"
 #include "game/shell/FennimoorCanvas.h"
+#include "game/shell/GameUnitGlobals.h"
 #include "game/shell/SolitaireState.h"
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
@@ -90,6 +91,7 @@ protected:
     static void SetUpTestSuite() {
         globals = new lang::StartupTable();
         sprite::placeAllLayerGlobals(*globals);
+        placeGameUnitGlobals(*globals);
         placeMenuDialogGlobals(*globals);
         placeDealerGlobals(*globals);
         placeChallengeDialogGlobals(*globals);

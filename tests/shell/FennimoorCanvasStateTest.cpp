@@ -423,7 +423,8 @@ TEST_F(CanvasPress, NothingIsRaisedOverAMenuABoxOrATransition) {
         const char* what;
         int x, y;
     };
-    for (const Case& c : {Case{"pop-up menu", 700, 400}, Case{"main menu", 100, 100},
+    // A closed pop-up menu takes presses on its button only (its entries lie outside their clip).
+    for (const Case& c : {Case{"pop-up menu", 700, 560}, Case{"main menu", 100, 100},
                           Case{"Dim", 100, 100}, Case{"transition", 100, 100}}) {
         toTable();
         std::string what = c.what;

@@ -201,7 +201,7 @@ void ButtonArt::paintAll(Catalog& catalog) {
         {"ib_changeplayer", "Change Player", 130, 28, ButtonTone::Wood},
         {"ib_deal", "Deal", 96, 34, ButtonTone::Gold},
         {"ib_giveup", "Give Up", 96, 34, ButtonTone::Red},
-        {"ib_menu", "Menu", 96, 34, ButtonTone::Wood},
+        {"ib_menu", "Menu", 160, 34, ButtonTone::Wood},
         {"ib_instructions", "How to Play", 160, 32, ButtonTone::Blue},
         {"ib_popupmainmenu", "Main Menu", 160, 32, ButtonTone::Wood},
         {"ib_popupoptions", "Options", 160, 32, ButtonTone::Blue},

@@ -81,7 +81,7 @@ void PanelArt::paintPanels(Catalog& catalog) {
         {"ipanel_instructions", 680, 520, "", kNavy, kNavyDark},
         {"ipanel_infobox", 270, 330, "", kNavy, kNavyDark},
         {"ipanel_challengeinfo", 300, 90, "", kWine, kWineDark},
-        {"ipanel_popup", 170, 160, "", kTeal, kTealDark},
+        {"ipanel_popup", 160, 160, "", kTeal, kTealDark},
     };
     for (const PanelKind& s : kinds) {
         Picture pic = panel(s.w, s.h, s.title, s.top, s.bottom);
