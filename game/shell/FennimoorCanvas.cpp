@@ -147,8 +147,13 @@ void FennimoorCanvas::minimized() {
 }
 
 void FennimoorCanvas::stepFrame() {
+    // A hidden window skips the whole frame; a canvas with no window (headless) still steps.
+    if (hwnd != nullptr && !isVisible())
+        return;
     {
         ObjectLock guard(this);
+        if (isGameStartDue())
+            startRequestedGame();
         if (pauseRequested && isTableState(state))
             setState(STATE_PAUSED);
         updateGameClock();

@@ -316,6 +316,22 @@ public:
     void bringDealer();
     // A game with nothing to resume: its instructions over the console, ready to deal.
     bool startGameWithInstructions();
+    // ---- The game start by name (FennimoorCanvasGameStart.cpp) ----
+    // A start request is due once no transition runs and, unless a stored challenge resumes,
+    // the lights of the menu on show have gone dark.
+    bool isGameStartDue();
+    // The requested game put on the table: resumed or dealt anew; a game the descriptions made
+    // no card game for leaves the menu as it was.
+    void startRequestedGame();
+    // "Start game", the console's deal button: the game waiting behind its instructions deals.
+    bool onGameStartEvent(const lang::String& name);
+    // The console's title: the game's name alone, or in challenge mode game and rule name with
+    // the run count and the clock; answers the width of what is shown.
+    int showConsoleTitle(const lang::String& gameName, const lang::String& ruleName);
+    void hideConsoleTitle();
+    // Challenge 40 allows one pass through the stock.
+    void applyDeckTurnLimit();
+    bool hasRunningGame() const { return currentGame != nullptr; }
     // The game is decided: the pop-up menus roll down, the clock warning stops, and the result
     // is staged once (state 2 or 0).
     void onGameWon();

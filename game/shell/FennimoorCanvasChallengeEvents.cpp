@@ -100,7 +100,7 @@ bool FennimoorCanvas::onChallengeMenuEvent(const lang::String& name) {
         show(m_resumeGame);
         return true;
     }
-    if (name.startsWith("Challenge_") && menuUp) {
+    if ((name.startsWith("bStartGame") || name.startsWith("Challenge_")) && menuUp) {
         playSoundAt(SoundClick);
         startPendingGame = true;
         pendingGameName = name;

@@ -65,7 +65,8 @@ void FennimoorCanvas::onNamedEvent(lang::Object* source, lang::String* eventName
             ShellExecuteA(nullptr, nullptr, address.getBytes(), nullptr, nullptr, SW_SHOWNORMAL);
         return;
     }
-    if (onChallengeMenuEvent(*eventName) || onTableDialogEvent(*eventName))
+    if (onChallengeMenuEvent(*eventName) || onTableDialogEvent(*eventName) ||
+        onGameStartEvent(*eventName))
         return;
     GameCanvas3::onNamedEvent(source, eventName);
 }
