@@ -3,6 +3,7 @@
 // instructions, and the first steps once a game is decided.
 #include "game/shell/FennimoorCanvas.h"
 
+#include "game/dialogs/ConsoleDialog.h"
 #include "game/shell/CardGame.h"
 #include "game/shell/DealerSprite.h"
 #include "game/shell/SolitaireState.h"
@@ -234,7 +235,10 @@ bool FennimoorCanvas::startGameWithInstructions() {
         currentGame->resetReshuffles();
     }
     setState(STATE_INSTRUCTIONS);
-    if (m_console != nullptr)
+    // The console's own class enables the deal button and puts the give-up button away.
+    if (ConsoleDialog* console = ConsoleDialog::cast(m_console))
+        console->showDealButton(true);
+    else if (m_console != nullptr)
         show(m_console->getSprite("btn_deal"));
     for (int part = 0; part < 3; part++) {
         raiseToTop(m_consoleTitle[part]);
