@@ -24,11 +24,11 @@ struct PlainGame {
     int id;
 };
 const PlainGame PlainGames[] = {
-    {"Klondike", ChallengeLadder::KLONDIKE},   {"LaBelleLucie", ChallengeLadder::LABELLELUCIE},
-    {"Nestor", ChallengeLadder::NESTOR},       {"Pyramid", ChallengeLadder::PYRAMID},
-    {"TriPeaks", ChallengeLadder::TRIPEAKS},   {"Addiction", ChallengeLadder::ADDICTION},
-    {"Canfield", ChallengeLadder::CANFIELD},   {"Freecell", ChallengeLadder::FREECELL},
-    {"FortyThieves", ChallengeLadder::FORTY},  {"Spider", ChallengeLadder::SPIDER},
+    {"Klondike", ChallengeLadder::KLONDIKE},  {"LaBelleLucie", ChallengeLadder::LABELLELUCIE},
+    {"Nestor", ChallengeLadder::NESTOR},      {"Pyramid", ChallengeLadder::PYRAMID},
+    {"TriPeaks", ChallengeLadder::TRIPEAKS},  {"Addiction", ChallengeLadder::ADDICTION},
+    {"Canfield", ChallengeLadder::CANFIELD},  {"Freecell", ChallengeLadder::FREECELL},
+    {"FortyThieves", ChallengeLadder::FORTY}, {"Spider", ChallengeLadder::SPIDER},
 };
 
 // A challenge's name begins with its base game's prefix; tested in this order.
@@ -147,8 +147,8 @@ void FennimoorCanvas::startRequestedGame() {
     // menu: the menu stays, ready for another choice.
     sprite::SpriteBase* named = getSprite(choice.layout);
     if (named == nullptr || !named->isInstanceOf("CardGame")) {
-        OutputDebugStringA((lang::String("FennimoorCanvas: no card game \"") + choice.layout + "\" for \"" +
-                            pendingGameName + "\"\n")
+        OutputDebugStringA((lang::String("FennimoorCanvas: no card game \"") + choice.layout +
+                            "\" for \"" + pendingGameName + "\"\n")
                                .getBytes());
         if (isShown(m_mainMenu) && m_mainMenu->isInstanceOf("MainMenuDialog"))
             static_cast<MainMenuDialog*>(m_mainMenu)->resetMenu();
@@ -295,9 +295,9 @@ int FennimoorCanvas::showConsoleTitle(const lang::String& gameName, const lang::
         m_consoleTimerIcon->setLocation(second->getX() + second->getWidth() + TimerIconGap,
                                         m_consoleTimerIcon->getY());
         shiftLeft((m_consoleTimerIcon->getWidth() + TimerIconAllowance) / 2);
-        m_consoleTimerIcon->setLocation(m_consoleTimerIcon->getX() -
-                                            (m_consoleTimerIcon->getWidth() + TimerIconAllowance) / 2,
-                                        m_consoleTimerIcon->getY());
+        m_consoleTimerIcon->setLocation(
+            m_consoleTimerIcon->getX() - (m_consoleTimerIcon->getWidth() + TimerIconAllowance) / 2,
+            m_consoleTimerIcon->getY());
         if (m_consoleTimerNumber != nullptr) {
             m_consoleTimerNumber->setLocation(m_consoleTimerIcon->getX() + TimerNumberOffsetX,
                                               m_consoleTimerIcon->getY() + TimerNumberOffsetY);

@@ -75,10 +75,11 @@ TEST_F(KlondikeGameStartTest, AChoiceStartsKlondikeOnceTheLightsAreDarkAndDeals)
         EXPECT_FALSE(menu->isVisible());
         EXPECT_EQ(canvas->getCurrentGame(), game);
         EXPECT_TRUE(canvas->getConsoleDialog()->isVisible());
-        auto* dealButton = dynamic_cast<sprite::ButtonMixin*>(
-            canvas->getConsoleDialog()->getSprite("btn_deal"));
+        auto* dealButton =
+            dynamic_cast<sprite::ButtonMixin*>(canvas->getConsoleDialog()->getSprite("btn_deal"));
         ASSERT_NE(dealButton, nullptr);
-        EXPECT_NE(dealButton->getState(), sprite::ButtonMixin::DISABLED) << "the deal button answers";
+        EXPECT_NE(dealButton->getState(), sprite::ButtonMixin::DISABLED)
+            << "the deal button answers";
         EXPECT_EQ(canvas->getCurrentId(), 0);
         EXPECT_EQ(canvas->getChallengeMode(), 0);
         EXPECT_STREQ(canvas->getGameKey().getBytes(), loadText("IDS_KLONDIKE_GAMENAME").getBytes());
