@@ -143,6 +143,20 @@ TEST_F(LoadedCanvas, AChallengeIsBookedUnderItsOwnNamesAndClearsBothChallengeRec
     EXPECT_EQ(profile->getInt(klondike + "_Won", 0), 0);
 }
 
+TEST_F(LoadedCanvas, AThreeInARowRunStaysOneGameInProgressUntilItsThirdWin) {
+    canvas->setChallengeMode(1);
+    canvas->setCurrentId(13);
+    canvas->resetGameOutcome();
+    canvas->setGameInProgress(true);
+    const bool inProgressAfter[] = {true, true, false};
+    for (int win = 0; win < 3; ++win) {
+        canvas->onGameWon();
+        canvas->resetGameOutcome();
+        EXPECT_EQ(canvas->isGameInProgress(), inProgressAfter[win]) << "after win " << win + 1;
+    }
+    EXPECT_EQ(counters(canvas), "3 0 3 3") << "every win of the run is booked";
+}
+
 TEST_F(LoadedCanvas, AWinClearsBothRecordsOfTheGame) {
     sprite::User* profile = canvas->getProfileStore();
     ASSERT_NE(profile, nullptr);
