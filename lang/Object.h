@@ -55,4 +55,14 @@ inline void safeRelease(ObjectI* object) {
     }
 }
 
+// Points a held reference at another object: the new one is referenced before the old one is
+// dropped, so holding the same object again is safe.
+template <typename T> void holdReference(T*& held, T* object) {
+    if (object != nullptr) {
+        object->addRef();
+    }
+    safeRelease(held);
+    held = object;
+}
+
 } // namespace lang

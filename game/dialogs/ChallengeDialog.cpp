@@ -114,10 +114,7 @@ int ChallengeDialog::getRecord(int game, int slot) const {
 }
 
 void ChallengeDialog::setProfileStore(sprite::User* store) {
-    if (store != nullptr)
-        store->addRef();
-    lang::safeRelease(m_profileStore);
-    m_profileStore = store;
+    lang::holdReference(m_profileStore, store);
 }
 
 // ---- Loading ----------------------------------------------------------------------------------

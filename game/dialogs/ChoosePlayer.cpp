@@ -57,14 +57,8 @@ bool ChoosePlayer::isInstanceOf(const char* className) const {
 }
 
 void ChoosePlayer::setUserStores(sprite::User* settingsStore, sprite::User* profiles) {
-    if (settingsStore != nullptr)
-        settingsStore->addRef();
-    if (profiles != nullptr)
-        profiles->addRef();
-    lang::safeRelease(settings);
-    lang::safeRelease(profileStore);
-    settings = settingsStore;
-    profileStore = profiles;
+    lang::holdReference(settings, settingsStore);
+    lang::holdReference(profileStore, profiles);
 }
 
 void ChoosePlayer::setProfileName(const lang::String& displayName) {

@@ -130,14 +130,8 @@ void MainMenuDialog::childrenLoaded(sprite::DataLoader* nested) {
 // ---------------------------------------------------------------------
 
 void MainMenuDialog::setUserStores(sprite::User* settingsStore, sprite::User* profiles) {
-    if (settingsStore != nullptr)
-        settingsStore->addRef();
-    if (profiles != nullptr)
-        profiles->addRef();
-    lang::safeRelease(settings);
-    lang::safeRelease(profileStore);
-    settings = settingsStore;
-    profileStore = profiles;
+    lang::holdReference(settings, settingsStore);
+    lang::holdReference(profileStore, profiles);
     linkShown = settings == nullptr || settings->getInt(lang::String("SHOWLINK"), 1) == 1;
     if (!linkShown) {
         setButtonEnabled(linkButton, false);

@@ -65,21 +65,12 @@ bool OptionsDialog::isInstanceOf(const char* className) const {
 }
 
 void OptionsDialog::setUserStores(sprite::User* settings, sprite::User* profile) {
-    if (settings != nullptr)
-        settings->addRef();
-    if (profile != nullptr)
-        profile->addRef();
-    lang::safeRelease(m_settingsStore);
-    lang::safeRelease(m_profileStore);
-    m_settingsStore = settings;
-    m_profileStore = profile;
+    lang::holdReference(m_settingsStore, settings);
+    lang::holdReference(m_profileStore, profile);
 }
 
 void OptionsDialog::setTestSound(window::AudioClip* clip) {
-    if (clip != nullptr)
-        clip->addRef();
-    lang::safeRelease(m_testSound);
-    m_testSound = clip;
+    lang::holdReference(m_testSound, clip);
 }
 
 void OptionsDialog::childrenLoaded(sprite::DataLoader* nested) {

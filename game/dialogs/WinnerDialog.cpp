@@ -93,10 +93,7 @@ bool WinnerDialog::isInstanceOf(const char* className) const {
 }
 
 void WinnerDialog::setProfileStore(sprite::User* store) {
-    if (store != nullptr)
-        store->addRef();
-    lang::safeRelease(m_profileStore);
-    m_profileStore = store;
+    lang::holdReference(m_profileStore, store);
 }
 
 void WinnerDialog::childrenLoaded(sprite::DataLoader* nested) {

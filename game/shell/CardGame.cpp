@@ -86,10 +86,7 @@ void CardGame::setRunningState(SolitaireState* state) {
 }
 
 void CardGame::setUser(sprite::User* user) {
-    if (user != nullptr)
-        user->addRef();
-    lang::safeRelease(m_user);
-    m_user = user;
+    lang::holdReference(m_user, user);
 }
 
 sprite::SpriteBase* CardGame::findSprite(const char* name) {

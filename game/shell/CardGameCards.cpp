@@ -181,10 +181,7 @@ bool CardGame::isPileComplete(int pile) {
 // ---- Highlights and sparkles -----------------------------------------------------------------
 
 void CardGame::setSelectionHighlight(sprite::SpriteBase* highlight) {
-    if (highlight != nullptr)
-        highlight->addRef();
-    lang::safeRelease(m_selectionHighlight);
-    m_selectionHighlight = highlight;
+    lang::holdReference(m_selectionHighlight, highlight);
 }
 
 void CardGame::resetHighlights() {

@@ -38,6 +38,13 @@ void CardGame::advanceClock() {
     bool changed = false;
     while (m_accumulatedSeconds >= 1.0) {
         m_accumulatedSeconds -= 1.0;
+        // A clock not yet set (a game started before its challenge's time was known) takes
+        // the challenge's time before its first second comes off.
+        if (m_state->getClock() < 0 && canvas != nullptr) {
+            int seconds = canvas->getBeatClockTime();
+            if (seconds >= 0)
+                m_state->setClock(seconds);
+        }
         if (m_state->getClock() > 0) {
             m_state->setClock(m_state->getClock() - 1);
             changed = true;

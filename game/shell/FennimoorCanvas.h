@@ -135,6 +135,8 @@ public:
     void showConsoleClock();
     // A beat-the-clock challenge's time limit from the challenge menu set on the running game's
     // clock and shown; then the clock is shown (FennimoorCanvasChallengeEvents.cpp).
+    // The seconds a beat-the-clock challenge gives (the challenge menu's data), or -1.
+    int getBeatClockTime();
     void startConsoleClock();
     // Shows the seconds left; below 10 in red with the warning sound looping, which stops at 0.
     void setConsoleClock(int seconds);

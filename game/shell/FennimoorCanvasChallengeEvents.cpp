@@ -27,10 +27,15 @@ template <class T> T* asClass(sprite::DialogSprite* dialog, const char* classNam
 
 } // namespace
 
-void FennimoorCanvas::startConsoleClock() {
+int FennimoorCanvas::getBeatClockTime() {
     int seconds = -1;
     if (auto* challenges = asClass<ChallengeDialog>(m_challengeMenu, "ChallengeDialog"))
         challenges->getBeatClockTime(seconds, currentId);
+    return seconds;
+}
+
+void FennimoorCanvas::startConsoleClock() {
+    int seconds = getBeatClockTime();
     if (seconds != -1 && seconds < 1000) {
         if (SolitaireState* running = getGameState())
             running->setClock(seconds);

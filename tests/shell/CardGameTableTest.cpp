@@ -289,6 +289,21 @@ TEST_F(CardGameClockTest, RunsDownOnlyWhileTheGameIsLiveAndLosesAtZero) {
     EXPECT_TRUE(canvas->isGameLost());
 }
 
+TEST_F(CardGameClockTest, AnUnsetClockTakesTheChallengesTimeBeforeItsFirstSecond) {
+    game->getState()->setClock(-1);
+    canvas->setCurrentId(14);
+    int seconds = canvas->getBeatClockTime();
+    ASSERT_GT(seconds, 0) << "the challenge menu gives challenge 14 no time";
+    second();
+    EXPECT_EQ(game->getState()->getClock(), seconds - 1);
+    // Outside a beat-the-clock challenge an unset clock stays unset.
+    game->getState()->setClock(-1);
+    canvas->setCurrentId(11);
+    EXPECT_EQ(canvas->getBeatClockTime(), -1);
+    second();
+    EXPECT_EQ(game->getState()->getClock(), -1);
+}
+
 TEST_F(CardGameClockTest, TheLastSecondsTakeTheReshuffleButtonAway) {
     auto* reshuffle =
         dynamic_cast<sprite::ButtonMixin*>(canvas->getConsoleDialog()->getSprite("ibtn_reshuffle"));
