@@ -243,6 +243,7 @@ bool MainMenuDialog::mouseMoved(window::Event* event) {
             if (canvas != nullptr) {
                 canvas->setCurrentId(i);
                 canvas->setGameName(i);
+                canvas->showMenuStatistics();
                 canvas->showCardLayoutPreview(i);
             }
             if (marquee != nullptr)
@@ -266,8 +267,10 @@ bool MainMenuDialog::mouseMoved(window::Event* event) {
     if (hoveredGame == -1) {
         hovering = false;
         allWindowLightsOff();
-        if (canvas != nullptr)
+        if (canvas != nullptr) {
+            canvas->hideMenuStatistics();
             canvas->showCardLayoutPreview(-1);
+        }
     }
 
     sprite::SpriteBase* changeProfile = getSprite("ChangeProfile");

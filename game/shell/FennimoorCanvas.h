@@ -232,6 +232,19 @@ public:
     lang::String statisticsValueName(int kind) const;
     void getWinLossStats(int& played, int& percent, int& won, int& lost) const;
     void getWinStreaks(int& current, int& longest) const;
+    // ---- Booking results and the main menu's statistics (FennimoorCanvasResults.cpp) ----
+    // Books a finished game (0 won, 1 lost) into the counters of the current id, only once a
+    // move was made; a win also clears the game's saved records, and any result in challenge
+    // mode both challenge records.
+    void recordResult(int outcome);
+    // Both saved records of a game (ids 0 to 9) or of the challenge ladder (10 and up) become
+    // one zero byte: nothing to resume.
+    void clearSavedGame(int id);
+    // Won, lost, percent and longest streak of the current id, the ticker lines started and, for
+    // a base game, its difficulty shown.
+    void showMenuStatistics();
+    // The numbers, difficulty and ticker lines hidden, the ticker's loop stopped.
+    void hideMenuStatistics();
     // The program-wide settings store (the stage's owner) and the current profile's store.
     sprite::User* getSettings() const;
     sprite::User* getProfileStore() const { return profileStore; }

@@ -152,6 +152,7 @@ void FennimoorCanvas::bindSprites(sprite::DataLoader* loader) {
     if (m_tickerLine2)
         m_tickerLine2->setScrollDelay(1);
     m_difficultyLevels = as<sprite::AnimateSprite>(bindSprite("DifficultyLevels", "AnimateSprite"));
+    hideMenuStatistics();
     m_cardLayoutPreview =
         as<sprite::AnimateSprite>(bindSprite("ipreviewcardlayouts", "AnimateSprite"));
     hide(m_cardLayoutPreview);

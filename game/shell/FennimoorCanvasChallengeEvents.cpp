@@ -56,6 +56,7 @@ bool FennimoorCanvas::onChallengeMenuEvent(const lang::String& name) {
         if (lights)
             lights->setMenuBackground();
         setCardLayoutPreviewVisible(false);
+        hideMenuStatistics();
         playSoundAt(SoundClick);
         if (mainMenu) {
             mainMenu->setUserStores(getSettings(), profileStore);

@@ -257,6 +257,7 @@ void FennimoorCanvas::onGameWon() {
         return;
     winBooked = true;
     playSoundAt(SoundGameWon);
+    recordResult(0);
     setState(STATE_WON);
 }
 
@@ -268,6 +269,7 @@ void FennimoorCanvas::onGameLost() {
     if (lossBooked)
         return;
     playSoundAt(SoundGameLost);
+    recordResult(1);
     lossBooked = true;
     setState(STATE_LOST);
 }

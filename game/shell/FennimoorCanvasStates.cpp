@@ -94,6 +94,7 @@ void FennimoorCanvas::setState(int newState) {
             setMenuButtonState(m_challengePopUpMenu, 0, false);
         break;
     case STATE_PLAYING:
+        hideMenuStatistics();
         if (isShown(m_popUpMenu))
             setMenuButtonState(m_popUpMenu, 1, true);
         if (isShown(m_challengePopUpMenu))
@@ -138,6 +139,7 @@ void FennimoorCanvas::updateUndoButton() {
 }
 
 void FennimoorCanvas::enterInstructions() {
+    hideMenuStatistics();
     hide(m_challengeMenu);
     hide(m_mainMenu);
     bool plain = currentId < 10;

@@ -6,6 +6,7 @@
 #include "sprite/AnimateSprite.h"
 #include "sprite/ButtonMixin.h"
 #include "sprite/NewFontSprite.h"
+#include "sprite/NumberSprite.h"
 #include "sprite/User.h"
 #include "window/WindowGlobals.h"
 
@@ -66,7 +67,8 @@ TEST_F(MainMenuDialogTest, APointerPathPostsTheRolloverNamesAndSetsTheCurrentGam
     const int emptyX = 400, emptyY = 20;
 
     EXPECT_TRUE(moveTo(gx, gy));
-    EXPECT_EQ(takePosted(), std::vector<std::string>{"Sound: Start rollover game button@1"});
+    EXPECT_EQ(takePosted(), (std::vector<std::string>{"Global_Win_Streak_Begin_Display@0",
+                                                      "Sound: Start rollover game button@1"}));
     EXPECT_EQ(canvas->getCurrentId(), 3);
     EXPECT_EQ(menu()->getHoveredGame(), 3);
     EXPECT_EQ(menu()->getMarquee()->getSelectedPattern(), 3);
@@ -268,6 +270,37 @@ TEST_F(MainMenuDialogTest, HoveringStepsTheLightsEveryFifthTickAndSpinsTheLogo) 
         canvas->stepFrame();
     EXPECT_EQ(logo->getFrame(), 0);
     EXPECT_EQ(litLights(menu()), "000000000000000 000000000000000");
+}
+
+TEST_F(MainMenuDialogTest, HoveringAGameShowsItsStatisticsAndLeavingHidesThem) {
+    loadMenu();
+    sprite::User* profile = canvas->getProfileStore();
+    ASSERT_NE(profile, nullptr);
+    const lang::String klondike = loadText("IDS_KLONDIKE_GAMENAME");
+    profile->setInt(klondike + "_Won", 3);
+    profile->setInt(klondike + "_Lost", 1);
+    profile->setInt(klondike + "_CWS", 0);
+    profile->setInt(klondike + "_LWS", 2);
+    int gx, gy;
+    pointAt("bStartGame_Klondike", &gx, &gy);
+
+    moveTo(gx, gy);
+    sprite::NumberSprite* numbers[] = {canvas->getNumberWon(), canvas->getNumberLost(),
+                                       canvas->getNumberWinPercent(), canvas->getNumberStreak()};
+    const int shownValues[] = {3, 1, 75, 2};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(numbers[i], nullptr) << i;
+        EXPECT_TRUE(numbers[i]->isVisible()) << i;
+        EXPECT_EQ(numbers[i]->getValue(), shownValues[i]) << i;
+    }
+    EXPECT_TRUE(canvas->getDifficultyLevels()->isVisible());
+    EXPECT_EQ(canvas->getDifficultyLevels()->getFrame(), 1);
+
+    moveTo(400, 20);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(numbers[i]->isVisible()) << i;
+    EXPECT_FALSE(canvas->getDifficultyLevels()->isVisible());
+    EXPECT_FALSE(canvas->getTickerLine1()->isVisible());
 }
 
 } // namespace
