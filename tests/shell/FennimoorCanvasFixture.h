@@ -3,8 +3,6 @@
 // archive is not built.
 #pragma once
 
-#include "game/dialogs/ChallengeDialogGlobals.h"
-#include "game/dialogs/MenuDialogGlobals.h"
 #include "game/shell/DealerSprite.h"
 #include "game/shell/FennimoorCanvas.h"
 #include "game/shell/GameUnitGlobals.h"
@@ -92,9 +90,6 @@ protected:
         globals = new lang::StartupTable();
         sprite::placeAllLayerGlobals(*globals);
         placeGameUnitGlobals(*globals);
-        placeMenuDialogGlobals(*globals);
-        placeDealerGlobals(*globals);
-        placeChallengeDialogGlobals(*globals);
         globals->buildAll();
     }
     static void TearDownTestSuite() {
