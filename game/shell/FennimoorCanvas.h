@@ -86,9 +86,30 @@ public:
     void stepFrame() override;
     // The window is active again: leaves the pause for the state it interrupted.
     virtual void resumeFromDeactivation();
-    // The names of the main menu and the profile chooser (FennimoorCanvasMenuEvents.cpp); every
-    // other name goes on to the stage.
+    // The program's central dispatcher (FennimoorCanvasEvents.cpp), under the canvas's monitor:
+    // the groups below in their order, each tested even after an earlier one acted, then the
+    // final chain, whose last resort is the stage's own handler.
     void onNamedEvent(lang::Object* source, lang::String* eventName) override;
+    // The menu steps: the pop-up's main-menu button on the rule book, the delayed main menu, the
+    // win box's way back; a finished sparkle's listener let go (FennimoorCanvasEvents.cpp).
+    bool onMenuFlowEvent(lang::Object* source, const lang::String& name);
+    // The high-score ticker's loop of fades and scrolls (FennimoorCanvasTicker.cpp).
+    bool onTickerEvent(const lang::String& name);
+    // "Sound: ..." cues to the sound table, and the clock stopped by the pop-up's menu button in
+    // a beat-the-clock challenge (FennimoorCanvasCues.cpp).
+    bool onSoundCue(const lang::String& name);
+    // The dealer's entrance, dealing, hands and exit (FennimoorCanvasCues.cpp).
+    bool onDealerEvent(const lang::String& name);
+    // "Won_" and "Lost_" steps and the consent prompt (FennimoorCanvasWinSequence.cpp).
+    bool onWinLossEvent(const lang::String& name);
+    // A rocket arrived: its explosion at the rocket's tip (FennimoorCanvasFireworks.cpp).
+    bool onFireworkEvent(lang::Object* source, const lang::String& name);
+    // The twelve button groups in their order, each under its dialog's visibility
+    // (FennimoorCanvasButtons.cpp).
+    bool onButtonEvent(const lang::String& name);
+    // The last names (menu, pause, deal, profiles, a closed box); anything else goes to the
+    // stage's own handler (FennimoorCanvasEvents.cpp).
+    void onFinalEvent(lang::Object* source, lang::String* eventName);
     // The names of the challenge menu and the rule books (FennimoorCanvasChallengeEvents.cpp);
     // false for any other name.
     bool onChallengeMenuEvent(const lang::String& name);

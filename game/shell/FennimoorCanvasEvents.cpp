@@ -1,13 +1,14 @@
-// FennimoorCanvas: the named events of the main menu and the profile chooser: the chooser opened
-// from the player's name, a profile chosen, and the web link.
+// FennimoorCanvas: the central dispatcher of named events. Every button click, every posted
+// notification and every animation-end listener with a name arrives here and is tested against
+// the groups in a fixed order; the groups do not exclude one another, so a later group still
+// sees a name an earlier one acted on.
 #include "game/shell/FennimoorCanvas.h"
 
 #include "game/dialogs/ChoosePlayer.h"
 #include "game/dialogs/MainMenuDialog.h"
+#include "lang/ObjectLock.h"
 #include "lang/loadText.h"
-#include "platform/shell/shell.h"
 #include "sprite/User.h"
-#include "window/Frame.h"
 
 namespace {
 
@@ -16,17 +17,36 @@ constexpr const char* ProfilePrefix = "profile:";
 } // namespace
 
 void FennimoorCanvas::onNamedEvent(lang::Object* source, lang::String* eventName) {
+    ObjectLock guard(this);
     if (eventName == nullptr) {
         GameCanvas3::onNamedEvent(source, eventName);
         return;
     }
+    // A copy, so a group that lets go of the source's listener cannot pull the name away.
+    const lang::String name = *eventName;
+    onMenuFlowEvent(source, name);
+    onTickerEvent(name);
+    onSoundCue(name);
+    onDealerEvent(name);
+    onWinLossEvent(name);
+    onFireworkEvent(source, name);
+    onButtonEvent(name);
+    onFinalEvent(source, eventName);
+}
+
+bool FennimoorCanvas::onMenuFlowEvent(lang::Object* /*source*/, const lang::String& /*name*/) {
+    return false;
+}
+
+void FennimoorCanvas::onFinalEvent(lang::Object* source, lang::String* eventName) {
+    const lang::String& name = *eventName;
     ChoosePlayer* chooser = m_choosePlayer && m_choosePlayer->isInstanceOf("ChoosePlayer")
                                 ? static_cast<ChoosePlayer*>(m_choosePlayer)
                                 : nullptr;
     MainMenuDialog* menu = m_mainMenu && m_mainMenu->isInstanceOf("MainMenuDialog")
                                ? static_cast<MainMenuDialog*>(m_mainMenu)
                                : nullptr;
-    if (eventName->equals("ChangeProfile") || eventName->equals("rectchangeplayername")) {
+    if (name.equals("ChangeProfile") || name.equals("rectchangeplayername")) {
         raiseToTop(m_dim);
         raiseToTop(m_choosePlayer);
         show(m_dim);
@@ -37,9 +57,9 @@ void FennimoorCanvas::onNamedEvent(lang::Object* source, lang::String* eventName
         show(m_choosePlayer);
         return;
     }
-    if (eventName->startsWith(ProfilePrefix)) {
+    if (name.startsWith(ProfilePrefix)) {
         const lang::String chosen = chooser ? chooser->getSelectedName()
-                                            : eventName->substring(lang::String(ProfilePrefix).length());
+                                            : name.substring(lang::String(ProfilePrefix).length());
         if (sprite::User* settings = getSettings())
             settings->setString(lang::String("LASTPROFILE"), chosen);
         profileName = chosen;
@@ -51,22 +71,7 @@ void FennimoorCanvas::onNamedEvent(lang::Object* source, lang::String* eventName
             menu->showWelcome(profileName);
         return;
     }
-    if (eventName->equals("link")) {
-        Component* frame = getParent();
-        if (frame && frame->isInstanceOf("Frame") && static_cast<window::Frame*>(frame)->fullScreen)
-            static_cast<window::Frame*>(frame)->setFullScreen(false, false);
-        sprite::User* settings = getSettings();
-        const lang::String address = settings ? settings->getString(lang::String("VISITURL"),
-                                                                    loadText("VISITURL"))
-                                              : loadText("VISITURL");
-        HINSTANCE opened = ShellExecuteA(nullptr, nullptr, "iexplore.exe", address.getBytes(),
-                                         nullptr, SW_SHOWNORMAL);
-        if (reinterpret_cast<uintptr_t>(opened) <= 32)
-            ShellExecuteA(nullptr, nullptr, address.getBytes(), nullptr, nullptr, SW_SHOWNORMAL);
-        return;
-    }
-    if (onChallengeMenuEvent(*eventName) || onTableDialogEvent(*eventName) ||
-        onGameStartEvent(*eventName))
+    if (onGameStartEvent(name))
         return;
     GameCanvas3::onNamedEvent(source, eventName);
 }
