@@ -138,7 +138,8 @@ public:
     // "Dim" goes when options, winner, give-up box and profile chooser are all hidden.
     void hideDimIfNoDialog();
     // Challenge menu and instruction books hidden; console (deal button hidden) and the plain
-    // pop-up menu shown; the dealer at its rest; "Dim" hidden unless a box needs it.
+    // pop-up menu shown; the board hidden; the dealer at its rest; "Dim" hidden unless a box
+    // needs it.
     void showPlayTable();
     // Centres the sprite on the canvas.
     void centreDialog(sprite::SpriteBase* dialog);
@@ -386,6 +387,29 @@ public:
     using sprite::GameCanvas3::notifyIn;
 
     using sprite::GameCanvas3::getSprite;
+
+    // ---- The win and loss sequences, the fireworks, the board and the play keys ----
+    // One step of the win presentation ("Won_..."), compared case-insensitively; every step
+    // posts the next one, at once when the box or the piece it waits on is missing.
+    void handleWonStep(const lang::String& name);
+    // One step of the game-over presentation ("Lost_...").
+    void handleLostStep(const lang::String& name);
+    // The medal is earned by every challenge win, in a several-in-a-row challenge only by the
+    // win that completes a run; never in the plain games.
+    bool isMedalWin() const;
+    // Rocket n flies from the bottom edge to (targetX, targetY); frames gets its flight time
+    // (1 when it cannot fly).
+    void launchFirework(int n, int targetX, int targetY, int& frames);
+    // The consent box: may results go to the high-score service?
+    void showGlobalScoresPrompt();
+    // The board picture of the current id under the running game, just above "bkg_alacart";
+    // false only hides it.
+    void showBoard(bool show);
+    // The board picture's archive name for an id ("" for one without a board).
+    static const char* boardPictureName(int id);
+    // In state 11 the debug keys W (win), G (lose) and S (5 seconds on the clock), then the
+    // running game's own keys; in any other state the stage's handler.
+    bool keyPressed(window::Event* e, lang::Object** source, lang::String* outName) override;
 
 protected:
     // The named sprite when it is of className; otherwise one debug line and null. The result
