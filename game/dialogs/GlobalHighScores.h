@@ -59,12 +59,17 @@ public:
     // and "~" written as %XX.
     static lang::String encodeName(const lang::String& name);
 
-private:
+protected:
+    // The pending submission of mode, else its board.
     lang::String boardAddress(int mode);
+    // Sends the request of mode (boardAddress) on a worker thread; its reply is taken in by a
+    // later load. No request is under way when this is called.
+    virtual void startRequest(int mode);
+
+private:
     bool load(int mode, bool& connected);
     // Takes in the reply of a finished request, if there is one.
     void collectReply();
-    void startRequest(int mode);
     void clearBoard();
     lang::String tickerLine(ScoreBoard& board, bool percentBoard);
 

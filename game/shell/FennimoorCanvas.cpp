@@ -2,6 +2,7 @@
 // canvas accessor and the sound-table helpers.
 #include "game/shell/FennimoorCanvas.h"
 
+#include "game/dialogs/GlobalHighScores.h"
 #include "game/shell/CardGame.h"
 #include "game/shell/ChallengeLadder.h"
 #include "lang/ObjectLock.h"
@@ -58,7 +59,7 @@ FennimoorCanvas::FennimoorCanvas()
       m_cardLayoutPreview(nullptr), m_winner(nullptr), m_gameOver(nullptr), m_giveUp(nullptr),
       m_pauseSign(nullptr), m_savingSign(nullptr),
       gameKey("0"), fireworkRockets{}, fireworkExplosions{}, particleImages{},
-      pendingTransition(-1), skipAnimation(false), gameWon(false), gameLost(false),
+      pendingTransition(-1), highScores(new GlobalHighScores()), skipAnimation(false), gameWon(false), gameLost(false),
       m_challengeStartRequested(false) {
     // Pictures named by the descriptions are only sized while loading and get their pixels when
     // first drawn, which keeps the loading short.
@@ -112,6 +113,7 @@ FennimoorCanvas::~FennimoorCanvas() {
                                    m_savingSign};
     for (sprite::SpriteBase* sprite : bound)
         lang::safeRelease(sprite);
+    lang::safeRelease(highScores);
     lang::safeRelease(profileStore);
 }
 

@@ -24,6 +24,7 @@ class ImageBase;
 
 class CardGame;
 class DealerSprite;
+class GlobalHighScores;
 class SolitaireState;
 
 // Also the context through which positions and decks read the running table: a canvas installs
@@ -267,6 +268,21 @@ public:
     void showMenuStatistics();
     // The numbers, difficulty and ticker lines hidden, the ticker's loop stopped.
     void hideMenuStatistics();
+    // ---- Global high scores: submission and the ticker (FennimoorCanvasTicker.cpp) ----
+    // After a booked result, while a move was made and the profile allows sharing
+    // ("VOROREREDE"): from 10 games on the win percentage, then the current streak, each to its
+    // board of the current id.
+    void submitGlobalScores();
+    // The styled ticker line of the current id's streak board, and of its percentage board.
+    void getWinStreakTicker(lang::String& text);
+    void getWinPercentTicker(lang::String& text);
+    GlobalHighScores* getHighScores() const { return highScores; }
+    // Another client in place of the one made with the canvas (a reference is taken).
+    void setHighScores(GlobalHighScores* client);
+    // The console title's third part in a several-in-a-row challenge: " WINS k OF n".
+    lang::String runTickerText() const;
+    // That part rewritten after a result, the title kept centred; nothing outside such a run.
+    void refreshRunTicker();
     // The program-wide settings store (the stage's owner) and the current profile's store.
     sprite::User* getSettings() const;
     sprite::User* getProfileStore() const { return profileStore; }
@@ -502,6 +518,8 @@ protected:
     sprite::SpriteBase* fireworkExplosions[FIREWORK_COUNT];
     window::ImageBase* particleImages[PARTICLE_IMAGE_COUNT];
     int pendingTransition;
+    // The global high-score client, made with the canvas.
+    GlobalHighScores* highScores;
     bool skipAnimation;
     bool gameWon;
     bool gameLost;

@@ -278,13 +278,7 @@ int FennimoorCanvas::showConsoleTitle(const lang::String& gameName, const lang::
     };
 
     if (isInARowChallenge(currentId) && third != nullptr) {
-        int run = ChallengeLadder::getRunLength(currentId);
-        int current = 0, longest = 0;
-        getWinStreaks(current, longest);
-        int wins = current % run;
-        if (current > 0 && current % run == 0 && gameWon)
-            wins = run;
-        third->setText(lang::String(" WINS ") + wins + " OF " + run);
+        third->setText(runTickerText());
         third->setLocation(second->getX() + second->getWidth(), third->getY());
         third->setVisible(true);
         shiftLeft(third->getWidth() / 2);

@@ -77,8 +77,37 @@ void FennimoorCanvas::recordResult(int outcome) {
     } else {
         return;
     }
+    if (isInARowChallenge(currentId))
+        refreshRunTicker();
     if (challengeMode == 1)
         clearSavedGame(ChallengeLadder::GAME_COUNT);
+}
+
+lang::String FennimoorCanvas::runTickerText() const {
+    const int run = ChallengeLadder::getRunLength(currentId);
+    int current = 0, longest = 0;
+    getWinStreaks(current, longest);
+    // The win that completes a run shows as its last, not as the first of the next.
+    int wins = current % run;
+    if (current > 0 && wins == 0 && gameWon)
+        wins = run;
+    return lang::String(" WINS ") + wins + " OF " + run;
+}
+
+void FennimoorCanvas::refreshRunTicker() {
+    sprite::NewFontSprite* second = m_consoleTitle[1];
+    sprite::NewFontSprite* third = m_consoleTitle[2];
+    if (!isInARowChallenge(currentId) || second == nullptr || third == nullptr ||
+        !third->isVisible())
+        return;
+    // The title was centred with half the third part's width: it moves by half the change.
+    const int oldHalf = third->getWidth() / 2;
+    third->setText(runTickerText());
+    third->setLocation(second->getX() + second->getWidth(), third->getY());
+    const int shift = third->getWidth() / 2 - oldHalf;
+    for (sprite::NewFontSprite* part : m_consoleTitle)
+        if (part != nullptr)
+            part->setLocation(part->getX() - shift, part->getY());
 }
 
 void FennimoorCanvas::showMenuStatistics() {
