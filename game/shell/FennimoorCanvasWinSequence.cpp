@@ -4,7 +4,6 @@
 // description that lacks a piece shortens the presentation instead of stalling it.
 #include "game/shell/FennimoorCanvas.h"
 
-#include "game/dialogs/ConsoleDialog.h"
 #include "game/dialogs/GameoverDialog.h"
 #include "game/dialogs/OptionsDialog.h"
 #include "game/dialogs/WinnerDialog.h"
@@ -34,14 +33,8 @@ void FennimoorCanvas::setGameWon(bool won) {
     // A won game offers nothing to take back.
     if (SolitaireState* position = getGameState())
         position->clearUndoList();
-    // The run's count on the console now reads the finished run in full.
-    if (challengeMode == 1 && isInARowChallenge(currentId)) {
-        lang::String gameName, ruleName;
-        getChallengeTexts(currentId, gameName, ruleName);
-        const int width = showConsoleTitle(gameName, ruleName);
-        if (ConsoleDialog* console = ConsoleDialog::cast(m_console))
-            console->fitTitleFrame(challengeMode, currentId, width);
-    }
+    // The run's count on the console now reads a completed run in full.
+    refreshRunTicker();
     // The win is staged: the dimmed table, the fireworks over it and the winner's box on top.
     if (m_dim != nullptr && m_winner != nullptr)
         addSpriteBelow(m_dim->getName().getBytes(), m_dim, m_winner);
@@ -156,6 +149,7 @@ void FennimoorCanvas::handleWonStep(const lang::String& name) {
     } else if (name.equalsIgnoreCase("Won_ShowNewDealButton")) {
         if (winner != nullptr)
             winner->showButtons();
+        submitGlobalScores();
     }
 }
 

@@ -82,11 +82,13 @@ TEST_F(WinSequenceTest, TheFirstPlainWinPlaysEveryStepAndAsksForConsentOnce) {
     EXPECT_TRUE(prompt->getSprite("bGlobalScoresX")->isVisible());
     EXPECT_EQ(canvas->indexOfSprite(prompt), spriteCount() - 1);
 
-    // Its answer goes on to the buttons.
+    // Its answer goes on to the buttons, and the result to the streak board.
+    EXPECT_TRUE(scores->boards.empty());
     canvas->notifyIn(0, lang::String("Won_ShowNewDealButton"), 2, nullptr, nullptr);
     canvas->stepFrame();
     EXPECT_TRUE(winnerChildShown("bcontinuefromwin_newdeal"));
     EXPECT_TRUE(winnerChildShown("bmainmenufromwinnerdialog"));
+    EXPECT_EQ(scores->boards, std::vector<int>{0x2000});
 
     // Every later plain win goes straight to the buttons.
     prompt->setVisible(false);
@@ -206,6 +208,11 @@ TEST_F(WinSequenceTest, TheWinThatCompletesARunShowsTheWholeRunOnTheConsole) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.streak);
         toPlay(13, 1);
+        // The title as the game start wrote it, before the result.
+        profile->setInt(canvas->statisticsValueName(2), c.streak - 1);
+        lang::String gameName, ruleName;
+        FennimoorCanvas::getChallengeTexts(13, gameName, ruleName);
+        canvas->showConsoleTitle(gameName, ruleName);
         profile->setInt(canvas->statisticsValueName(2), c.streak);
         canvas->setGameWon(true);
         sprite::NewFontSprite* third = canvas->getConsoleTitle(2);

@@ -3,7 +3,9 @@
 // of its binding, as a description without that box would leave it.
 #pragma once
 
+#include "game/dialogs/GlobalHighScores.h"
 #include "lang/ProcessSettings.h"
+#include "platform/inet/inet_testing.h"
 #include "tests/shell/FennimoorCanvasFixture.h"
 #include "tests/shell/RecordingGame.h"
 
@@ -47,6 +49,14 @@ private:
     }
 };
 
+// A high-score client that notes the board of every request instead of sending it.
+class BoardRecorder : public GlobalHighScores {
+public:
+    BoardRecorder() : GlobalHighScores(lang::String("http://scores.test/")) {}
+    void startRequest(int mode) override { boards.push_back(mode); }
+    std::vector<int> boards;
+};
+
 class WinLossFixture : public FennimoorCanvasFixture {
 protected:
     void SetUp() override {
@@ -65,6 +75,9 @@ protected:
         game = static_cast<RecordingGame*>(
             canvas->setRunningGame(lang::String(RecordingGame::SpriteName)));
         ASSERT_NE(game, nullptr);
+        scores = new BoardRecorder();
+        canvas->setHighScores(scores);
+        scores->release();
         toPlay(0, 0);
         profile = canvas->getProfileStore();
     }
@@ -74,6 +87,7 @@ protected:
         setCanvas(nullptr);
         game = nullptr;
         steps = nullptr;
+        scores = nullptr;
         FennimoorCanvasFixture::TearDown();
     }
 
@@ -88,6 +102,7 @@ protected:
         canvas->forget();
         steps->handled.clear();
         game->forgetCalls();
+        scores->boards.clear();
     }
 
     // Frames of the whole stage until done holds (checked before each frame); the frames run,
@@ -109,6 +124,9 @@ protected:
     }
 
     StepCanvas* steps = nullptr;
+    BoardRecorder* scores = nullptr;
+    // Online, so the client would ask.
+    inet_testing::ForcedConnectedState online{true};
     RecordingGame* game = nullptr;
     sprite::User* profile = nullptr;
     RecordingGame::RecordingGameClass recordingGameClass;
