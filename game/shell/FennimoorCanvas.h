@@ -179,8 +179,8 @@ public:
     // "Dim" goes when options, winner, give-up box and profile chooser are all hidden.
     void hideDimIfNoDialog();
     // Challenge menu and instruction books hidden; console (deal button hidden) and the plain
-    // pop-up menu shown; the board hidden; the dealer at its rest; "Dim" hidden unless a box
-    // needs it.
+    // pop-up menu shown; the current game's board under it; the dealer at its rest; "Dim" hidden
+    // unless a box needs it.
     void showPlayTable();
     // Centres the sprite on the canvas.
     void centreDialog(sprite::SpriteBase* dialog);

@@ -163,6 +163,8 @@ void FennimoorCanvas::startRequestedGame() {
         console->resetForGame();
     hideConsoleTitle();
     showPlayTable();
+    // No board until the new game is on the table.
+    showBoard(false);
     if (currentGame != nullptr) {
         currentGame->setVisible(false);
         currentGame->release();

@@ -92,7 +92,8 @@ void FennimoorCanvas::showPlayTable() {
         m_console->setVisible(true);
     }
     show(m_popUpMenu);
-    showBoard(false);
+    // The board of the game on the table: a table put up again after a win keeps its board.
+    showBoard(true);
     placeDealer();
     hideDimIfNoDialog();
 }

@@ -1,5 +1,5 @@
 // The board picture under the running game: chosen by the current id, lying just above the plain
-// table's background, hidden when the table is prepared.
+// table's background, kept when the table of a won game is put up.
 #include "tests/shell/FennimoorCanvasFixture.h"
 
 #include "sprite/AnimateSprite.h"
@@ -72,17 +72,19 @@ TEST_F(CanvasBoard, EachIdShowsItsBoardJustAboveThePlainBackground) {
     EXPECT_EQ(board->getHeight(), 600);
 }
 
-TEST_F(CanvasBoard, ThePreparedTableHidesTheBoardUntilTheGameIsOnIt) {
+TEST_F(CanvasBoard, AGameTablePutUpAgainKeepsItsBoard) {
+    sprite::AnimateSprite* board = canvas->getBoardSprite();
     canvas->setCurrentId(0);
     canvas->showBoard(true);
-    const int place = canvas->indexOfSprite(canvas->getBoardSprite());
-    canvas->showPlayTable();
-    EXPECT_FALSE(canvas->getBoardSprite()->isVisible());
+    const int place = canvas->indexOfSprite(board);
     canvas->showBoard(false);
-    EXPECT_FALSE(canvas->getBoardSprite()->isVisible());
+    EXPECT_FALSE(board->isVisible());
+    // The won game's table, and the next deal on it, still lie on the board.
+    canvas->setState(FennimoorCanvas::STATE_WON);
+    EXPECT_TRUE(board->isVisible());
+    EXPECT_STREQ(board->getImage()->name.getBytes(), "+iklondikeboard");
     // A second showing keeps one place in the drawing order.
-    canvas->showBoard(true);
-    EXPECT_EQ(canvas->indexOfSprite(canvas->getBoardSprite()), place);
+    EXPECT_EQ(canvas->indexOfSprite(board), place);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ TEST_F(CanvasFireworks, ARocketRisesFromTheBottomNearItsTargetAndBurstsOnIt) {
         int x, y;
     };
     // The middle, the titles of the win box, both edges and a target low over the table.
-    const Target targets[] = {{400, 100}, {150, 130}, {370, 130}, {0, 300},
+    const Target targets[] = {{400, 100}, {110, 130}, {410, 130}, {0, 300},
                               {4, 20},    {800, 300}, {796, 40},  {400, 590}};
     sprite::SpriteBase* rocket = canvas->getFireworkRocket(3);
     ASSERT_NE(rocket, nullptr);
