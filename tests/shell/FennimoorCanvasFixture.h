@@ -110,10 +110,10 @@ protected:
     }
 
     // A new canvas, initialised and loaded as the frame and its loader thread do (the binding
-    // and state 7 included).
-    RecordingCanvas* load() {
+    // and state 7 included); fresh, when given, is the canvas to load (the fixture takes it).
+    RecordingCanvas* load(RecordingCanvas* fresh = nullptr) {
         lang::safeRelease(canvas);
-        canvas = new RecordingCanvas();
+        canvas = fresh != nullptr ? fresh : new RecordingCanvas();
         canvas->getBoundsRef() = util::Rectangle(0, 0, 800, 600);
         canvas->init(lang::String("test"), settings, lang::String("+datfile"), -1);
         EXPECT_TRUE(canvas->beforeLoad());

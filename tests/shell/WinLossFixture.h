@@ -65,11 +65,8 @@ protected:
             return;
         chooseProfile("Ann");
         steps = new StepCanvas();
-        canvas = steps;
-        canvas->getBoundsRef() = util::Rectangle(0, 0, 800, 600);
-        canvas->init(lang::String("test"), settings, lang::String("+datfile"), -1);
-        ASSERT_TRUE(canvas->beforeLoad());
-        ASSERT_TRUE(canvas->load());
+        load(steps);
+        ASSERT_FALSE(HasFailure());
         setCanvas(canvas);
         ASSERT_NE(RecordingGame::placeOn(canvas, settings, folder.path()), nullptr);
         game = static_cast<RecordingGame*>(
