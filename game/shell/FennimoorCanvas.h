@@ -110,6 +110,20 @@ public:
     // The last names (menu, pause, deal, profiles, a closed box); anything else goes to the
     // stage's own handler (FennimoorCanvasEvents.cpp).
     void onFinalEvent(lang::Object* source, lang::String* eventName);
+    // ---- Named events: the final chain's rows (FennimoorCanvasEvents.cpp) ----
+    // The console's reshuffle: one fewer left, the game deals its tableau again; never while
+    // the cards fly in a deal or a redeal.
+    void shuffleCardsInPlayArea();
+    // The deal is over: play, the give-up button ready, the counters refreshed.
+    void finishDealing();
+    // The profile chooser over "Dim", naming the current profile.
+    void showProfileChooser();
+    // The chooser's selected profile becomes the current one: remembered in the settings, its
+    // store opened, welcomed on the main menu.
+    void takeChosenProfile(const lang::String& name);
+    // Set while a deal runs; "Finished dealing cards" clears it.
+    bool isDealing() const { return m_dealing; }
+    void setDealing(bool on) { m_dealing = on; }
     // The names of the challenge menu and the rule books (FennimoorCanvasChallengeEvents.cpp);
     // false for any other name.
     bool onChallengeMenuEvent(const lang::String& name);
@@ -349,7 +363,9 @@ public:
     // The dealer back to its rest over 10 frames, at once, or in over the table.
     void returnDealer();
     void placeDealer();
-    void bringDealer();
+    // From its rest onto the table over 6 frames, its hands dealing the back design (one it has
+    // no hands for deals as design 0), raised, scaled down for the small-card games, shown.
+    void bringDealer(int backDesign);
     // A game with nothing to resume: its instructions over the console, ready to deal.
     bool startGameWithInstructions();
     // ---- The game start by name (FennimoorCanvasGameStart.cpp) ----
@@ -486,6 +502,8 @@ protected:
     lang::String m_challengeName;
     // The next deal goes without the dealer's entrance.
     bool m_skipDealer = false;
+    // Named events: a deal is under way.
+    bool m_dealing = false;
 };
 
 // Won games in percent of all played, rounded (0 with none played).
