@@ -105,6 +105,30 @@ TEST_F(FennimoorCanvasEventsTest, PauseAndResumeTurnTheCardsOverAndBack) {
                                                      "setAllCardBacksShown false"}));
 }
 
+TEST_F(FennimoorCanvasEventsTest, TheDealButtonStartsTheGameWaitingBehindItsRuleBook) {
+    ASSERT_NE(console(), nullptr);
+    toTable();
+    canvas->startGameWithInstructions();
+    ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS);
+    ASSERT_TRUE(canvas->getInstructionsDialog()->isVisible());
+    game->forgetCalls();
+    send("Start game");
+    EXPECT_EQ(game->calls,
+              (std::vector<std::string>{"startNewGame", "newDeal 1 0", "saveSameDealState"}));
+    EXPECT_FALSE(canvas->getInstructionsDialog()->isVisible());
+    EXPECT_TRUE(game->isVisible());
+    // The give-up button stands in for the deal button, disabled until the deal is over.
+    EXPECT_FALSE(console()->getDealButton()->isVisible());
+    EXPECT_TRUE(console()->getGiveUpButton()->isVisible());
+    EXPECT_EQ(console()->getGiveUpButton()->getState(), 0);
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_DEALING);
+
+    // Once the game runs, a second press of the deal button deals nothing more.
+    game->forgetCalls();
+    send("Start game");
+    EXPECT_TRUE(game->calls.empty());
+}
+
 TEST_F(FennimoorCanvasEventsTest, ClosedClicksAndGoesBackToThePreviousState) {
     toTable();
     canvas->setState(FennimoorCanvas::STATE_INSTRUCTIONS);
