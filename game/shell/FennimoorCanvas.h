@@ -115,7 +115,8 @@ public:
     // The console's reshuffle: one fewer left, the game deals its tableau again; never while
     // the cards fly in a deal or a redeal.
     void shuffleCardsInPlayArea();
-    // The deal is over: play, the give-up button ready, the counters refreshed.
+    // The deal is over: play, the give-up button ready, the counters refreshed. Ignored while
+    // a newer deal, redeal or gathering runs.
     void finishDealing();
     // The profile chooser over "Dim", naming the current profile.
     void showProfileChooser();

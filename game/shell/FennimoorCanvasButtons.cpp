@@ -269,9 +269,9 @@ bool FennimoorCanvas::onMenuButtonEvent(const lang::String& name) {
         if (frame && frame->isInstanceOf("Frame") && static_cast<window::Frame*>(frame)->fullScreen)
             static_cast<window::Frame*>(frame)->setFullScreen(false, false);
         sprite::User* settings = getSettings();
-        const lang::String address = settings ? settings->getString(lang::String("VISITURL"),
-                                                                    loadText("VISITURL"))
-                                              : loadText("VISITURL");
+        const lang::String address =
+            settings ? settings->getString(lang::String("VISITURL"), loadText("VISITURL"))
+                     : loadText("VISITURL");
         // The shell opens web addresses only: a stored value naming anything else goes nowhere.
         HINSTANCE opened = ShellExecuteA(nullptr, nullptr, "iexplore.exe", address.getBytes(),
                                          nullptr, SW_SHOWNORMAL);

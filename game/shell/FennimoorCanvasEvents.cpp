@@ -131,6 +131,10 @@ void FennimoorCanvas::shuffleCardsInPlayArea() {
 }
 
 void FennimoorCanvas::finishDealing() {
+    // Every deal ends in play before it posts this; arriving while cards are dealt, redealt or
+    // gathered again, it belongs to the deal before and must not cut the new one short.
+    if (state == STATE_DEALING || state == STATE_REDEAL || state == STATE_GATHERING)
+        return;
     setState(STATE_PLAYING);
     ConsoleDialog* console = ConsoleDialog::cast(m_console);
     if (console != nullptr) {

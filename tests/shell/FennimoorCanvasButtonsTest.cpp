@@ -71,7 +71,7 @@ protected:
     int frames = 0;
 };
 
-// ---- A new deal and the same deal ----------------------------------------------------------------
+// ---- A new deal and the same deal ---------------------------------------------------------------
 
 struct DealCase {
     const char* box;
@@ -109,9 +109,9 @@ TEST_F(FennimoorCanvasButtonsTest, NewAndSameDealFromTheEndBoxesGatherAndDealAft
         EXPECT_EQ(canvas->getGameState()->getUndoCount(), 0);
         EXPECT_EQ(canvas->getRemainingReshuffles(), 3);
         EXPECT_EQ(canvas->isSameDealGathering(), !newDeal);
-        EXPECT_EQ(game->calls, (std::vector<std::string>{newDeal ? "gatherCards true"
-                                                                 : "gatherCards false",
-                                                         "setAllCardBacksShown false"}));
+        EXPECT_EQ(game->calls,
+                  (std::vector<std::string>{newDeal ? "gatherCards true" : "gatherCards false",
+                                            "setAllCardBacksShown false"}));
         EXPECT_TRUE(played(0));
         EXPECT_TRUE(played(4));
         auto deal = postsOf(newDeal ? "Delay new deal" : "Delay same deal");
@@ -119,7 +119,8 @@ TEST_F(FennimoorCanvasButtonsTest, NewAndSameDealFromTheEndBoxesGatherAndDealAft
         EXPECT_EQ(deal[0].delay, 40);
         EXPECT_EQ(deal[0].flags, 0);
         EXPECT_EQ(postsOf("Sound: click button").size(), 1u);
-        auto* undo = dynamic_cast<sprite::ButtonMixin*>(canvas->getConsoleDialog()->getSprite("btn_undo"));
+        auto* undo =
+            dynamic_cast<sprite::ButtonMixin*>(canvas->getConsoleDialog()->getSprite("btn_undo"));
         EXPECT_EQ(undo->getState(), 0);
     }
 }
@@ -127,7 +128,8 @@ TEST_F(FennimoorCanvasButtonsTest, NewAndSameDealFromTheEndBoxesGatherAndDealAft
 TEST_F(FennimoorCanvasButtonsTest, OnlyANewDealForgetsTheSavedGame) {
     dealGame();
     lang::ByteArray saved(4);
-    const lang::String current = lang::String(loadText(ChallengeLadder::GAME_REG_KEYS[0])) + "_Current";
+    const lang::String current =
+        lang::String(loadText(ChallengeLadder::GAME_REG_KEYS[0])) + "_Current";
     for (const char* button : {"btn_samedeal", "btn_newdeal"}) {
         SCOPED_TRACE(button);
         canvas->getProfileStore()->setBinary(current, saved);
@@ -162,7 +164,7 @@ TEST_F(FennimoorCanvasButtonsTest, DelayNewDealPostedTwiceWithinFortyFramesDeals
     EXPECT_FALSE(menu->isOpen());
 }
 
-// ---- Giving up, undo, options ------------------------------------------------------------------
+// ---- Giving up, undo, options -------------------------------------------------------------------
 
 TEST_F(FennimoorCanvasButtonsTest, GivingUpDuringTheDealOnlyClicks) {
     toTable();
@@ -242,7 +244,7 @@ TEST_F(FennimoorCanvasButtonsTest, ClosingTheOptionsTurnsTheCardsAndTakesAChange
     }
 }
 
-// ---- The resume box and the challenge boxes ----------------------------------------------------
+// ---- The resume box and the challenge boxes -----------------------------------------------------
 
 TEST_F(FennimoorCanvasButtonsTest, ResumingStartsTheStoredChallengeThroughItsTransition) {
     const lang::String savedName("ChallengeModeSavedGame");
@@ -279,7 +281,7 @@ struct RunCase {
 // length; another challenge's counts play no part.
 TEST_F(FennimoorCanvasButtonsTest, TheWinBoxOffersToGoOnWithAnUnfinishedRun) {
     const RunCase cases[] = {
-        {13, 1, true}, {13, 2, true}, {13, 3, false}, {13, 4, true}, {44, 2, true},
+        {13, 1, true},  {13, 2, true}, {13, 3, false}, {13, 4, true},  {44, 2, true},
         {44, 3, false}, {30, 6, true}, {30, 7, false}, {11, 1, false},
     };
     for (const RunCase& c : cases) {
@@ -381,7 +383,7 @@ TEST_F(FennimoorCanvasButtonsTest, TheConsentMarkTogglesTheStoredAnswer) {
     EXPECT_EQ(next[0].flags, sprite::GameCanvas3::NOTIFY_REUSE);
 }
 
-// ---- The console's menu button -----------------------------------------------------------------
+// ---- The console's menu button ------------------------------------------------------------------
 
 TEST_F(FennimoorCanvasButtonsTest, TheMenuButtonOffersTheRuleBookOnlyWhileNoneIsOpen) {
     toTable();
@@ -416,20 +418,36 @@ TEST_F(FennimoorCanvasButtonsTest, TheLinkOpensNoAddressButAWebOne) {
 
 TEST_F(FennimoorCanvasButtonsTest, AButtonOfAHiddenBoxDoesNothing) {
     const char* const names[] = {
-        "bcontinuefromwin_newdeal", "bcontinue_inarowchallengegames",
-        "okglobal", "globalhshotspot",
-        "okresumecurrentchallengegame", "startnewchallenge_gotochallengemenu",
-        "okresume", "btn_newchallenge",
-        "btn_cancelgiveup", "btn_cancel", "btn_menu_fromgameover",
-        "btn_challengemenu_fromgameover", "btn_challengemenu_fromwin", "btn_newdeal",
+        "bcontinuefromwin_newdeal",
+        "bcontinue_inarowchallengegames",
+        "okglobal",
+        "globalhshotspot",
+        "okresumecurrentchallengegame",
+        "startnewchallenge_gotochallengemenu",
+        "okresume",
+        "btn_newchallenge",
+        "btn_cancelgiveup",
+        "btn_cancel",
+        "btn_menu_fromgameover",
+        "btn_challengemenu_fromgameover",
+        "btn_challengemenu_fromwin",
+        "btn_newdeal",
         "btn_samedeal",
         "btn_onchal_backtomainmenu",
-        "link", "boptionsmm", "boptionspopup", "binstructionspopup",
-        "btn_onmainmenu_challenges", "bStartGame_Klondike", "Challenge_Klondike",
-        "bmenu", "Undo button hit",
-        "boptionsclose", "bcloseinstructions",
+        "link",
+        "boptionsmm",
+        "boptionspopup",
+        "binstructionspopup",
+        "btn_onmainmenu_challenges",
+        "bStartGame_Klondike",
+        "Challenge_Klondike",
+        "bmenu",
+        "Undo button hit",
+        "boptionsclose",
+        "bcloseinstructions",
         // Exact names in another case.
-        "BCONTINUE_INAROWCHALLENGEGAMES", "BGIVEUP",
+        "BCONTINUE_INAROWCHALLENGEGAMES",
+        "BGIVEUP",
     };
     dealGame();
     canvas->hideAllDialogs();

@@ -105,6 +105,30 @@ TEST_F(FennimoorCanvasEventsTest, PauseAndResumeTurnTheCardsOverAndBack) {
                                                      "setAllCardBacksShown false"}));
 }
 
+TEST_F(FennimoorCanvasEventsTest, TheDealButtonStartsTheGameWaitingBehindItsRuleBook) {
+    ASSERT_NE(console(), nullptr);
+    toTable();
+    canvas->startGameWithInstructions();
+    ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS);
+    ASSERT_TRUE(canvas->getInstructionsDialog()->isVisible());
+    game->forgetCalls();
+    send("Start game");
+    EXPECT_EQ(game->calls,
+              (std::vector<std::string>{"startNewGame", "newDeal 1 0", "saveSameDealState"}));
+    EXPECT_FALSE(canvas->getInstructionsDialog()->isVisible());
+    EXPECT_TRUE(game->isVisible());
+    // The give-up button stands in for the deal button, disabled until the deal is over.
+    EXPECT_FALSE(console()->getDealButton()->isVisible());
+    EXPECT_TRUE(console()->getGiveUpButton()->isVisible());
+    EXPECT_EQ(console()->getGiveUpButton()->getState(), 0);
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_DEALING);
+
+    // Once the game runs, a second press of the deal button deals nothing more.
+    game->forgetCalls();
+    send("Start game");
+    EXPECT_TRUE(game->calls.empty());
+}
+
 TEST_F(FennimoorCanvasEventsTest, ClosedClicksAndGoesBackToThePreviousState) {
     toTable();
     canvas->setState(FennimoorCanvas::STATE_INSTRUCTIONS);
@@ -157,7 +181,8 @@ TEST_F(FennimoorCanvasEventsTest, TheEndOfTheDealReadiesTheGiveUpButtonForPlay) 
     for (const Case& c : {Case{0, 1}, Case{2, 1}, Case{3, 3}}) {
         SCOPED_TRACE(c.before);
         toTable();
-        canvas->setState(FennimoorCanvas::STATE_DEALING);
+        // The deal's last card has put the table in play; its notice comes 10 frames later.
+        canvas->setState(FennimoorCanvas::STATE_PLAYING);
         canvas->setDealing(true);
         giveUp->setVisible(false);
         giveUp->setState(c.before);
@@ -167,6 +192,41 @@ TEST_F(FennimoorCanvasEventsTest, TheEndOfTheDealReadiesTheGiveUpButtonForPlay) 
         EXPECT_EQ(giveUp->getState(), c.after);
         EXPECT_FALSE(canvas->isDealing());
     }
+}
+
+// A new deal (or a redeal, or cards gathering for one) that begins within the 10 frames between
+// a deal's last card and its notice used to be cut short by that notice: the table was put in
+// play with the new deal's cards still unplaced.
+TEST_F(FennimoorCanvasEventsTest, ALateEndOfDealNoticeLeavesANewerDealRunning) {
+    ASSERT_NE(console(), nullptr);
+    for (int running : {FennimoorCanvas::STATE_DEALING, FennimoorCanvas::STATE_REDEAL,
+                        FennimoorCanvas::STATE_GATHERING}) {
+        SCOPED_TRACE(running);
+        toTable();
+        canvas->setState(running);
+        console()->getGiveUpButton()->setState(0);
+        send("Finished dealing cards");
+        EXPECT_EQ(canvas->getState(), running);
+        EXPECT_EQ(console()->getGiveUpButton()->getState(), 0);
+    }
+}
+
+TEST_F(FennimoorCanvasEventsTest, ADealRunsToItsEndAfterTheDealBeforeIt) {
+    toTable();
+    game->setVisible(true);
+    game->newDeal(1, 0);
+    auto runDeal = [&] {
+        for (int i = 0; i < 400 && canvas->getState() == FennimoorCanvas::STATE_DEALING; i++)
+            canvas->stepFrame();
+    };
+    runDeal();
+    ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
+    // The next deal starts at once, before the first one's notice has come.
+    game->newDeal(1, 0);
+    ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_DEALING);
+    runDeal();
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
+    EXPECT_EQ(game->getCardIndexCurrentlyDealing(), CardGame::DealFinished);
 }
 
 TEST_F(FennimoorCanvasEventsTest, ChangingTheProfileRaisesTheChooserOverTheDim) {
