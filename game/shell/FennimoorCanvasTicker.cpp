@@ -41,6 +41,16 @@ void fadeTitle(sprite::NewFontSprite* title, int from, int to) {
     title->fadeTo(to, TitleFadeFrames, 0);
 }
 
+// The board is read on a worker thread: asked for as its title starts to fade in, its reply is
+// usually in by the time the board scrolls, so the first pass need not say "no scores".
+void askAhead(FennimoorCanvas& canvas, bool streakBoard) {
+    lang::String unused;
+    if (streakBoard)
+        canvas.getWinStreakTicker(unused);
+    else
+        canvas.getWinPercentTicker(unused);
+}
+
 } // namespace
 
 void FennimoorCanvas::setHighScores(GlobalHighScores* client) {
@@ -87,6 +97,7 @@ bool FennimoorCanvas::onTickerEvent(const lang::String& name) {
         fadeTitle(title, 0, TitleAlpha);
         whenDone(title, this, StreakTitleIn);
         board->setText(lang::String());
+        askAhead(*this, true);
         return true;
     }
     if (name.equals(StreakTitleIn) || name.equals(PercentTitleIn)) {
@@ -112,6 +123,7 @@ bool FennimoorCanvas::onTickerEvent(const lang::String& name) {
         title->setText(percentTitle.substitute("^", games.getBytes(), nullptr));
         fadeTitle(title, 0, TitleAlpha);
         whenDone(title, this, PercentTitleIn);
+        askAhead(*this, false);
         return true;
     }
     return false;
