@@ -111,12 +111,52 @@ public:
     // The last names (menu, pause, deal, profiles, a closed box); anything else goes to the
     // stage's own handler (FennimoorCanvasEvents.cpp).
     void onFinalEvent(lang::Object* source, lang::String* eventName);
-    // The names of the challenge menu and the rule books (FennimoorCanvasChallengeEvents.cpp);
-    // false for any other name.
-    bool onChallengeMenuEvent(const lang::String& name);
-    // The options box opened from either menu and closed (FennimoorCanvasTableDialogEvents.cpp);
-    // false for any other name.
-    bool onTableDialogEvent(const lang::String& name);
+    // ---- Named events: the final chain's rows (FennimoorCanvasEvents.cpp) ----
+    // The console's reshuffle: one fewer left, the game deals its tableau again; never while
+    // the cards fly in a deal or a redeal.
+    void shuffleCardsInPlayArea();
+    // The deal is over: play, the give-up button ready, the counters refreshed.
+    void finishDealing();
+    // The profile chooser over "Dim", naming the current profile.
+    void showProfileChooser();
+    // The chooser's selected profile becomes the current one: remembered in the settings, its
+    // store opened, welcomed on the main menu.
+    void takeChosenProfile(const lang::String& name);
+    // Set while a deal runs; "Finished dealing cards" clears it.
+    bool isDealing() const { return m_dealing; }
+    void setDealing(bool on) { m_dealing = on; }
+    // ---- The button groups, in the order onButtonEvent tries them; each answers whether it
+    // acted, and acts only while its dialog is up ----
+    // 1. The win box's way on to the next deal (FennimoorCanvasButtons.cpp).
+    bool onWinnerContinueEvent(const lang::String& name);
+    // 2. The consent prompt for the score server: its OK and its check box.
+    bool onGlobalScoresPromptEvent(const lang::String& name);
+    // 3. The challenge pop-up's "new challenge": asks first while a game is under way.
+    bool onNewChallengeRequest(const lang::String& name);
+    // 4. The answers of the start-new-challenge box.
+    bool onStartNewChallengeEvent(const lang::String& name);
+    // 5. The answers of the resume box: the stored challenge, or a new one.
+    bool onResumeGameEvent(const lang::String& name);
+    // 6. The buttons of the game-over, give-up, resume and win boxes
+    // (FennimoorCanvasEndButtons.cpp).
+    bool onEndOfGameEvent(const lang::String& name);
+    // 7. The console's give-up button.
+    bool onGiveUpEvent(const lang::String& name);
+    // 8. The challenge menu's way back to the main menu (FennimoorCanvasChallengeEvents.cpp).
+    bool onChallengeMenuBackEvent(const lang::String& name);
+    // 9. The buttons of the menus: the web link and the exit (FennimoorCanvasButtons.cpp), the
+    // options box (FennimoorCanvasTableDialogEvents.cpp), the rule books, the challenge menu and
+    // a game chosen (FennimoorCanvasChallengeEvents.cpp).
+    bool onMenuButtonEvent(const lang::String& name);
+    bool onMenuOptionsEvent(const lang::String& name);
+    bool onMenuChallengeEvent(const lang::String& name);
+    // 10. The console's menu button, its undo, and a deal's roll-up of the pop-up menu
+    // (FennimoorCanvasTableDialogEvents.cpp).
+    bool onConsoleEvent(const lang::String& name);
+    // 11. The options box closed (FennimoorCanvasTableDialogEvents.cpp).
+    bool onOptionsCloseEvent(const lang::String& name);
+    // 12. A rule book closed (FennimoorCanvasChallengeEvents.cpp).
+    bool onInstructionsCloseEvent(const lang::String& name);
     // A click during the win or game-over box asks the sequences to skip to their end; a press
     // on the table (not on a pop-up menu) brings the console's layers back on top.
     bool mousePressed(window::Event* e, lang::Object** source, lang::String* outName) override;
@@ -139,7 +179,8 @@ public:
     // "Dim" goes when options, winner, give-up box and profile chooser are all hidden.
     void hideDimIfNoDialog();
     // Challenge menu and instruction books hidden; console (deal button hidden) and the plain
-    // pop-up menu shown; the dealer at its rest; "Dim" hidden unless a box needs it.
+    // pop-up menu shown; the board hidden; the dealer at its rest; "Dim" hidden unless a box
+    // needs it.
     void showPlayTable();
     // Centres the sprite on the canvas.
     void centreDialog(sprite::SpriteBase* dialog);
@@ -365,7 +406,9 @@ public:
     // The dealer back to its rest over 10 frames, at once, or in over the table.
     void returnDealer();
     void placeDealer();
-    void bringDealer();
+    // From its rest onto the table over 6 frames, its hands dealing the back design (one it has
+    // no hands for deals as design 0), raised, scaled down for the small-card games, shown.
+    void bringDealer(int backDesign);
     // A game with nothing to resume: its instructions over the console, ready to deal.
     bool startGameWithInstructions();
     // ---- The game start by name (FennimoorCanvasGameStart.cpp) ----
@@ -402,6 +445,29 @@ public:
     using sprite::GameCanvas3::notifyIn;
 
     using sprite::GameCanvas3::getSprite;
+
+    // ---- The win and loss sequences, the fireworks, the board and the play keys ----
+    // One step of the win presentation ("Won_..."), compared case-insensitively; every step
+    // posts the next one, at once when the box or the piece it waits on is missing.
+    void handleWonStep(const lang::String& name);
+    // One step of the game-over presentation ("Lost_...").
+    void handleLostStep(const lang::String& name);
+    // The medal is earned by every challenge win, in a several-in-a-row challenge only by the
+    // win that completes a run; never in the plain games.
+    bool isMedalWin() const;
+    // Rocket n flies from the bottom edge to (targetX, targetY); frames gets its flight time
+    // (1 when it cannot fly).
+    void launchFirework(int n, int targetX, int targetY, int& frames);
+    // The consent box: may results go to the high-score service?
+    void showGlobalScoresPrompt();
+    // The board picture of the current id under the running game, just above "bkg_alacart";
+    // false only hides it.
+    void showBoard(bool show);
+    // The board picture's archive name for an id ("" for one without a board).
+    static const char* boardPictureName(int id);
+    // In state 11 the debug keys W (win), G (lose) and S (5 seconds on the clock), then the
+    // running game's own keys; in any other state the stage's handler.
+    bool keyPressed(window::Event* e, lang::Object** source, lang::String* outName) override;
 
 protected:
     // The named sprite when it is of className; otherwise one debug line and null. The result
@@ -504,6 +570,35 @@ protected:
     lang::String m_challengeName;
     // The next deal goes without the dealer's entrance.
     bool m_skipDealer = false;
+
+    // ---- Buttons ----
+public:
+    // The cards of a running game show their backs while a box lies over the table, their
+    // faces again when it goes.
+    void turnCards(bool backs);
+    // "btn_samedeal" gathered the cards: the deal that follows replays the same deal.
+    bool isSameDealGathering() const { return sameDealGathering; }
+    void setSameDealGathering(bool on) { sameDealGathering = on; }
+
+protected:
+    // "Dim", then the box, raised to the top and shown.
+    void showBoxOverDim(sprite::DialogSprite* box);
+    // The start-new-challenge box over "Dim" with its question, the cards turned.
+    void askStartNewChallenge();
+    // The challenge menu for the challenge it has selected: progress, statistics and lights
+    // afresh, raised and shown.
+    void showChallengeMenuAfresh();
+    // The pop-up menu of the mode being played.
+    sprite::DialogSprite* currentPopUpMenu() const;
+    // Held cards go back where they were picked up; false when none were held.
+    bool dropHeldCardsBack();
+    // The console's title laid out again for the running challenge, its frame fitted.
+    void refitConsoleTitle();
+
+    bool sameDealGathering = false;
+
+    // Named events: a deal is under way.
+    bool m_dealing = false;
 };
 
 // Won games in percent of all played, rounded (0 with none played).

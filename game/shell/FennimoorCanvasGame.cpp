@@ -210,10 +210,10 @@ void FennimoorCanvas::placeDealer() {
         dealer->setLocation(dealerRestX, dealerRestY);
 }
 
-void FennimoorCanvas::bringDealer() {
+void FennimoorCanvas::bringDealer(int backDesign) {
     if (dealer == nullptr || dealer->getY() != dealerRestY)
         return;
-    int direction = usesCardBackSetting();
+    int direction = backDesign;
     if (direction < 0 || direction >= DealerDirections)
         direction = 0;
     if (DealerSprite* hands = getDealerSprite())

@@ -203,6 +203,7 @@ void FennimoorCanvas::startRequestedGame() {
     if (!gameLost && isShown(m_giveUp))
         hide(m_giveUp);
     hide(m_mainMenu);
+    showBoard(true);
 
     int width = challengeMode == 0 ? showConsoleTitle(choice.title, lang::String())
                                    : showConsoleTitle(choice.gameName, choice.ruleName);

@@ -91,24 +91,6 @@ bool FennimoorCanvas::setUpChallenge(int selector, lang::String& layoutName, lan
 
 // ---- Outcome flags ------------------------------------------------------------------------------
 
-void FennimoorCanvas::setGameWon(bool won) {
-    gameWon = won;
-    if (!won)
-        return;
-    // A won game offers nothing to take back.
-    if (SolitaireState* position = getGameState())
-        position->clearUndoList();
-    // The win is staged: the dimmed table, the fireworks over it and the winner's box on top.
-    if (m_dim && m_winner)
-        addSpriteBelow(m_dim->getName().getBytes(), m_dim, m_winner);
-    raiseToTop(m_dim);
-    for (int i = 0; i < FIREWORK_COUNT; ++i)
-        raiseToTop(fireworkRockets[i]);
-    for (int i = 0; i < FIREWORK_COUNT; ++i)
-        raiseToTop(fireworkExplosions[i]);
-    raiseToTop(m_winner);
-}
-
 bool FennimoorCanvas::isGameWon() const {
     return getGameState() != nullptr && gameWon;
 }

@@ -92,6 +92,7 @@ void FennimoorCanvas::showPlayTable() {
         m_console->setVisible(true);
     }
     show(m_popUpMenu);
+    showBoard(false);
     placeDealer();
     hideDimIfNoDialog();
 }

@@ -127,7 +127,7 @@ TEST_F(FennimoorCanvasGameTest, TheDealerComesInOverTheTableAndGoesBackToRest) {
     canvas->getProfileStore()->open(lang::String("Fennimoor\\TESTPROFILE"));
     canvas->getProfileStore()->setInt("Kartenruckseite", 2);
     canvas->setCurrentId(12);
-    canvas->bringDealer();
+    canvas->bringDealer(canvas->usesCardBackSetting());
     EXPECT_TRUE(dealer->isVisible());
     EXPECT_EQ(canvas->getDealerSprite()->getDealDirection(), 2);
     EXPECT_DOUBLE_EQ(dealer->getScaleX(), 0.8);
