@@ -24,6 +24,7 @@ constexpr int StreakBoard = 0x2000;
 // The percentage board needs this many finished games before a result counts there.
 constexpr int GamesForPercentBoard = 10;
 
+// A title fully in: 128 is the sprites' neutral modulation, the letters as drawn.
 constexpr int TitleAlpha = 128;
 constexpr int TitleFadeFrames = 10;
 // The board scrolls leftwards by this many pixels a step and stops once it has passed.

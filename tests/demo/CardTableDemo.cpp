@@ -4,9 +4,8 @@
 // pointer and walks the pointer across the table. Each phase is printed when it begins, so that a
 // script can take screen captures. The canvas's named events for the dealer, which the game flow
 // handles in the program, are answered here the same way.
-#include "game/shell/DealerSprite.h"
-#include "game/shell/GameUnitGlobals.h"
 #include "game/shell/FennimoorCanvas.h"
+#include "game/shell/GameUnitGlobals.h"
 #include "game/shell/SolitaireState.h"
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
@@ -30,20 +29,14 @@ const UINT_PTR stageTimer = 2;
 const UINT_PTR scriptTimer = 9;
 const int Width = 800, Height = 600;
 
+// The demonstration deals without a play table laid out first: the dealer is put at its rest
+// before the canvas calls it in.
 class DemoCanvas : public FennimoorCanvas {
 public:
     void onNamedEvent(lang::Object* source, lang::String* eventName) override {
-        if (eventName != nullptr && eventName->equals("Set up dealer")) {
+        if (eventName != nullptr && eventName->equals("Set up dealer"))
             placeDealer();
-            bringDealer();
-        } else if (eventName != nullptr && eventName->equals("Stop dealer hands")) {
-            if (getDealerSprite() != nullptr)
-                getDealerSprite()->setDealing(false);
-        } else if (eventName != nullptr && eventName->equals("Dealer done")) {
-            returnDealer();
-        } else {
-            FennimoorCanvas::onNamedEvent(source, eventName);
-        }
+        FennimoorCanvas::onNamedEvent(source, eventName);
     }
 };
 
