@@ -24,6 +24,7 @@ constexpr int StreakBoard = 0x2000;
 // The percentage board needs this many finished games before a result counts there.
 constexpr int GamesForPercentBoard = 10;
 
+// A title fully in: 128 is the sprites' neutral modulation, the letters as drawn.
 constexpr int TitleAlpha = 128;
 constexpr int TitleFadeFrames = 10;
 // The board scrolls leftwards by this many pixels a step and stops once it has passed.
@@ -39,6 +40,16 @@ void whenDone(sprite::SpriteBase* line, FennimoorCanvas* canvas, const char* nex
 void fadeTitle(sprite::NewFontSprite* title, int from, int to) {
     title->setAlpha(from);
     title->fadeTo(to, TitleFadeFrames, 0);
+}
+
+// The board is read on a worker thread: asked for as its title starts to fade in, its reply is
+// usually in by the time the board scrolls, so the first pass need not say "no scores".
+void askAhead(FennimoorCanvas& canvas, bool streakBoard) {
+    lang::String unused;
+    if (streakBoard)
+        canvas.getWinStreakTicker(unused);
+    else
+        canvas.getWinPercentTicker(unused);
 }
 
 } // namespace
@@ -87,6 +98,7 @@ bool FennimoorCanvas::onTickerEvent(const lang::String& name) {
         fadeTitle(title, 0, TitleAlpha);
         whenDone(title, this, StreakTitleIn);
         board->setText(lang::String());
+        askAhead(*this, true);
         return true;
     }
     if (name.equals(StreakTitleIn) || name.equals(PercentTitleIn)) {
@@ -112,6 +124,7 @@ bool FennimoorCanvas::onTickerEvent(const lang::String& name) {
         title->setText(percentTitle.substitute("^", games.getBytes(), nullptr));
         fadeTitle(title, 0, TitleAlpha);
         whenDone(title, this, PercentTitleIn);
+        askAhead(*this, false);
         return true;
     }
     return false;

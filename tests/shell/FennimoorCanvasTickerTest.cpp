@@ -142,11 +142,11 @@ TEST_F(CanvasScores, TheTickerShowsBothBoardsInALoopWhileTheStatisticsAreUp) {
     EXPECT_LT(title->getAlpha(), 20);
     EXPECT_EQ(title->getTargetColor().value >> 24, 128u);
     EXPECT_TRUE(board->getText().isEmpty());
+    EXPECT_EQ(scores->take(), Requests{"8192"}) << "the streak board is asked for ahead";
 
     // The title is in: the streak board of Klondike scrolls by, 2 pixels a step.
     ASSERT_EQ(stepUntil(listening(board, "Global_Win_Streak_Scrolled_By"), 12), 9);
     EXPECT_EQ(title->getAlpha(), 128);
-    EXPECT_EQ(scores->take(), Requests{"8192"});
     EXPECT_EQ(board->getText().getBytes(), notAvailable);
     const int offset = board->getScrollOffset();
     canvas->stepFrame();
@@ -158,12 +158,13 @@ TEST_F(CanvasScores, TheTickerShowsBothBoardsInALoopWhileTheStatisticsAreUp) {
     EXPECT_EQ(board->getScrollLoops(), 1);
     EXPECT_EQ(board->getScrollIndex(), board->getText().length());
     EXPECT_EQ(title->getTargetColor().value >> 24, 0u);
+    scores->requests.clear();
 
     // The percentage title says how many games count, then its board scrolls by.
     ASSERT_EQ(stepUntil(listening(title, "Global_Win_Percent_Title_Faded_In"), 12), 10);
     EXPECT_STREQ(title->getText().getBytes(), "Top 10 Win Percentages");
-    ASSERT_EQ(stepUntil(listening(board, "Global_Win_Percent_Scrolled_By"), 12), 10);
     EXPECT_EQ(scores->take(), Requests{"4096"});
+    ASSERT_EQ(stepUntil(listening(board, "Global_Win_Percent_Scrolled_By"), 12), 10);
     ASSERT_GT(stepUntil(listening(title, "Global_Win_Streak_Begin_Display"), 2000), 0);
 
     // And round again from the streak title.
