@@ -150,6 +150,11 @@ protected:
             frame();
         }
         settle();
+        // The deal's closing notices ("Finished dealing cards" comes 10 frames after the last
+        // card) land before the test goes on, as they do before a player can act.
+        for (int i = 0; i < 30 && canvas->notifications.size() > 0; ++i) {
+            frame();
+        }
     }
 
     // One frame of the stage: notifications and every sprite's tick.
