@@ -153,7 +153,7 @@ public:
     // A new image: "@name" a file on disk when it exists, else the archive item "+name".
     static window::ImageBase* loadImage(const lang::String& name);
     // Every card sprite shows that back; the position keeps the design.
-    void setCardBack(int design);
+    virtual void setCardBack(int design);
     int getCardWidth() const { return m_cardWidth; }
     int getCardHeight() const { return m_cardHeight; }
     // The topmost card sprite that is not held and is under (x, y) or within half the drop
@@ -176,7 +176,7 @@ public:
     // The held cards laid out under the pointer (canvas state 12).
     void layoutHeldCards(window::Event* event);
     // Every card sprite draws its back (pause) or its face again.
-    void setAllCardBacksShown(bool on);
+    virtual void setAllCardBacksShown(bool on);
 
     // ---- Highlights, sparkles, sounds ----
     void resetHighlights();
@@ -186,23 +186,23 @@ public:
     // The foundation sparkle over the pile's top card and its sound.
     void sparkleFoundation(int pile);
     // The last sparkle of a win, leading to "Won_ShowDialog".
-    void sparkleWinFoundation();
+    virtual void sparkleWinFoundation();
     void playMoveDeckCardsSound();
 
     // ---- Game settings and shortcuts ----
     void setUser(sprite::User* user);
     sprite::User* getUser() const { return m_user; }
     // The canvas's remaining reshuffles from the configured ones (2 in challenges 18 and 34).
-    void resetReshuffles();
+    virtual void resetReshuffles();
     int getConfiguredReshuffles() const { return m_configuredReshuffles; }
     bool isAutoplayOn() const { return m_autoplayOn; }
     // Autoplay off and "iautoplay" hidden.
-    void stopAutoplay();
+    virtual void stopAutoplay();
     void setAutoplayOn(bool on) { m_autoplayOn = on; }
     void resetCheatKey() { m_cheatKeyArmed = false; }
     bool isCheatKeyArmed() const { return m_cheatKeyArmed; }
     // The new-game slot, then the deal (Spider and Freecell).
-    void startNewGameAndDeal();
+    virtual void startNewGameAndDeal();
     // The shared release: a click goes to the dialog, a drop to dropHeldCards.
     int releaseOnCardTable(window::Event* event);
     // The eight layout numbers (count: how many the game's description carries; Pyramid has a
@@ -226,7 +226,7 @@ public:
     // The next entry's card flies from the deal source to its place; false when none is left.
     bool dealNextCard();
     // The remaining cards follow one a frame.
-    void hurryDeal() { m_dealInterval = 1; }
+    virtual void hurryDeal() { m_dealInterval = 1; }
     int getDealCountdown() const { return m_dealCountdown; }
     int getCardIndexCurrentlyDealing() const { return m_nCardIndexCurrentlyDealing; }
     int getDealSourceX() const { return m_dealSourceX; }

@@ -110,12 +110,38 @@ public:
     // The last names (menu, pause, deal, profiles, a closed box); anything else goes to the
     // stage's own handler (FennimoorCanvasEvents.cpp).
     void onFinalEvent(lang::Object* source, lang::String* eventName);
-    // The names of the challenge menu and the rule books (FennimoorCanvasChallengeEvents.cpp);
-    // false for any other name.
-    bool onChallengeMenuEvent(const lang::String& name);
-    // The options box opened from either menu and closed (FennimoorCanvasTableDialogEvents.cpp);
-    // false for any other name.
-    bool onTableDialogEvent(const lang::String& name);
+    // ---- The button groups, in the order onButtonEvent tries them; each answers whether it
+    // acted, and acts only while its dialog is up ----
+    // 1. The win box's way on to the next deal (FennimoorCanvasButtons.cpp).
+    bool onWinnerContinueEvent(const lang::String& name);
+    // 2. The consent prompt for the score server: its OK and its check box.
+    bool onGlobalScoresPromptEvent(const lang::String& name);
+    // 3. The challenge pop-up's "new challenge": asks first while a game is under way.
+    bool onNewChallengeRequest(const lang::String& name);
+    // 4. The answers of the start-new-challenge box.
+    bool onStartNewChallengeEvent(const lang::String& name);
+    // 5. The answers of the resume box: the stored challenge, or a new one.
+    bool onResumeGameEvent(const lang::String& name);
+    // 6. The buttons of the game-over, give-up, resume and win boxes
+    // (FennimoorCanvasEndButtons.cpp).
+    bool onEndOfGameEvent(const lang::String& name);
+    // 7. The console's give-up button.
+    bool onGiveUpEvent(const lang::String& name);
+    // 8. The challenge menu's way back to the main menu (FennimoorCanvasChallengeEvents.cpp).
+    bool onChallengeMenuBackEvent(const lang::String& name);
+    // 9. The buttons of the menus: the web link and the exit (FennimoorCanvasButtons.cpp), the
+    // options box (FennimoorCanvasTableDialogEvents.cpp), the rule books, the challenge menu and
+    // a game chosen (FennimoorCanvasChallengeEvents.cpp).
+    bool onMenuButtonEvent(const lang::String& name);
+    bool onMenuOptionsEvent(const lang::String& name);
+    bool onMenuChallengeEvent(const lang::String& name);
+    // 10. The console's menu button, its undo, and a deal's roll-up of the pop-up menu
+    // (FennimoorCanvasTableDialogEvents.cpp).
+    bool onConsoleEvent(const lang::String& name);
+    // 11. The options box closed (FennimoorCanvasTableDialogEvents.cpp).
+    bool onOptionsCloseEvent(const lang::String& name);
+    // 12. A rule book closed (FennimoorCanvasChallengeEvents.cpp).
+    bool onInstructionsCloseEvent(const lang::String& name);
     // A click during the win or game-over box asks the sequences to skip to their end; a press
     // on the table (not on a pop-up menu) brings the console's layers back on top.
     bool mousePressed(window::Event* e, lang::Object** source, lang::String* outName) override;
@@ -497,6 +523,32 @@ protected:
     lang::String m_challengeName;
     // The next deal goes without the dealer's entrance.
     bool m_skipDealer = false;
+
+    // ---- Buttons ----
+public:
+    // The cards of a running game show their backs while a box lies over the table, their
+    // faces again when it goes.
+    void turnCards(bool backs);
+    // "btn_samedeal" gathered the cards: the deal that follows replays the same deal.
+    bool isSameDealGathering() const { return sameDealGathering; }
+    void setSameDealGathering(bool on) { sameDealGathering = on; }
+
+protected:
+    // "Dim", then the box, raised to the top and shown.
+    void showBoxOverDim(sprite::DialogSprite* box);
+    // The start-new-challenge box over "Dim" with its question, the cards turned.
+    void askStartNewChallenge();
+    // The challenge menu for the challenge it has selected: progress, statistics and lights
+    // afresh, raised and shown.
+    void showChallengeMenuAfresh();
+    // The pop-up menu of the mode being played.
+    sprite::DialogSprite* currentPopUpMenu() const;
+    // Held cards go back where they were picked up; false when none were held.
+    bool dropHeldCardsBack();
+    // The console's title laid out again for the running challenge, its frame fitted.
+    void refitConsoleTitle();
+
+    bool sameDealGathering = false;
 };
 
 // Won games in percent of all played, rounded (0 with none played).

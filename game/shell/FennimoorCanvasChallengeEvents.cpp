@@ -1,9 +1,10 @@
 // FennimoorCanvas: the named events of the challenge menu and the rule books: into the challenge
-// menu from the main menu and back, a challenge chosen, a book opened from the pop-up menu and
+// menu from the main menu and back, a game or challenge chosen, a book opened from a menu and
 // closed; and the beat-the-clock time limit the menu keeps.
 #include "game/shell/FennimoorCanvas.h"
 
 #include "game/dialogs/ChallengeDialog.h"
+#include "game/dialogs/ConsoleDialog.h"
 #include "game/dialogs/InstructionsDialog.h"
 #include "game/dialogs/MainMenuDialog.h"
 #include "game/dialogs/MarqueeLightsDialog.h"
@@ -45,33 +46,39 @@ void FennimoorCanvas::startConsoleClock() {
     showConsoleClock();
 }
 
-bool FennimoorCanvas::onChallengeMenuEvent(const lang::String& name) {
+bool FennimoorCanvas::onChallengeMenuBackEvent(const lang::String& name) {
+    if (!isShown(m_challengeMenu) || !name.equalsIgnoreCase("btn_onchal_backtomainmenu"))
+        return false;
+    MainMenuDialog* mainMenu = asClass<MainMenuDialog>(m_mainMenu, "MainMenuDialog");
+    MarqueeLightsDialog* lights = mainMenu ? mainMenu->getMarquee() : nullptr;
+    playSoundAt(SoundClick);
+    if (lights)
+        lights->setMenuBackground();
+    if (ConsoleDialog* console = ConsoleDialog::cast(m_console))
+        console->hideTitleFrame();
+    setCardLayoutPreviewVisible(false);
+    hideMenuStatistics();
+    playSoundAt(SoundClick);
+    if (mainMenu) {
+        mainMenu->setUserStores(getSettings(), profileStore);
+        mainMenu->setButtonsEnabled(true);
+    }
+    raiseToTop(m_mainMenu);
+    raiseToTop(m_challengeMenu);
+    challengeMode = 0;
+    if (lights)
+        lights->setMenuBackground();
+    startTransition(TRANSITION_CHALLENGES_TO_MAIN);
+    return true;
+}
+
+// Called by the menu group only while a menu is up.
+bool FennimoorCanvas::onMenuChallengeEvent(const lang::String& name) {
     ChallengeDialog* challenges = asClass<ChallengeDialog>(m_challengeMenu, "ChallengeDialog");
     MainMenuDialog* mainMenu = asClass<MainMenuDialog>(m_mainMenu, "MainMenuDialog");
-    const bool menuUp = isShown(m_mainMenu) || isShown(m_challengePopUpMenu) ||
-                        isShown(m_challengeMenu) || isShown(m_popUpMenu);
-    if (name.equals("btn_onchal_backtomainmenu") && isShown(m_challengeMenu)) {
+    if (name.equalsIgnoreCase("btn_onmainmenu_challenges")) {
         playSoundAt(SoundClick);
-        MarqueeLightsDialog* lights = mainMenu ? mainMenu->getMarquee() : nullptr;
-        if (lights)
-            lights->setMenuBackground();
-        setCardLayoutPreviewVisible(false);
-        hideMenuStatistics();
-        playSoundAt(SoundClick);
-        if (mainMenu) {
-            mainMenu->setUserStores(getSettings(), profileStore);
-            mainMenu->setButtonsEnabled(true);
-        }
-        raiseToTop(m_mainMenu);
-        raiseToTop(m_challengeMenu);
-        challengeMode = 0;
-        if (lights)
-            lights->setMenuBackground();
-        startTransition(TRANSITION_CHALLENGES_TO_MAIN);
-        return true;
-    }
-    if (name.equals("btn_onmainmenu_challenges") && menuUp) {
-        playSoundAt(SoundClick);
+        // The main menu's lights go dark first; their end posts this name again.
         MarqueeLightsDialog* mainLights = mainMenu ? mainMenu->getMarquee() : nullptr;
         if (mainLights && !mainLights->isStopped())
             return true;
@@ -93,8 +100,6 @@ bool FennimoorCanvas::onChallengeMenuEvent(const lang::String& name) {
             return true;
         }
         hide(m_console);
-        raiseToTop(m_dim);
-        raiseToTop(m_resumeGame);
         if (m_resumeGame != nullptr) {
             sprite::SpriteBase* text = m_resumeGame->getSprite("fontwhichchallengegameissaved");
             if (text != nullptr && text->isInstanceOf("NewFontSprite")) {
@@ -102,17 +107,16 @@ bool FennimoorCanvas::onChallengeMenuEvent(const lang::String& name) {
                 show(text);
             }
         }
-        show(m_dim);
-        show(m_resumeGame);
+        showBoxOverDim(m_resumeGame);
         return true;
     }
-    if ((name.startsWith("bStartGame") || name.startsWith("Challenge_")) && menuUp) {
+    if (name.startsWith("bStartGame") || name.startsWith("Challenge_")) {
         playSoundAt(SoundClick);
         startPendingGame = true;
         pendingGameName = name;
         return true;
     }
-    if (name.equals("binstructionspopup") && menuUp) {
+    if (name.equalsIgnoreCase("binstructionspopup")) {
         playSoundAt(SoundClick);
         if (isShown(m_instructions) || isShown(m_challengeInstructions))
             return true;
@@ -124,8 +128,7 @@ bool FennimoorCanvas::onChallengeMenuEvent(const lang::String& name) {
         }
         raiseToTop(m_dim);
         show(m_dim);
-        if (currentGame)
-            currentGame->setAllCardBacksShown(true);
+        turnCards(true);
         const bool plain = currentId < 10;
         sprite::DialogSprite* book = plain ? m_instructions : m_challengeInstructions;
         if (auto* pages = asClass<InstructionsDialog>(book, "InstructionsDialog")) {
@@ -137,16 +140,19 @@ bool FennimoorCanvas::onChallengeMenuEvent(const lang::String& name) {
         show(book);
         return true;
     }
-    if (name.equals("bcloseinstructions") &&
-        (isShown(m_instructions) || isShown(m_challengeInstructions))) {
-        playSoundAt(SoundClick);
-        hideDimIfNoDialog();
-        playSoundAt(SoundClick);
-        hide(m_instructions);
-        hide(m_challengeInstructions);
-        if (currentGame)
-            currentGame->setAllCardBacksShown(false);
-        return true;
-    }
     return false;
+}
+
+bool FennimoorCanvas::onInstructionsCloseEvent(const lang::String& name) {
+    if (!isShown(m_instructions) && !isShown(m_challengeInstructions))
+        return false;
+    if (!name.equalsIgnoreCase("bcloseinstructions"))
+        return false;
+    playSoundAt(SoundClick);
+    hideDimIfNoDialog();
+    playSoundAt(SoundClick);
+    hide(m_instructions);
+    hide(m_challengeInstructions);
+    turnCards(false);
+    return true;
 }

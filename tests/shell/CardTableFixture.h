@@ -17,6 +17,7 @@
 #include "sprite/LayerGlobals.h"
 #include "sprite/RotateCardSprite.h"
 #include "sprite/User.h"
+#include "tests/shell/SoundLog.h"
 #include "tests/shell/TinyGame.h"
 #include "tests/support/TempFolder.h"
 #include "window/Event.h"
@@ -28,14 +29,10 @@
 #include <string>
 #include <vector>
 
-class SoundRecordingCanvas : public FennimoorCanvas {
+// Sounds are written down, never played.
+class SoundRecordingCanvas : public FennimoorCanvas, public SoundLog {
 public:
-    void playSound(window::AudioClip* clip) override {
-        for (int i = 0; i < sounds.length; i++)
-            if (sounds.data[i] == static_cast<lang::Object*>(clip))
-                played.push_back(i);
-    }
-    std::vector<int> played;
+    void playSound(window::AudioClip* clip) override { notePlayed(indexIn(sounds, clip)); }
 };
 
 class CardTableFixture : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include "sprite/LayerGlobals.h"
 #include "sprite/TransitionSprite.h"
 #include "sprite/User.h"
+#include "tests/shell/SoundLog.h"
 #include "tests/support/TempFolder.h"
 #include "window/ImageBase.h"
 
@@ -28,8 +29,8 @@
 #include <string>
 #include <vector>
 
-// The canvas with its sound calls and notifications written down (by sound-table index).
-class RecordingCanvas : public FennimoorCanvas {
+// The canvas with its sound calls (by sound-table index) and notifications written down.
+class RecordingCanvas : public FennimoorCanvas, public SoundLog {
 public:
     struct Notification {
         int delay;
@@ -38,15 +39,15 @@ public:
     };
 
     void playSound(window::AudioClip* clip) override {
-        played.push_back(indexOf(clip));
+        notePlayed(indexOf(clip));
         FennimoorCanvas::playSound(clip);
     }
     void loopSound(window::AudioClip* clip) override {
-        looped.push_back(indexOf(clip));
+        noteLooped(indexOf(clip));
         FennimoorCanvas::loopSound(clip);
     }
     void stopSound(window::AudioClip* clip) override {
-        stopped.push_back(indexOf(clip));
+        noteStopped(indexOf(clip));
         FennimoorCanvas::stopSound(clip);
     }
     void notifyIn(int delay, const lang::String& notifyName, int flags, lang::Object* arg,
@@ -55,16 +56,9 @@ public:
         FennimoorCanvas::notifyIn(delay, notifyName, flags, arg, listener);
     }
 
-    int indexOf(window::AudioClip* clip) const {
-        for (int i = 0; i < sounds.length; ++i)
-            if (sounds.data[i] == clip)
-                return i;
-        return -1;
-    }
+    int indexOf(window::AudioClip* clip) const { return indexIn(sounds, clip); }
     void forget() {
-        played.clear();
-        looped.clear();
-        stopped.clear();
+        forgetSounds();
         posted.clear();
     }
     sprite::TransitionSprite* runningTransition() const { return transition; }
@@ -75,9 +69,6 @@ public:
 
     SolitaireState* fakeState = nullptr;
 
-    std::vector<int> played;
-    std::vector<int> looped;
-    std::vector<int> stopped;
     std::vector<Notification> posted;
 };
 
