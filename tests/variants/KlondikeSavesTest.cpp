@@ -56,15 +56,26 @@ protected:
         menu->setVisible(true);
     }
 
-    // Klondike chosen on the main menu, its lights run to the end.
-    void chooseKlondike() {
+    // A game chosen on the main menu, its lights run to the end.
+    void choose(const char* name) {
         menu->setButtonsEnabled(false);
         menu->getMarquee()->startShow(0);
-        lang::String event("bStartGame_Klondike");
+        lang::String event(name);
         canvas->onNamedEvent(nullptr, &event);
         menu->getMarquee()->setStopped(true);
         frame();
         ASSERT_EQ(canvas->getCurrentGame(), game);
+    }
+    void chooseKlondike() { choose("bStartGame_Klondike"); }
+
+    // The masked transition reaches its middle, where the stage swaps the screens.
+    void transitionMidpoint(int kind) {
+        ASSERT_EQ(canvas->getPendingTransition(), kind);
+        canvas->transitionHook(0);
+    }
+
+    int savedChallenge() {
+        return canvas->getProfileStore()->getInt(FennimoorCanvas::getChallengeSaveKey(), -1);
     }
 
     // The console's deal button under the instructions, and the deal run to its end.
@@ -165,6 +176,46 @@ TEST_F(KlondikeSavesTest, AGameLeftForTheMenuOrClosedComesBackAtTheNextStart) {
     ASSERT_TRUE(game->restoreSameDealState());
     EXPECT_EQ(klondike_fixture::text(*state()), klondike_fixture::text(*dealt));
     dealt->release();
+}
+
+TEST_F(KlondikeSavesTest, TheResumeQuestionContinuesTheSavedChallengeOrLetsItGo) {
+    const lang::String challenge = FennimoorCanvas::makeChallengeName(11);
+    choose(challenge.getBytes());
+    ASSERT_EQ(canvas->getCurrentId(), 11);
+    dealFromInstructions();
+    play(6);
+    const std::string left = shownGame();
+    sendEvent("bmainmenupopup");
+    ASSERT_EQ(savedChallenge(), 11);
+
+    // "okresume": the saved challenge is on the table at once, as it was left.
+    restart();
+    menu->getMarquee()->setStopped(true);
+    sendEvent("btn_onmainmenu_challenges");
+    ASSERT_TRUE(canvas->getResumeGameDialog()->isVisible()) << "the question is asked";
+    sendEvent("okresume");
+    transitionMidpoint(FennimoorCanvas::TRANSITION_RESUME_CHALLENGE_GAME);
+    EXPECT_FALSE(canvas->getResumeGameDialog()->isVisible());
+    EXPECT_EQ(canvas->getChallengeMode(), 1);
+    EXPECT_EQ(canvas->getCurrentId(), 11);
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
+    EXPECT_EQ(shownGame(), left);
+    EXPECT_TRUE(spritesAgree());
+    EXPECT_FALSE(canvas->isResumeRequested());
+
+    // "btn_newchallenge": the challenge menu, and the saved game is no longer offered.
+    restart();
+    menu->getMarquee()->setStopped(true);
+    sendEvent("btn_onmainmenu_challenges");
+    ASSERT_TRUE(canvas->getResumeGameDialog()->isVisible());
+    sendEvent("btn_newchallenge");
+    EXPECT_EQ(savedChallenge(), -1);
+    transitionMidpoint(FennimoorCanvas::TRANSITION_RESUME_TO_CHALLENGES);
+    EXPECT_FALSE(canvas->getResumeGameDialog()->isVisible());
+    EXPECT_TRUE(canvas->getChallengeDialog()->isVisible());
+    backToMenu();
+    choose(challenge.getBytes());
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS) << "a fresh deal";
 }
 
 TEST_F(KlondikeSavesTest, ClosingSavesOnlyAGameThatLeavingForTheMenuWouldSave) {
