@@ -107,6 +107,13 @@ protected:
         ASSERT_TRUE(canvas->isGameInProgress());
     }
 
+    // The pop-up menu's main-menu button, and the frames until the menu's delayed arrival.
+    void leaveForMenu() {
+        sendEvent("bmainmenupopup");
+        for (int i = 0; i < 30; ++i)
+            frame();
+    }
+
     void sendEvent(const char* name) {
         lang::String event(name);
         canvas->onNamedEvent(nullptr, &event);
@@ -149,7 +156,7 @@ TEST_F(KlondikeSavesTest, AGameLeftForTheMenuOrClosedComesBackAtTheNextStart) {
     canvas->setRemainingReshuffles(1);
     std::string left = shownGame();
     ASSERT_TRUE(canvas->getPopUpMenu()->isVisible());
-    sendEvent("bmainmenupopup");
+    leaveForMenu();
     ASSERT_GT(stored(valueName("_Current")).size(), 1u);
     ASSERT_GT(stored(valueName("_SameDeal")).size(), 1u);
 
@@ -185,7 +192,7 @@ TEST_F(KlondikeSavesTest, TheResumeQuestionContinuesTheSavedChallengeOrLetsItGo)
     dealFromInstructions();
     play(6);
     const std::string left = shownGame();
-    sendEvent("bmainmenupopup");
+    leaveForMenu();
     ASSERT_EQ(savedChallenge(), 11);
 
     // "okresume": the saved challenge is on the table at once, as it was left.
@@ -306,7 +313,7 @@ TEST_F(KlondikeSavesTest, ADamagedRecordGivesAFreshDealAndLeavesTheStoreAsItWas)
     chooseKlondike();
     dealFromInstructions();
     play(6);
-    sendEvent("bmainmenupopup");
+    leaveForMenu();
     const Bytes good = stored(valueName("_Current"));
     ASSERT_GT(good.size(), 1u);
     // Values beside the record that a start must leave alone.
@@ -361,7 +368,7 @@ TEST_F(KlondikeSavesTest, ADamagedRecordGivesAFreshDealAndLeavesTheStoreAsItWas)
     EXPECT_EQ(state()->getUndoCount(), 0);
     EXPECT_EQ(stored(valueName("_Current")), damaged);
     play(2);
-    sendEvent("bmainmenupopup");
+    leaveForMenu();
     EXPECT_NE(stored(valueName("_Current")), damaged);
     restart();
     chooseKlondike();
