@@ -160,12 +160,16 @@ bool CardGame::tick(int frame, util::Rectangle* outBounds, util::Region* region)
 bool CardGame::tickCardTable(int frame, util::Rectangle* outBounds, util::Region* region) {
     ObjectLock guard(this, true);
     FennimoorCanvas* canvas = getCanvas();
-    // A decided game is handed over once; the menus would otherwise roll down every frame.
+    // A decided game is handed over once; the menus would otherwise roll down every frame. Its
+    // saved game goes first, so a decided game is never resumed.
     if (canvas != nullptr && hasState()) {
-        if (canvas->isGameWon() && !canvas->isWinBooked())
+        if (canvas->isGameWon() && !canvas->isWinBooked()) {
+            canvas->clearSavedGame(canvas->getCurrentId());
             canvas->onGameWon();
-        else if (canvas->isGameLost() && !canvas->isLossBooked())
+        } else if (canvas->isGameLost() && !canvas->isLossBooked()) {
+            canvas->clearSavedGame(canvas->getCurrentId());
             canvas->onGameLost();
+        }
     }
     if (canvas != nullptr && hasState() && (isPlaying() || hasHeldCards()) &&
         !canvas->isGameLost() && isVisibleSprite(canvas->getSprite("iconsoletimer")) &&
@@ -254,6 +258,8 @@ bool CardGame::resumeGame() {
 bool CardGame::loadSavedGame() {
     return true;
 }
+
+void CardGame::saveGameInProgress() {}
 
 void CardGame::redeal() {}
 

@@ -96,6 +96,9 @@ public:
     // Loads the saved game or starts anew; answers false only while the canvas is loading.
     virtual bool resumeGame();
     virtual bool loadSavedGame();
+    // Stores the game in progress and its deal as dealt, as leaving for the main menu does;
+    // games that keep no saved game store nothing.
+    virtual void saveGameInProgress();
     // Every visible card flies to the gather position showing its back; the held list is
     // emptied when asked.
     virtual void gatherCards(bool clearHeld);

@@ -436,6 +436,17 @@ public:
     bool isSkipDealer() const { return m_skipDealer; }
     void setSkipDealer(bool on) { m_skipDealer = on; }
 
+    // ---- Saved games on the canvas (FennimoorCanvasSaves.cpp) ----
+    // A copy of "ChallengeModeSavedGame": the base of the challenge ladder's record names, and
+    // the int naming the challenge those records belong to.
+    static lang::String getChallengeSaveKey();
+    // True while the running game is one that leaving for the menu would save: dealt, on the
+    // table (or paused there) and not yet decided.
+    bool isGameSavable() const;
+    // Closing the window: the game in progress is stored as leaving for the menu stores it,
+    // before the stage stops; then the stage's stop.
+    void stop() override;
+
     // ---- What positions and decks read of the table ----
     bool isChallengeMode() const override { return challengeMode == 1; }
     bool isDebugMode() const override;

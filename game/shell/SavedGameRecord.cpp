@@ -62,8 +62,23 @@ private:
     io::ByteArrayInputStream* m_in;
 };
 
+// The value the record on this thread is read from, named in its refusal; null when the caller
+// gave none.
+thread_local const char* t_source = nullptr;
+
+class SourceScope {
+public:
+    explicit SourceScope(const char* source) : m_outer(t_source) { t_source = source; }
+    ~SourceScope() { t_source = m_outer; }
+    SourceScope(const SourceScope&) = delete;
+    SourceScope& operator=(const SourceScope&) = delete;
+
+private:
+    const char* m_outer;
+};
+
 bool refuse(const std::string& reason) {
-    OutputDebugStringA(("Saved game refused: " + reason + "\n").c_str());
+    SavedGameRecord::refusal(t_source, reason);
     return false;
 }
 
@@ -380,11 +395,25 @@ lang::ByteArray* SavedGameRecord::write(SolitaireState* state, const PositionFor
     return bytes;
 }
 
+void SavedGameRecord::refusal(const char* source, const std::string& reason) {
+    std::string line = "Saved game ";
+    if (source != nullptr) {
+        line += std::string("\"") + source + "\" ";
+    }
+    OutputDebugStringA((line + "refused: " + reason + "\n").c_str());
+}
+
 bool SavedGameRecord::read(const unsigned char* data, int length, SolitaireState* state,
-                           const PositionFormat& format, int deckGameId, CommonBlock* common) {
+                           const PositionFormat& format, int deckGameId, CommonBlock* common,
+                           const char* source) {
+    SourceScope scope(source);
     if (length > MAX_BYTES) {
         return refuse("record of " + std::to_string(length) + " bytes, more than " +
                       std::to_string(MAX_BYTES));
+    }
+    // The one zero byte a cleared or unsaved game leaves is no damage: nothing to say about it.
+    if (length == 1 && data[0] == 0) {
+        return false;
     }
     io::ByteArrayInputStream* in = new io::ByteArrayInputStream(data, length);
     Cursor cursor(in);

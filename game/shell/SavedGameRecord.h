@@ -11,6 +11,8 @@
 #include "io/ByteArrayOutputStream.h"
 #include "lang/ByteArray.h"
 
+#include <string>
+
 class SavedGameRecord {
 public:
     static const int MAGIC = 1955;
@@ -53,8 +55,12 @@ public:
     // with one debug line naming the reason on anything amiss; the state then keeps its piles,
     // fields and undo list (a deck made for it stays).
     // common receives the block for the caller (the reshuffle counts are the game's to apply).
+    // source names the store value the bytes came from in the refusal line.
     static bool read(const unsigned char* data, int length, SolitaireState* state,
-                     const PositionFormat& format, int deckGameId, CommonBlock* common);
+                     const PositionFormat& format, int deckGameId, CommonBlock* common,
+                     const char* source = nullptr);
+    // The one debug line of a refused record: "Saved game "<source>" refused: <reason>".
+    static void refusal(const char* source, const std::string& reason);
 
     // The record's pieces, for games that chain them themselves.
     static bool writeDeck(io::ByteArrayOutputStream* out, SolitaireDeck* deck);

@@ -2,9 +2,9 @@
 #include "game/shell/SavedGameStore.h"
 
 #include "game/shell/ChallengeLadder.h"
+#include "game/shell/FennimoorCanvas.h"
 #include "game/shell/GameContext.h"
 #include "lang/loadText.h"
-#include "platform/kernel/kernel.h"
 #include "sprite/User.h"
 
 #include <string>
@@ -14,7 +14,7 @@ const char* const SavedGameStore::CHALLENGE_SAVE_KEY = "ChallengeModeSavedGame";
 lang::String SavedGameStore::valueName(int game, bool current) {
     lang::String name;
     if (GameContext::get().isChallengeMode()) {
-        name = CHALLENGE_SAVE_KEY;
+        name = FennimoorCanvas::getChallengeSaveKey();
     } else if (game >= 0 && game < ChallengeLadder::GAME_COUNT) {
         name = loadText(ChallengeLadder::GAME_REG_KEYS[game]);
     }
@@ -25,7 +25,7 @@ void SavedGameStore::store(sprite::User* profile, int game, bool current,
                            const lang::ByteArray& record) {
     GameContext& context = GameContext::get();
     if (context.isChallengeMode()) {
-        profile->setInt(lang::String(CHALLENGE_SAVE_KEY), context.getCurrentId());
+        profile->setInt(FennimoorCanvas::getChallengeSaveKey(), context.getCurrentId());
     }
     profile->setBinary(valueName(game, current), record);
 }
@@ -34,17 +34,16 @@ bool SavedGameStore::lookUp(sprite::User* profile, int game, bool current,
                             lang::ByteArray* record) {
     GameContext& context = GameContext::get();
     if (context.isChallengeMode()) {
-        int stored = profile->getInt(lang::String(CHALLENGE_SAVE_KEY), -1);
+        int stored = profile->getInt(FennimoorCanvas::getChallengeSaveKey(), -1);
         if (stored == -1) {
             return false;
         }
         // Two challenges of one deck size would read each other's piles: only the challenge
         // that saved the record may load it.
         if (stored != context.getCurrentId()) {
-            OutputDebugStringA(("Saved game refused: stored for challenge " +
-                                std::to_string(stored) + ", playing " +
-                                std::to_string(context.getCurrentId()) + "\n")
-                                   .c_str());
+            SavedGameRecord::refusal(valueName(game, current).getBytes(),
+                                     "stored for challenge " + std::to_string(stored) +
+                                         ", playing " + std::to_string(context.getCurrentId()));
             return false;
         }
     }
@@ -65,5 +64,6 @@ bool SavedGameStore::loadGame(sprite::User* profile, SolitaireState* state,
     if (!lookUp(profile, game, current, &record)) {
         return false;
     }
-    return SavedGameRecord::read(record.data, record.length, state, format, deckGameId, common);
+    return SavedGameRecord::read(record.data, record.length, state, format, deckGameId, common,
+                                 valueName(game, current).getBytes());
 }

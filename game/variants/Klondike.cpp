@@ -433,6 +433,14 @@ bool Klondike::loadSavedGame() {
     return true;
 }
 
+void Klondike::saveGameInProgress() {
+    FennimoorCanvas* canvas = getCanvas();
+    if (hasState() && canvas != nullptr && canvas->getProfileStore() != nullptr) {
+        saveGame(m_state, true);
+        saveGame(m_sameDealState, false);
+    }
+}
+
 bool Klondike::resumeGame() {
     FennimoorCanvas* canvas = getCanvas();
     if (canvas == nullptr || canvas->getState() == FennimoorCanvas::STATE_LOADING) {
@@ -465,10 +473,7 @@ int Klondike::onNamedEvent(lang::String* eventName) {
         return handled;
     }
     if (eventName->equals("bmainmenupopup")) {
-        if (hasState() && canvas->getProfileStore() != nullptr) {
-            saveGame(m_state, true);
-            saveGame(m_sameDealState, false);
-        }
+        saveGameInProgress();
     } else if (eventName->equals("Delay check for engame again")) {
         if (isPlaying()) {
             checkEnd();

@@ -55,6 +55,7 @@ public:
     void startDealing() override;
     void undo() override;
     bool resumeGame() override;
+    void saveGameInProgress() override;
     bool loadSavedGame() override;
     bool dropHeldCards(window::Event* event) override;
     void endCardMove() override;

@@ -6,6 +6,7 @@
 #include "game/shell/PositionText.h"
 #include "game/shell/SavedGameStore.h"
 #include "platform/kernel/kernel_testing.h"
+#include "tests/shell/DamagedRecords.h"
 #include "tests/shell/FakeGameContext.h"
 #include "tests/shell/RecordBytes.h"
 #include "tests/sprite/UserFixture.h"
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <string>
 
@@ -212,25 +212,6 @@ TEST(SavedGameRecordTest, FreecellPilesHoldOneValuePerCard) {
               52u * 4);
 }
 
-// Offsets into the record of TableState over Klondike's range, one deck.
-struct Layout {
-    explicit Layout(const Bytes& bytes) {
-        int n = getInt(bytes, 8);
-        savedCount = 12 + 4 * n;
-        common = savedCount + 4 + 4 * n;
-        size_t at = common + 68;
-        for (int pile = 0; pile <= 12; ++pile) {
-            piles.push_back(at);
-            at += 4 + 8 * getInt(bytes, at);
-        }
-        undo = at;
-    }
-    size_t savedCount;
-    size_t common;
-    std::vector<size_t> piles;
-    size_t undo;
-};
-
 // The damaged records are stored in a profile beside other values, as the game finds them.
 class DamagedRecordTest : public UserFixture {
 protected:
@@ -267,7 +248,7 @@ protected:
     // A position that must come through a refused load unchanged, and a profile whose values
     // (the record among them) stay as they were.
     void expectRefused(const Bytes& bytes, const std::string& reason, const std::string& row,
-                       const std::string& orReason = "") {
+                       const std::string& orReason = "", int debugLines = 1) {
         lang::ByteArray record(static_cast<int>(bytes.size()));
         std::copy(bytes.begin(), bytes.end(), record.data);
         user->setInt(lang::String("ChallengeModeSavedGame"), 11);
@@ -287,10 +268,14 @@ protected:
         EXPECT_FALSE(SavedGameStore::loadGame(user, &state, kKlondike, 0, 0, true, nullptr)) << row;
         EXPECT_EQ(describe(state, kKlondike), position) << row;
         std::string lines = capture.text();
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << row << ": " << lines;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), debugLines) << row << ": " << lines;
         bool named = lines.find(reason) != std::string::npos ||
                      (!orReason.empty() && lines.find(orReason) != std::string::npos);
         EXPECT_TRUE(named) << row << ": " << lines;
+        if (debugLines > 0) {
+            EXPECT_NE(lines.find("\"ChallengeModeSavedGame_Current\""), std::string::npos)
+                << row << ": the line names no value: " << lines;
+        }
 
         EXPECT_TRUE(storeFiles() == before) << row << ": the store changed";
         lang::ByteArray stored;
@@ -314,77 +299,7 @@ TEST_F(DamagedRecordTest, TheGoodRecordLoads) {
 }
 
 TEST_F(DamagedRecordTest, EveryBrokenRuleIsRefused) {
-    Layout at(m_good);
-    const int firstCard = getInt(m_good, 12);
-    // Pile 6's cards (dealt face down but the top) and pile 0's first card.
-    const size_t pile6 = at.piles[6];
-    const size_t pile0 = at.piles[0];
-    struct Row {
-        const char* name;
-        std::function<void(Bytes&)> damage;
-        const char* reason;
-    } rows[] = {
-        {"negative deck position", [](Bytes& b) { setInt(b, 4, -1); }, "deck position -1"},
-        {"deck position past the end", [](Bytes& b) { setInt(b, 4, 53); }, "deck position 53"},
-        {"deck of another size", [](Bytes& b) { setInt(b, 8, 104); }, "deck of 104 cards"},
-        {"card value 52 in the deck", [](Bytes& b) { setInt(b, 12, 52); }, "card 52"},
-        {"card value -1 in the deck", [](Bytes& b) { setInt(b, 12, -1); }, "card -1"},
-        {"a card twice in the deck", [=](Bytes& b) { setInt(b, 16, firstCard); },
-         "more often than the deck"},
-        {"saved order shorter than the deck", [=](Bytes& b) { setInt(b, at.savedCount, 51); },
-         "saved order of 51"},
-        {"saved order of 520", [=](Bytes& b) { setInt(b, at.savedCount, 520); },
-         "saved order of 520"},
-        {"card 100 in the saved order", [=](Bytes& b) { setInt(b, at.savedCount + 4, 100); },
-         "card 100"},
-        {"a card twice in the saved order",
-         [=](Bytes& b) { setInt(b, at.savedCount + 8, getInt(b, at.savedCount + 4)); },
-         "more often than the deck"},
-        {"another game's id", [=](Bytes& b) { setInt(b, at.common + 6 * 4, 24); },
-         "record of game 24"},
-        {"plain mode record in challenge mode", [=](Bytes& b) { setInt(b, at.common + 5 * 4, 0); },
-         "challenge mode 0"},
-        {"decks field of two", [=](Bytes& b) { setInt(b, at.common + 10 * 4, 2); },
-         "decks field 2"},
-        // 637534209 x 52 wraps to 52 in 32 bits.
-        {"decks field that wraps to the deck's size",
-         [=](Bytes& b) { setInt(b, at.common + 10 * 4, 637534209); }, "decks field 637534209"},
-        {"clock below -1", [=](Bytes& b) { setInt(b, at.common + 16 * 4, -2); }, "clock -2"},
-        {"negative pile count", [=](Bytes& b) { setInt(b, pile0, -1); }, "claims -1 cards"},
-        {"pile count past the deck", [=](Bytes& b) { setInt(b, pile0, 53); }, "claims 53 cards"},
-        {"pile count past the bytes", [=](Bytes& b) { setInt(b, at.piles[12], 40); },
-         "claims 40 cards"},
-        {"huge pile count", [=](Bytes& b) { setInt(b, pile0, 0x7FFFFFFF); }, "claims"},
-        {"card 60 on a pile", [=](Bytes& b) { setInt(b, pile6 + 4, 60); }, "card 60"},
-        {"card -1 on a pile",
-         [=](Bytes& b) {
-             setInt(b, pile6 + 4, -1);
-             setInt(b, pile6 + 8, -1);
-         },
-         "card -1"},
-        {"shown value of another card",
-         [=](Bytes& b) { setInt(b, pile6 + 8, (getInt(b, pile6 + 4) + 1) % 52); }, "shows"},
-        {"a card twice on the piles",
-         [=](Bytes& b) {
-             setInt(b, pile6 + 4, getInt(b, pile0 + 4));
-             setInt(b, pile6 + 8, -1);
-         },
-         "more often than the deck holds it"},
-        {"negative undo count", [=](Bytes& b) { setInt(b, at.undo, -1); }, "claims -1 records"},
-        {"undo count past the bytes", [=](Bytes& b) { setInt(b, at.undo, 6); }, "claims 6 records"},
-        {"undo from a pile outside the game", [=](Bytes& b) { setInt(b, at.undo + 4, 13); },
-         "outside the game"},
-        {"undo to pile -1", [=](Bytes& b) { setInt(b, at.undo + 8, -1); }, "outside the game"},
-        {"undo of more cards than its pile holds",
-         [=](Bytes& b) { setInt(b, b.size() - 17 + 8, 30); }, "more cards than its pile holds"},
-        {"negative undo count of cards", [=](Bytes& b) { setInt(b, at.undo + 12, -3); },
-         "moves -3 cards"},
-        {"undo flag 2", [=](Bytes& b) { b[at.undo + 4 + 16] = 2; }, "undo flag 2"},
-        {"bytes after the undo list", [](Bytes& b) { b.push_back(0); }, "1 bytes after"},
-        {"bad magic", [](Bytes& b) { setInt(b, 0, 1956); }, "no saved game"},
-        {"30001 bytes", [](Bytes& b) { b.resize(30001); }, "30001 bytes"},
-    };
-    for (const Row& row : rows) {
+    for (const damaged_records::Row& row : damaged_records::rows(m_good)) {
         Bytes bytes = m_good;
         row.damage(bytes);
         expectRefused(bytes, row.reason, row.name);
@@ -413,7 +328,8 @@ TEST_F(DamagedRecordTest, EveryTruncationIsRefused) {
 TEST_F(DamagedRecordTest, TheEmptyRecordIsNoSavedGame) {
     Bytes empty = toBytes(SavedGameRecord::emptyRecord());
     EXPECT_EQ(empty, Bytes{0});
-    expectRefused(empty, "no saved game", "empty record");
+    // It marks a cleared game, not a damaged one: refused without a word.
+    expectRefused(empty, "", "empty record", "", 0);
 }
 
 TEST(SavedGameRecordTest, RecordsOfAnotherChallengeOfTheSameDeckSizeAreRefused) {

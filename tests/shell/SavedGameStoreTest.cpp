@@ -93,7 +93,8 @@ TEST_F(SavedGameStoreTest, ARecordLoadsOnlyIntoTheChallengeThatSavedIt) {
     pyramid.newDeck(3, 51);
     kernel_testing::DebugCapture capture;
     EXPECT_FALSE(SavedGameStore::loadGame(user, &pyramid, kPyramid, 3, 3, true, nullptr));
-    EXPECT_EQ(capture.text(), "Saved game refused: stored for challenge 11, playing 24\n");
+    EXPECT_EQ(capture.text(), "Saved game \"ChallengeModeSavedGame_Current\" refused: stored for "
+                              "challenge 11, playing 24\n");
     EXPECT_EQ(pyramid.getPileSize(4), 0);
     EXPECT_EQ(stored("ChallengeModeSavedGame_Current"), record);
     EXPECT_EQ(user->getInt(String("ChallengeModeSavedGame"), -1), 11);

@@ -74,6 +74,16 @@ private:
     FennimoorCanvas* m_canvas;
 };
 
+// Puts a position on the table as if it had been played to.
+inline void setPosition(Klondike* game, const char* text) {
+    KlondikeState* position = game->getKlondikeState();
+    std::string error;
+    ASSERT_TRUE(PositionText::parse(text, *position, position->getFormat(), &error)) << error;
+    position->clearUndoList();
+    position->buildMoveTable();
+    game->rebuildCardSprites();
+}
+
 class KlondikeTableFixture : public ::testing::Test {
 protected:
     static constexpr const char* Archive = FENNIMOOR_BINARY_DIR "/bin/Fennimoor.bin";

@@ -130,16 +130,6 @@ TEST_F(KlondikeTableFixture, DropRatings) {
         << "a foundation takes only drops on its rectangle";
 }
 
-// Puts a position on the table as if it had been played to.
-void setPosition(Klondike* game, const char* text) {
-    KlondikeState* position = game->getKlondikeState();
-    std::string error;
-    ASSERT_TRUE(PositionText::parse(text, *position, position->getFormat(), &error)) << error;
-    position->clearUndoList();
-    position->buildMoveTable();
-    game->rebuildCardSprites();
-}
-
 TEST_F(KlondikeTableFixture, RefusedDropsPutTheCardsBack) {
     deal(kWinningSeed);
     struct Case {

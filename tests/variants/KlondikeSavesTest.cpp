@@ -1,0 +1,378 @@
+// Klondike's saved game through the canvas, over a store file that outlives the canvas as the
+// profile outlives the program: resumed after leaving for the menu and after closing the window,
+// cleared when the game is decided, and a damaged record met with a fresh deal that leaves the
+// store as it was.
+#include "game/dialogs/MainMenuDialog.h"
+#include "game/dialogs/MarqueeLightsDialog.h"
+#include "game/shell/GameUnitGlobals.h"
+#include "platform/kernel/kernel_testing.h"
+#include "tests/shell/DamagedRecords.h"
+#include "tests/variants/KlondikePlayer.h"
+#include "tests/variants/KlondikeTableFixture.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using klondike_player::Action;
+using record_bytes::Bytes;
+
+const int kSeed = 30;
+
+class KlondikeSavesTest : public KlondikeTableFixture {
+protected:
+    // The dialogs with their own classes, so the main menu has its lights.
+    static void SetUpTestSuite() {
+        table = new lang::StartupTable();
+        sprite::placeAllLayerGlobals(*table);
+        placeGameUnitGlobals(*table);
+        placeKlondikeGlobals(*table);
+        table->buildAll();
+    }
+
+    void SetUp() override {
+        KlondikeTableFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        backToMenu();
+    }
+
+    // The next run of the program: the canvas made anew over the same store file.
+    void restart() {
+        TearDown();
+        SetUp();
+    }
+
+    void backToMenu() {
+        canvas->setState(FennimoorCanvas::STATE_MAIN_MENU);
+        if (canvas->getChoosePlayerDialog() != nullptr)
+            canvas->getChoosePlayerDialog()->setVisible(false);
+        game->setVisible(false);
+        menu = static_cast<MainMenuDialog*>(canvas->getMainMenuDialog());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->isInstanceOf("MainMenuDialog"));
+        menu->setVisible(true);
+    }
+
+    // A game chosen on the main menu, its lights run to the end.
+    void choose(const char* name) {
+        menu->setButtonsEnabled(false);
+        menu->getMarquee()->startShow(0);
+        lang::String event(name);
+        canvas->onNamedEvent(nullptr, &event);
+        menu->getMarquee()->setStopped(true);
+        frame();
+        ASSERT_EQ(canvas->getCurrentGame(), game);
+    }
+    void chooseKlondike() { choose("bStartGame_Klondike"); }
+
+    // The masked transition reaches its middle, where the stage swaps the screens.
+    void transitionMidpoint(int kind) {
+        ASSERT_EQ(canvas->getPendingTransition(), kind);
+        canvas->transitionHook(0);
+    }
+
+    int savedChallenge() {
+        return canvas->getProfileStore()->getInt(FennimoorCanvas::getChallengeSaveKey(), -1);
+    }
+
+    // The console's deal button under the instructions, and the deal run to its end.
+    void dealFromInstructions() {
+        ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS);
+        game->setDeckSeed(kSeed);
+        lang::String deal("Start game");
+        canvas->onNamedEvent(nullptr, &deal);
+        for (int i = 0; i < 600 && canvas->getState() == FennimoorCanvas::STATE_DEALING; ++i)
+            frame();
+        settle();
+        ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
+    }
+
+    // The test player's next moves, by the pointer.
+    void play(int moves) {
+        klondike_player::GreedyPlayer player;
+        Action action;
+        for (int step = 0; step < moves; ++step) {
+            ASSERT_TRUE(player.choose(*state(), action));
+            if (action.kind == Action::TURN) {
+                std::pair<int, int> stock = pilePoint(KlondikeState::STOCK);
+                click(stock.first, stock.second);
+            } else {
+                std::pair<int, int> to = pilePoint(action.to);
+                drag(action.from, action.index, to.first, to.second);
+            }
+        }
+        ASSERT_TRUE(canvas->isGameInProgress());
+    }
+
+    // The pop-up menu's main-menu button, and the frames until the menu's delayed arrival.
+    void leaveForMenu() {
+        sendEvent("bmainmenupopup");
+        for (int i = 0; i < 30; ++i)
+            frame();
+    }
+
+    void sendEvent(const char* name) {
+        lang::String event(name);
+        canvas->onNamedEvent(nullptr, &event);
+    }
+
+    std::string valueName(const char* suffix) {
+        return std::string(loadText("IDS_KLONDIKE_REG").getBytes()) + suffix;
+    }
+
+    // The stored bytes of a value; "missing" when there is none.
+    Bytes stored(const std::string& name) {
+        lang::ByteArray bytes;
+        if (!canvas->getProfileStore()->getBinary(lang::String(name.c_str()), &bytes))
+            return Bytes{'m', 'i', 's', 's', 'i', 'n', 'g'};
+        return Bytes(bytes.data, bytes.data + bytes.length);
+    }
+
+    void store(const std::string& name, const Bytes& bytes) {
+        lang::ByteArray array(static_cast<int>(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), array.data);
+        canvas->getProfileStore()->setBinary(lang::String(name.c_str()), array);
+    }
+
+    // What the player would see of the game: the position with its undo list, the reshuffles.
+    std::string shownGame() {
+        return klondike_fixture::text(*state(), true) + "reshuffles " +
+               std::to_string(canvas->getConfiguredReshuffles()) + "/" +
+               std::to_string(canvas->getRemainingReshuffles()) + "\n";
+    }
+
+    MainMenuDialog* menu = nullptr;
+};
+
+TEST_F(KlondikeSavesTest, AGameLeftForTheMenuOrClosedComesBackAtTheNextStart) {
+    chooseKlondike();
+    dealFromInstructions();
+    play(8);
+    // Counts a profile could hold: they must come back as they were.
+    canvas->setConfiguredReshuffles(3);
+    canvas->setRemainingReshuffles(1);
+    std::string left = shownGame();
+    ASSERT_TRUE(canvas->getPopUpMenu()->isVisible());
+    leaveForMenu();
+    ASSERT_GT(stored(valueName("_Current")).size(), 1u);
+    ASSERT_GT(stored(valueName("_SameDeal")).size(), 1u);
+
+    restart();
+    chooseKlondike();
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING) << "resumed without a question";
+    EXPECT_EQ(shownGame(), left);
+    EXPECT_TRUE(canvas->isGameInProgress());
+    EXPECT_TRUE(game->isVisible());
+    EXPECT_TRUE(spritesAgree());
+
+    // A few more moves, then the window closes: the frame stops the stage as it goes.
+    play(4);
+    std::string closed = shownGame();
+    ASSERT_NE(closed, left);
+    canvas->stop();
+    restart();
+    chooseKlondike();
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
+    EXPECT_EQ(shownGame(), closed);
+    EXPECT_TRUE(spritesAgree());
+    // The same deal replays the deal the saved game began with.
+    KlondikeState* dealt = klondike_fixture::deal(kSeed, state()->m_drawCount, -1);
+    ASSERT_TRUE(game->restoreSameDealState());
+    EXPECT_EQ(klondike_fixture::text(*state()), klondike_fixture::text(*dealt));
+    dealt->release();
+}
+
+TEST_F(KlondikeSavesTest, TheResumeQuestionContinuesTheSavedChallengeOrLetsItGo) {
+    const lang::String challenge = FennimoorCanvas::makeChallengeName(11);
+    choose(challenge.getBytes());
+    ASSERT_EQ(canvas->getCurrentId(), 11);
+    dealFromInstructions();
+    play(6);
+    const std::string left = shownGame();
+    leaveForMenu();
+    ASSERT_EQ(savedChallenge(), 11);
+
+    // "okresume": the saved challenge is on the table at once, as it was left.
+    restart();
+    menu->getMarquee()->setStopped(true);
+    sendEvent("btn_onmainmenu_challenges");
+    ASSERT_TRUE(canvas->getResumeGameDialog()->isVisible()) << "the question is asked";
+    sendEvent("okresume");
+    transitionMidpoint(FennimoorCanvas::TRANSITION_RESUME_CHALLENGE_GAME);
+    EXPECT_FALSE(canvas->getResumeGameDialog()->isVisible());
+    EXPECT_EQ(canvas->getChallengeMode(), 1);
+    EXPECT_EQ(canvas->getCurrentId(), 11);
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
+    EXPECT_EQ(shownGame(), left);
+    EXPECT_TRUE(spritesAgree());
+    EXPECT_FALSE(canvas->isResumeRequested());
+
+    // "btn_newchallenge": the challenge menu, and the saved game is no longer offered.
+    restart();
+    menu->getMarquee()->setStopped(true);
+    sendEvent("btn_onmainmenu_challenges");
+    ASSERT_TRUE(canvas->getResumeGameDialog()->isVisible());
+    sendEvent("btn_newchallenge");
+    EXPECT_EQ(savedChallenge(), -1);
+    transitionMidpoint(FennimoorCanvas::TRANSITION_RESUME_TO_CHALLENGES);
+    EXPECT_FALSE(canvas->getResumeGameDialog()->isVisible());
+    EXPECT_TRUE(canvas->getChallengeDialog()->isVisible());
+    backToMenu();
+    choose(challenge.getBytes());
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS) << "a fresh deal";
+}
+
+TEST_F(KlondikeSavesTest, ClosingSavesOnlyAGameThatLeavingForTheMenuWouldSave) {
+    struct Case {
+        const char* what;
+        int state;
+        bool won;
+        bool lost;
+        bool saved;
+    } cases[] = {
+        {"playing", FennimoorCanvas::STATE_PLAYING, false, false, true},
+        {"cards held", FennimoorCanvas::STATE_CARDS_MOVING, false, false, true},
+        {"paused while playing", FennimoorCanvas::STATE_PAUSED, false, false, true},
+        {"won", FennimoorCanvas::STATE_WON, true, false, false},
+        {"lost", FennimoorCanvas::STATE_LOST, false, true, false},
+        {"on the main menu", FennimoorCanvas::STATE_MAIN_MENU, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        canvas->clearSavedGame(0);
+        chooseKlondike();
+        dealFromInstructions();
+        play(3);
+        canvas->setState(FennimoorCanvas::STATE_PLAYING);
+        canvas->setState(c.state);
+        canvas->setGameWon(c.won);
+        canvas->setGameLost(c.lost);
+        EXPECT_EQ(canvas->isGameSavable(), c.saved);
+        canvas->stop();
+        EXPECT_EQ(stored(valueName("_Current")).size() > 1, c.saved);
+    }
+}
+
+TEST_F(KlondikeSavesTest, ADecidedGameLeavesOneZeroByteInBothRecords) {
+    struct Case {
+        const char* what;
+        int challengeId; // -1: plain Klondike
+        bool win;
+    } cases[] = {
+        {"plain game won", -1, true},
+        {"plain game lost", -1, false},
+        {"challenge lost", 11, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        canvas->clearSavedGame(0);
+        chooseKlondike();
+        if (c.challengeId >= 0) {
+            canvas->setChallengeMode(1);
+            canvas->setCurrentId(c.challengeId);
+        }
+        dealFromInstructions();
+        play(3);
+        game->saveGameInProgress();
+        std::string current =
+            c.challengeId >= 0 ? "ChallengeModeSavedGame_Current" : valueName("_Current");
+        std::string sameDeal =
+            c.challengeId >= 0 ? "ChallengeModeSavedGame_SameDeal" : valueName("_SameDeal");
+        ASSERT_GT(stored(current).size(), 1u);
+        ASSERT_GT(stored(sameDeal).size(), 1u);
+        if (c.win) {
+            // One card short of the win: it goes home by the pointer.
+            setPosition(game, "2: Ac 2c 3c 4c 5c 6c 7c 8c 9c Tc Jc Qc Kc\n"
+                              "3: As 2s 3s 4s 5s 6s 7s 8s 9s Ts Js Qs Ks\n"
+                              "4: Ah 2h 3h 4h 5h 6h 7h 8h 9h Th Jh Qh Kh\n"
+                              "5: Ad 2d 3d 4d 5d 6d 7d 8d 9d Td Jd Qd\n"
+                              "6: Kd\n");
+            std::pair<int, int> home = pilePoint(5);
+            drag(6, 0, home.first, home.second);
+            ASSERT_TRUE(canvas->isGameWon());
+        } else {
+            canvas->setGameLost(true);
+        }
+        frame();
+        EXPECT_EQ(stored(current), Bytes{0});
+        EXPECT_EQ(stored(sameDeal), Bytes{0});
+        if (c.challengeId >= 0) {
+            // Which challenge was saved is the card game's to reset, not the clearing's.
+            EXPECT_EQ(canvas->getProfileStore()->getInt(FennimoorCanvas::getChallengeSaveKey(), -1),
+                      c.challengeId);
+        }
+    }
+}
+
+TEST_F(KlondikeSavesTest, ADamagedRecordGivesAFreshDealAndLeavesTheStoreAsItWas) {
+    chooseKlondike();
+    dealFromInstructions();
+    play(6);
+    leaveForMenu();
+    const Bytes good = stored(valueName("_Current"));
+    ASSERT_GT(good.size(), 1u);
+    // Values beside the record that a start must leave alone.
+    canvas->getProfileStore()->setInt(lang::String("ChallengeModeSavedGame"), 11);
+    store("ChallengeModeSavedGame_Current", good);
+    store("ChallengeModeSavedGame_SameDeal", good);
+    const std::vector<std::string> others = {valueName("_SameDeal"),
+                                             "ChallengeModeSavedGame_Current",
+                                             "ChallengeModeSavedGame_SameDeal"};
+    auto intsOf = [&]() {
+        std::map<std::string, int> ints;
+        for (const char* name : {"ChallengeModeSavedGame", "Kartenruckseite", "Klondike_Won",
+                                 "Klondike_Lost", "Klondike_CWS", "Klondike_LWS"})
+            ints[name] = canvas->getProfileStore()->getInt(lang::String(name), -7);
+        return ints;
+    };
+
+    const std::vector<damaged_records::Row> rows = damaged_records::rows(good);
+    for (const damaged_records::Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Bytes damaged = good;
+        row.damage(damaged);
+        store(valueName("_Current"), damaged);
+        std::map<std::string, Bytes> before;
+        for (const std::string& name : others)
+            before[name] = stored(name);
+        std::map<std::string, int> intsBefore = intsOf();
+
+        backToMenu();
+        kernel_testing::DebugCapture capture;
+        chooseKlondike();
+        std::string lines = capture.text();
+
+        EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS) << "a fresh deal";
+        size_t first = lines.find("Saved game");
+        ASSERT_NE(first, std::string::npos) << lines;
+        EXPECT_EQ(lines.find("Saved game", first + 1), std::string::npos)
+            << "one line only: " << lines;
+        std::string line = lines.substr(first, lines.find('\n', first) - first);
+        EXPECT_NE(line.find("\"" + valueName("_Current") + "\""), std::string::npos) << line;
+        EXPECT_NE(line.find(row.reason), std::string::npos) << line;
+
+        EXPECT_EQ(stored(valueName("_Current")), damaged) << "the damaged value stays";
+        for (const std::string& name : others)
+            EXPECT_EQ(stored(name), before[name]) << name;
+        EXPECT_EQ(intsOf(), intsBefore);
+    }
+
+    // The fresh deal is a new game; the damaged value stays until the game is saved.
+    Bytes damaged = stored(valueName("_Current"));
+    dealFromInstructions();
+    EXPECT_EQ(state()->getUndoCount(), 0);
+    EXPECT_EQ(stored(valueName("_Current")), damaged);
+    play(2);
+    leaveForMenu();
+    EXPECT_NE(stored(valueName("_Current")), damaged);
+    restart();
+    chooseKlondike();
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
+}
+
+} // namespace
