@@ -66,7 +66,7 @@ public:
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "GameCanvas3"; }
 
-    // Input from the window is queued for the next tick (Escape's key-down never is).
+    // Input from the window is queued for the next tick (Escape only when the frame passes it on).
     bool mouseDown(window::Event* event, int x, int y) override;
     bool mouseUp(window::Event* event, int x, int y) override;
     bool mouseMove(window::Event* event, int x, int y) override;

@@ -214,6 +214,35 @@ TEST_F(ChoosePlayerTest, CancelInTheDeleteQuestionKeepsTheProfile) {
     EXPECT_NE(stateOf(chooser(), "acceptProfile"), 0);
 }
 
+// Escape typed in the window reaches the chooser through the stage's queue: the prompt for a new
+// name goes back to the list; the delete question has no answer for it and stays.
+TEST_F(ChoosePlayerTest, EscapeFromTheWindowCancelsTheNewName) {
+    ASSERT_EQ(create("Ann"), "profile:Ann");
+    chooser()->setProfileName(lang::String("Ann"));
+    click("createNewProfile");
+    type("Bo");
+    ASSERT_TRUE(prompt->isVisible());
+    canvas->running = true;
+    auto escape = [&] {
+        auto* e = new window::Event(canvas, window::Event::KEY_PRESS, nullptr);
+        e->key = 27;
+        EXPECT_TRUE(canvas->keyDown(e, 27)) << "queued: no frame took it";
+        e->release();
+        canvas->dispatchQueuedInput();
+    };
+    escape();
+    EXPECT_FALSE(prompt->isVisible());
+    EXPECT_TRUE(shownIn(chooser(), "acceptProfile"));
+    EXPECT_EQ(keys(), std::vector<std::string>{"ANN"});
+
+    click("deleteProfile");
+    ASSERT_TRUE(box->isVisible());
+    escape();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(keys(), std::vector<std::string>{"ANN"});
+    canvas->running = false;
+}
+
 TEST_F(ChoosePlayerTest, ADoubleClickOnTheSelectedRowAcceptsIt) {
     ASSERT_EQ(create("Ann"), "profile:Ann");
     ASSERT_EQ(create("Ben"), "profile:Ben");

@@ -11,6 +11,7 @@
 #include "window/WindowGlobals.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -295,12 +296,45 @@ TEST_F(MainMenuDialogTest, HoveringAGameShowsItsStatisticsAndLeavingHidesThem) {
     }
     EXPECT_TRUE(canvas->getDifficultyLevels()->isVisible());
     EXPECT_EQ(canvas->getDifficultyLevels()->getFrame(), 1);
+    // Each number has its caption beside it, from the next frame on, left of the digits.
+    auto caption = [&](int i) {
+        return static_cast<sprite::NewFontSprite*>(
+            menu()->getSprite(MainMenuDialog::StatisticsLabelNames[i]));
+    };
+    const char* const captions[] = {"Won", "Lost", "Win %", "Best streak"};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(caption(i), nullptr) << i;
+        EXPECT_FALSE(caption(i)->isVisible()) << i;
+    }
+    menu()->tick(1, nullptr, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(captions[i]);
+        EXPECT_TRUE(caption(i)->isVisible());
+        EXPECT_STREQ(caption(i)->getText().getBytes(), captions[i]);
+        util::Rectangle* label = caption(i)->getBounds();
+        util::Rectangle* digits = numbers[i]->getBounds();
+        EXPECT_LE(label->x + label->width, digits->x);
+        EXPECT_GT(label->x, 0);
+        EXPECT_LT(std::abs((label->y + label->height / 2) - (digits->y + digits->height / 2)), 6)
+            << "on the number's line";
+    }
 
     moveTo(400, 20);
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(numbers[i]->isVisible()) << i;
     EXPECT_FALSE(canvas->getDifficultyLevels()->isVisible());
     EXPECT_FALSE(canvas->getTickerLine1()->isVisible());
+    menu()->tick(2, nullptr, nullptr);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(caption(i)->isVisible()) << i;
+
+    // The canvas hiding its numbers on its own (leaving the menu) takes the captions too.
+    moveTo(gx, gy);
+    menu()->tick(3, nullptr, nullptr);
+    ASSERT_TRUE(caption(0)->isVisible());
+    canvas->hideMenuStatistics();
+    menu()->tick(4, nullptr, nullptr);
+    EXPECT_FALSE(caption(0)->isVisible());
 }
 
 } // namespace
