@@ -177,6 +177,9 @@ public:
     void setTransition(TransitionSprite* newTransition);
     // Appends the event for the next tick; false for null, before start or while stopping.
     bool queueEvent(window::Event* event);
+    // Index of the first sprite a paint draws: the topmost one that covers the whole stage
+    // opaquely (0 when none, or while a transition runs).
+    int firstUncoveredSprite();
     // Every queued event, oldest first, through processEvent.
     void dispatchQueuedInput();
 

@@ -99,6 +99,15 @@ bool SpriteBase::isControlled() {
 
 // isControlled may be answered by a subclass (a transition controls others and has no controller
 // of its own), so the controller is checked here too, not only through it.
+bool SpriteBase::coversOpaquely(const util::Rectangle&) {
+    return false;
+}
+
+bool SpriteBase::drawsUnaltered() const {
+    return visible != 0 && clip == nullptr && controller == nullptr && rotation == 0.0 &&
+           scaleX == 1.0 && scaleY == 1.0 && getAlpha() >= 128;
+}
+
 bool SpriteBase::controllerDraws() {
     return controller != nullptr && isControlled() && controller->controllerDraws();
 }
