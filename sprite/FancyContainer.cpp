@@ -211,12 +211,9 @@ bool FancyContainer::tick(int frame, util::Rectangle* outBounds, util::Region* r
 // -------------------------------------------------------------------------------------
 
 bool FancyContainer::coversOpaquely(const util::Rectangle& area) {
-    if (!drawsUnaltered() || fading)
+    if (!drawsUnaltered() || fading || !boundsEnclose(area))
         return false;
     const util::Rectangle* box = getBounds();
-    if (area.x < box->x || area.y < box->y || area.x + area.width > box->x + box->width ||
-        area.y + area.height > box->y + box->height)
-        return false;
     // Children are drawn from the container's top-left corner.
     const util::Rectangle local(area.x - box->x, area.y - box->y, area.width, area.height);
     ObjectLock guard(&children, true);

@@ -149,7 +149,7 @@ public:
     // tables are emptied and the data counts as ready.
     virtual void setImages(int, lang::ObjectArray* clips);
 
-    lang::ObjectArray sounds;   // the description's clips, in file order
+    lang::ObjectArray sounds; // the description's clips, in file order
     bool soundEnabled = true;
     util::Vector rampingSounds{10}; // clips with a running volume or pitch ramp (no duplicates)
 

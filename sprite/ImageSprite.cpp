@@ -42,11 +42,7 @@ bool ImageSprite::isShowing() {
 }
 
 bool ImageSprite::coversOpaquely(const util::Rectangle& area) {
-    if (!drawsUnaltered() || useCornerColours || !isShowing())
-        return false;
-    const util::Rectangle* box = getBounds();
-    if (area.x < box->x || area.y < box->y || area.x + area.width > box->x + box->width ||
-        area.y + area.height > box->y + box->height)
+    if (!drawsUnaltered() || useCornerColours || !isShowing() || !boundsEnclose(area))
         return false;
     return isSourceOpaque();
 }
@@ -54,8 +50,8 @@ bool ImageSprite::coversOpaquely(const util::Rectangle& area) {
 bool ImageSprite::isSourceOpaque() {
     if (opacityImage == image && opacitySource.equals(sourceRect))
         return opacitySolid;
-    if (sourceRect.x < 0 || sourceRect.y < 0 || sourceRect.width <= 0 ||
-        sourceRect.height <= 0 || sourceRect.x + sourceRect.width > image->width ||
+    if (sourceRect.x < 0 || sourceRect.y < 0 || sourceRect.width <= 0 || sourceRect.height <= 0 ||
+        sourceRect.x + sourceRect.width > image->width ||
         sourceRect.y + sourceRect.height > image->height)
         return false;
     const uint32_t* pixels = image->getPixels();

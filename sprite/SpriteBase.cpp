@@ -108,6 +108,12 @@ bool SpriteBase::drawsUnaltered() const {
            scaleX == 1.0 && scaleY == 1.0 && getAlpha() >= 128;
 }
 
+bool SpriteBase::boundsEnclose(const util::Rectangle& area) {
+    const util::Rectangle* box = getBounds();
+    return area.x >= box->x && area.y >= box->y && area.x + area.width <= box->x + box->width &&
+           area.y + area.height <= box->y + box->height;
+}
+
 bool SpriteBase::controllerDraws() {
     return controller != nullptr && isControlled() && controller->controllerDraws();
 }

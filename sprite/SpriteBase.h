@@ -194,6 +194,8 @@ protected:
     // Visible and drawn as it stands: no clip, controller, rotation or scale, and fully opaque
     // modulation; what it paints lies inside its bounds, unblended with what lies below.
     bool drawsUnaltered() const;
+    // The bounds hold the whole of area.
+    bool boundsEnclose(const util::Rectangle& area);
     void markDirtyIfVisible() {
         if (visible)
             dirty = 1;

@@ -11,8 +11,8 @@
 #include "sprite/NumberSprite.h"
 #include "sprite/User.h"
 #include "window/Cursor.h"
-#include "window/WindowGlobals.h"
 #include "window/Event.h"
+#include "window/WindowGlobals.h"
 
 #include <cstdio>
 #include <cstring>
@@ -62,8 +62,8 @@ MainMenuDialog::MainMenuDialog()
     : sprite::DialogSprite(false), settings(nullptr), profileStore(nullptr), gameButtons(),
       exitButton(nullptr), linkButton(nullptr), linkShown(true), profileName(nullptr),
       profileWelcome(nullptr), hoveredGame(-1), shimmer(nullptr), lightsA(), lightsB(),
-      statisticsLabels(), lightStep(1), hoverTicks(0), hovering(false), rolloverPlaying(false), marquee(nullptr),
-      loaded(false) {}
+      statisticsLabels(), lightStep(1), hoverTicks(0), hovering(false), rolloverPlaying(false),
+      marquee(nullptr), loaded(false) {}
 
 MainMenuDialog::~MainMenuDialog() {
     lang::safeRelease(settings);

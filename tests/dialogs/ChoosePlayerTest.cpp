@@ -5,10 +5,10 @@
 
 #include "game/dialogs/GenericDialog.h"
 #include "game/dialogs/ProfileInputPrompt.h"
-#include "sprite/ButtonMixin.h"
-#include "sprite/NewFontSprite.h"
 #include "platform/kernel/kernel_testing.h"
+#include "sprite/ButtonMixin.h"
 #include "sprite/DataLoader.h"
+#include "sprite/NewFontSprite.h"
 #include "sprite/User.h"
 
 namespace {
@@ -121,8 +121,9 @@ TEST_F(ChoosePlayerTest, TheNameEntryTakesSevenNameCharacters) {
 TEST_F(ChoosePlayerTest, ANewPlayerIsStoredAndChosen) {
     EXPECT_EQ(create("  Zo\xE9 "), "profile:Zo\xE9");
     EXPECT_EQ(keys(), std::vector<std::string>{"ZO\xC9"});
-    EXPECT_STREQ(settings->getString(lang::String("ZO\xC9\\displayName"), lang::String()).getBytes(),
-                 "Zo\xE9");
+    EXPECT_STREQ(
+        settings->getString(lang::String("ZO\xC9\\displayName"), lang::String()).getBytes(),
+        "Zo\xE9");
     EXPECT_STREQ(settings->getString(lang::String("LASTPROFILE"), lang::String()).getBytes(),
                  "Zo\xE9");
     EXPECT_FALSE(prompt->isVisible());

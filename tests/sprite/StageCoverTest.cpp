@@ -59,8 +59,7 @@ TEST(StageCover, APictureCoversOnlyWhenSureToPaintEveryPixel) {
              s->setClip(&half);
          },
          false},
-        {"a part of the picture",
-         larger, 0, 0,
+        {"a part of the picture", larger, 0, 0,
          [](ImageSprite* s) {
              util::Rectangle part(10, 10, 100, 100);
              s->setSourceRect(&part);
