@@ -210,6 +210,21 @@ bool FancyContainer::tick(int frame, util::Rectangle* outBounds, util::Region* r
 // ---- Drawing
 // -------------------------------------------------------------------------------------
 
+bool FancyContainer::coversOpaquely(const util::Rectangle& area) {
+    if (!drawsUnaltered() || fading || !boundsEnclose(area))
+        return false;
+    const util::Rectangle* box = getBounds();
+    // Children are drawn from the container's top-left corner.
+    const util::Rectangle local(area.x - box->x, area.y - box->y, area.width, area.height);
+    ObjectLock guard(&children, true);
+    for (int i = children.size() - 1; i >= 0; --i) {
+        auto* child = static_cast<SpriteBase*>(children.elementAtUnchecked(i));
+        if (child->isVisible() && child->coversOpaquely(local))
+            return true;
+    }
+    return false;
+}
+
 void FancyContainer::toLocal(int* px, int* py) {
     int dx = *px - x;
     int dy = *py - y;

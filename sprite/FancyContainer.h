@@ -34,6 +34,9 @@ public:
     // The children take the new colour with their current alpha; the container's own alpha
     // becomes the new one, so the whole container fades as one.
     void setColor(int alpha, int red, int green, int blue) override;
+    // Covered when an untransformed, unfaded container has a visible child that covers the
+    // area within its bounds.
+    bool coversOpaquely(const util::Rectangle& area) override;
 
     // ---- Virtual operations added here, in slot order ----
     // The description loader added the children of a nested description file.

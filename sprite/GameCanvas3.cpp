@@ -318,12 +318,29 @@ void GameCanvas3::paintFrame() {
         PostMessageA(hwnd, window::WMP_SHOW, 0, 0);
 }
 
+int GameCanvas3::firstUncoveredSprite() {
+    // A transition captures and swaps whole screens: it is drawn as the list stands.
+    if (transition)
+        return 0;
+    util::Rectangle& stageArea = getBounds();
+    const util::Rectangle screen(0, 0, stageArea.width, stageArea.height);
+    for (int i = sprites->size() - 1; i > 0; --i) {
+        auto* sprite = static_cast<SpriteBase*>(sprites->elementAtUnchecked(i));
+        if (sprite->isVisible() && !sprite->controllerDraws() && sprite->coversOpaquely(screen))
+            return i;
+    }
+    return 0;
+}
+
 void GameCanvas3::drawSprites(window::Graphics* g) {
     ObjectLock listGuard(sprites);
+    // What an opaque full-screen picture hides is not drawn: on software GL every full-screen
+    // layer costs as much as the rest of the frame.
+    const int first = firstUncoveredSprite();
     for (int i = 0; i < sprites->size(); ++i) {
         auto* sprite = static_cast<SpriteBase*>(sprites->elementAtUnchecked(i));
         sprite->getBounds();
-        if (!sprite->isVisible())
+        if (i < first || !sprite->isVisible())
             continue;
         if (sprite->controllerDraws())
             sprite->drawByController(g);

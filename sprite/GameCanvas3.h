@@ -66,7 +66,7 @@ public:
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "GameCanvas3"; }
 
-    // Input from the window is queued for the next tick (Escape's key-down never is).
+    // Input from the window is queued for the next tick (Escape only when the frame passes it on).
     bool mouseDown(window::Event* event, int x, int y) override;
     bool mouseUp(window::Event* event, int x, int y) override;
     bool mouseMove(window::Event* event, int x, int y) override;
@@ -149,7 +149,7 @@ public:
     // tables are emptied and the data counts as ready.
     virtual void setImages(int, lang::ObjectArray* clips);
 
-    lang::ObjectArray sounds;   // the description's clips, in file order
+    lang::ObjectArray sounds; // the description's clips, in file order
     bool soundEnabled = true;
     util::Vector rampingSounds{10}; // clips with a running volume or pitch ramp (no duplicates)
 
@@ -177,6 +177,9 @@ public:
     void setTransition(TransitionSprite* newTransition);
     // Appends the event for the next tick; false for null, before start or while stopping.
     bool queueEvent(window::Event* event);
+    // Index of the first sprite a paint draws: the topmost one that covers the whole stage
+    // opaquely (0 when none, or while a transition runs).
+    int firstUncoveredSprite();
     // Every queued event, oldest first, through processEvent.
     void dispatchQueuedInput();
 

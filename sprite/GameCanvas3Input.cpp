@@ -77,8 +77,13 @@ bool GameCanvas3::mouseDrag(window::Event* event, int, int) {
 }
 
 bool GameCanvas3::keyDown(window::Event* event, int key) {
-    if (key == escapeKey)
-        return false; // the frame's: it leaves full screen
+    if (key == escapeKey) {
+        // The frame sees Escape first, so that it can leave full screen; in a window it is
+        // passed on, and the dialogs answer it (a prompt cancels, a question says no).
+        for (Component* owner = getParent(); owner; owner = owner->getParent())
+            if (owner->keyDown(event, key))
+                return true;
+    }
     return queueEvent(event);
 }
 

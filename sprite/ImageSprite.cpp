@@ -18,7 +18,8 @@ lang::Object* ImageSprite::ImageSpriteClass::newInstance() {
 }
 
 ImageSprite::ImageSprite()
-    : SpriteBase(0, 0), image(nullptr), unloadPending(0), keepLoaded(0), boundsHitTest(0) {
+    : SpriteBase(0, 0), image(nullptr), unloadPending(0), keepLoaded(0), boundsHitTest(0),
+      opacityImage(nullptr), opacitySource(0, 0, 0, 0), opacitySolid(false) {
     anchor = ANCHOR_TOP_LEFT;
 }
 
@@ -40,6 +41,39 @@ bool ImageSprite::isShowing() {
     return image != nullptr && SpriteBase::isShowing();
 }
 
+bool ImageSprite::coversOpaquely(const util::Rectangle& area) {
+    if (!drawsUnaltered() || useCornerColours || !isShowing() || !boundsEnclose(area))
+        return false;
+    return isSourceOpaque();
+}
+
+bool ImageSprite::isSourceOpaque() {
+    if (opacityImage == image && opacitySource.equals(sourceRect))
+        return opacitySolid;
+    if (sourceRect.x < 0 || sourceRect.y < 0 || sourceRect.width <= 0 || sourceRect.height <= 0 ||
+        sourceRect.x + sourceRect.width > image->width ||
+        sourceRect.y + sourceRect.height > image->height)
+        return false;
+    const uint32_t* pixels = image->getPixels();
+    if (pixels == nullptr)
+        return false; // not known yet: asked again once the pixels are there
+    const int64_t stride = image->getStride() / 4;
+    bool solid = true;
+    for (int row = sourceRect.y; solid && row < sourceRect.y + sourceRect.height; ++row) {
+        const uint32_t* line = pixels + row * stride;
+        for (int column = sourceRect.x; column < sourceRect.x + sourceRect.width; ++column) {
+            if ((line[column] >> 24) != 0xFF) {
+                solid = false;
+                break;
+            }
+        }
+    }
+    opacityImage = image;
+    opacitySource = sourceRect;
+    opacitySolid = solid;
+    return solid;
+}
+
 // ---- Image and source ----------------------------------------------------------------------------
 
 void ImageSprite::keepAnchorAt(int anchorX, int anchorY) {
@@ -57,6 +91,7 @@ void ImageSprite::setImage(window::ImageBase* newImage) {
         newImage->addRef();
     lang::safeRelease(image);
     image = newImage;
+    opacityImage = nullptr; // a new picture may sit where a released one was
     unloadPending = 0;
     if (image != nullptr)
         sourceRect = util::Rectangle(0, 0, image->width, image->height);

@@ -40,6 +40,8 @@ public:
     int getWidth() override { return sourceRect.width; }
     int getHeight() override { return sourceRect.height; }
     bool isShowing() override;
+    // An untransformed picture whose source part is opaque throughout covers its bounds.
+    bool coversOpaquely(const util::Rectangle& area) override;
     void unloadImages() override;
     void loadImages() override;
 
@@ -78,6 +80,14 @@ protected:
     unsigned char unloadPending;
     unsigned char keepLoaded;
     unsigned char boundsHitTest;
+
+private:
+    // Every pixel of the source part has full alpha; the answer is kept for the image and part
+    // it was found for.
+    bool isSourceOpaque();
+    const window::ImageBase* opacityImage;
+    util::Rectangle opacitySource;
+    bool opacitySolid;
 };
 
 } // namespace sprite

@@ -19,7 +19,11 @@ lang::Object* RotateCardSprite::RotateCardSpriteClass::newInstance() {
 }
 
 RotateCardSprite::RotateCardSprite()
-    : flipDelay(-1), pendingRow(0), pendingColumn(0), flipping(0), flipStep(0), initFlag(0) {}
+    : flipDelay(-1), pendingRow(0), pendingColumn(0), flipping(0), flipStep(0), initFlag(0) {
+    // The card games give a held card its shadow offset and nothing else: without a style the
+    // offset would only grow the box. The darkened silhouette keeps the card's rounded shape.
+    setShadowStyle(false);
+}
 
 bool RotateCardSprite::isInstanceOf(const char* className) const {
     return std::strcmp(className, "RotateCardSprite") == 0 || CardSprite::isInstanceOf(className);
@@ -77,6 +81,12 @@ bool RotateCardSprite::tick(int frame, util::Rectangle* outBounds, util::Region*
             if (flipStep == TurnFaceStep)
                 setCard(pendingRow, pendingColumn);
             ++flipStep;
+            // The turn ends on the frame clock, not on a paint: a stage that does not draw (or a
+            // hidden card) would otherwise count the card as moving for ever.
+            if (flipStep >= TurnFrames) {
+                setScaleX(1.0);
+                flipping = 0;
+            }
         } else {
             --flipDelay;
         }

@@ -99,6 +99,21 @@ bool SpriteBase::isControlled() {
 
 // isControlled may be answered by a subclass (a transition controls others and has no controller
 // of its own), so the controller is checked here too, not only through it.
+bool SpriteBase::coversOpaquely(const util::Rectangle&) {
+    return false;
+}
+
+bool SpriteBase::drawsUnaltered() const {
+    return visible != 0 && clip == nullptr && controller == nullptr && rotation == 0.0 &&
+           scaleX == 1.0 && scaleY == 1.0 && getAlpha() >= 128;
+}
+
+bool SpriteBase::boundsEnclose(const util::Rectangle& area) {
+    const util::Rectangle* box = getBounds();
+    return area.x >= box->x && area.y >= box->y && area.x + area.width <= box->x + box->width &&
+           area.y + area.height <= box->y + box->height;
+}
+
 bool SpriteBase::controllerDraws() {
     return controller != nullptr && isControlled() && controller->controllerDraws();
 }

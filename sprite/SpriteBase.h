@@ -111,6 +111,11 @@ public:
     virtual bool isControllerRunning();
     virtual void takeOver(SpriteBase* target);
 
+    // Whether the sprite, drawn now, paints every pixel of area (a rectangle of the space it is
+    // drawn in) opaquely, so that what lies under it need not be drawn. False unless the class
+    // can tell.
+    virtual bool coversOpaquely(const util::Rectangle& area);
+
     // ---- Geometry ----
     // The top edge of a sprite whose stored position is its centre.
     int getCentredTop();
@@ -186,6 +191,11 @@ protected:
     void recomputeBounds();
     // Copies the fields a clone takes over into copy (a fresh object of the same class).
     void copyInto(SpriteBase* copy) const;
+    // Visible and drawn as it stands: no clip, controller, rotation or scale, and fully opaque
+    // modulation; what it paints lies inside its bounds, unblended with what lies below.
+    bool drawsUnaltered() const;
+    // The bounds hold the whole of area.
+    bool boundsEnclose(const util::Rectangle& area);
     void markDirtyIfVisible() {
         if (visible)
             dirty = 1;

@@ -8,10 +8,11 @@
 #include "lang/loadText.h"
 #include "sprite/AnimateSprite.h"
 #include "sprite/NewFontSprite.h"
+#include "sprite/NumberSprite.h"
 #include "sprite/User.h"
 #include "window/Cursor.h"
-#include "window/WindowGlobals.h"
 #include "window/Event.h"
+#include "window/WindowGlobals.h"
 
 #include <cstdio>
 #include <cstring>
@@ -48,6 +49,9 @@ const char* const MainMenuDialog::GameButtonNames[GameCount] = {
     "bStartGame_Canfield", "bStartGame_Freecell",     "bStartGame_FortyThieves",
     "bStartGame_Spider"};
 
+const char* const MainMenuDialog::StatisticsLabelNames[StatisticsCount] = {
+    "LBL_STATS_WON", "LBL_STATS_LOST", "LBL_STATS_PERCENT", "LBL_STATS_STREAK"};
+
 lang::StartupGlobal<MainMenuDialog::MainMenuDialogClass> MainMenuDialog::classObject;
 
 lang::Object* MainMenuDialog::MainMenuDialogClass::newInstance() {
@@ -58,8 +62,8 @@ MainMenuDialog::MainMenuDialog()
     : sprite::DialogSprite(false), settings(nullptr), profileStore(nullptr), gameButtons(),
       exitButton(nullptr), linkButton(nullptr), linkShown(true), profileName(nullptr),
       profileWelcome(nullptr), hoveredGame(-1), shimmer(nullptr), lightsA(), lightsB(),
-      lightStep(1), hoverTicks(0), hovering(false), rolloverPlaying(false), marquee(nullptr),
-      loaded(false) {}
+      statisticsLabels(), lightStep(1), hoverTicks(0), hovering(false), rolloverPlaying(false),
+      marquee(nullptr), loaded(false) {}
 
 MainMenuDialog::~MainMenuDialog() {
     lang::safeRelease(settings);
@@ -111,6 +115,10 @@ void MainMenuDialog::childrenLoaded(sprite::DataLoader* nested) {
         lightsB[i] = getSprite(name);
     }
     allWindowLightsOff();
+    for (int i = 0; i < StatisticsCount; ++i) {
+        statisticsLabels[i] = getSprite(StatisticsLabelNames[i]);
+        show(statisticsLabels[i], false);
+    }
     hideChallengeInfo();
     shimmer = asAnimation(getSprite("challengebuttonshimmer"));
     if (shimmer != nullptr) {
@@ -353,8 +361,26 @@ bool MainMenuDialog::tick(int frame, util::Rectangle* outBounds, util::Region* r
             if (++hoverTicks % LightTicks == 0)
                 windowLightStep(marquee != nullptr ? marquee->getSelectedPattern() : 0);
         }
+        followStatistics();
     }
     return DialogSprite::tick(frame, outBounds, region);
+}
+
+void MainMenuDialog::followStatistics() {
+    FennimoorCanvas* canvas = getCanvas();
+    if (canvas == nullptr)
+        return;
+    // The canvas shows and hides its numbers on its own occasions too (a state change, the
+    // challenge menu), so the captions follow what is shown rather than the hover.
+    sprite::SpriteBase* const numbers[StatisticsCount] = {
+        canvas->getNumberWon(), canvas->getNumberLost(), canvas->getNumberWinPercent(),
+        canvas->getNumberStreak()};
+    for (int i = 0; i < StatisticsCount; ++i) {
+        sprite::SpriteBase* label = statisticsLabels[i];
+        const bool shown = numbers[i] != nullptr && numbers[i]->isVisible();
+        if (label != nullptr && label->isVisible() != shown)
+            label->setVisible(shown);
+    }
 }
 
 bool MainMenuDialog::receive(window::Event* event) {

@@ -34,6 +34,9 @@ public:
     static constexpr int LightTicks = 5;
     // The ten game buttons, in game-identifier order.
     static const char* const GameButtonNames[GameCount];
+    // The captions of the canvas's statistics numbers: won, lost, win percentage, longest streak.
+    static constexpr int StatisticsCount = 4;
+    static const char* const StatisticsLabelNames[StatisticsCount];
 
     MainMenuDialog();
     ~MainMenuDialog() override;
@@ -95,6 +98,8 @@ private:
     // The step of pattern starts again when it lies outside that pattern's cycle.
     int lightStepFor(int pattern);
     sprite::AnimateSprite* logo();
+    // Each caption shows exactly while the canvas shows its number.
+    void followStatistics();
 
     sprite::User* settings;
     sprite::User* profileStore;
@@ -109,6 +114,7 @@ private:
     sprite::AnimateSprite* shimmer;
     sprite::SpriteBase* lightsA[LightsPerRow];
     sprite::SpriteBase* lightsB[LightsPerRow];
+    sprite::SpriteBase* statisticsLabels[StatisticsCount];
     int lightStep;
     int hoverTicks;
     bool hovering;

@@ -113,8 +113,8 @@ int CardGame::onNamedEvent(lang::String* eventName) {
         return handled;
     if (eventName->equals("Autoplay")) {
         if (isPlaying() && m_autoplayOn) {
+            // The step that moved a card posted its sound itself.
             if (autoplayStep()) {
-                canvas->notifyIn(1, "Sound: autoplay", 0, nullptr, nullptr);
                 canvas->setState(FennimoorCanvas::STATE_PLAYING);
             } else {
                 stopAutoplay();

@@ -5,10 +5,10 @@
 
 #include "game/dialogs/GenericDialog.h"
 #include "game/dialogs/ProfileInputPrompt.h"
-#include "sprite/ButtonMixin.h"
-#include "sprite/NewFontSprite.h"
 #include "platform/kernel/kernel_testing.h"
+#include "sprite/ButtonMixin.h"
 #include "sprite/DataLoader.h"
+#include "sprite/NewFontSprite.h"
 #include "sprite/User.h"
 
 namespace {
@@ -121,8 +121,9 @@ TEST_F(ChoosePlayerTest, TheNameEntryTakesSevenNameCharacters) {
 TEST_F(ChoosePlayerTest, ANewPlayerIsStoredAndChosen) {
     EXPECT_EQ(create("  Zo\xE9 "), "profile:Zo\xE9");
     EXPECT_EQ(keys(), std::vector<std::string>{"ZO\xC9"});
-    EXPECT_STREQ(settings->getString(lang::String("ZO\xC9\\displayName"), lang::String()).getBytes(),
-                 "Zo\xE9");
+    EXPECT_STREQ(
+        settings->getString(lang::String("ZO\xC9\\displayName"), lang::String()).getBytes(),
+        "Zo\xE9");
     EXPECT_STREQ(settings->getString(lang::String("LASTPROFILE"), lang::String()).getBytes(),
                  "Zo\xE9");
     EXPECT_FALSE(prompt->isVisible());
@@ -212,6 +213,35 @@ TEST_F(ChoosePlayerTest, CancelInTheDeleteQuestionKeepsTheProfile) {
     EXPECT_EQ(click("cancelAddProfile"), "");
     EXPECT_EQ(keys(), std::vector<std::string>{"ADA"});
     EXPECT_NE(stateOf(chooser(), "acceptProfile"), 0);
+}
+
+// Escape typed in the window reaches the chooser through the stage's queue: the prompt for a new
+// name goes back to the list; the delete question has no answer for it and stays.
+TEST_F(ChoosePlayerTest, EscapeFromTheWindowCancelsTheNewName) {
+    ASSERT_EQ(create("Ann"), "profile:Ann");
+    chooser()->setProfileName(lang::String("Ann"));
+    click("createNewProfile");
+    type("Bo");
+    ASSERT_TRUE(prompt->isVisible());
+    canvas->running = true;
+    auto escape = [&] {
+        auto* e = new window::Event(canvas, window::Event::KEY_PRESS, nullptr);
+        e->key = 27;
+        EXPECT_TRUE(canvas->keyDown(e, 27)) << "queued: no frame took it";
+        e->release();
+        canvas->dispatchQueuedInput();
+    };
+    escape();
+    EXPECT_FALSE(prompt->isVisible());
+    EXPECT_TRUE(shownIn(chooser(), "acceptProfile"));
+    EXPECT_EQ(keys(), std::vector<std::string>{"ANN"});
+
+    click("deleteProfile");
+    ASSERT_TRUE(box->isVisible());
+    escape();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(keys(), std::vector<std::string>{"ANN"});
+    canvas->running = false;
 }
 
 TEST_F(ChoosePlayerTest, ADoubleClickOnTheSelectedRowAcceptsIt) {

@@ -11,6 +11,7 @@
 #include "window/WindowGlobals.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -109,7 +110,8 @@ TEST_F(MainMenuDialogTest, APointerPathPostsTheRolloverNamesAndSetsTheCurrentGam
     moveTo(cx, cy);
     EXPECT_TRUE(shown("Infobox_challengeInProgress"));
     EXPECT_FALSE(shown("Infobox_challengeRO"));
-    auto* title = static_cast<sprite::NewFontSprite*>(menu()->getSprite("ifont_challengeinprogress"));
+    auto* title =
+        static_cast<sprite::NewFontSprite*>(menu()->getSprite("ifont_challengeinprogress"));
     EXPECT_TRUE(title->isVisible());
     EXPECT_STREQ(title->getText().getBytes(), FennimoorCanvas::getChallengeTitle(12).getBytes());
 }
@@ -215,13 +217,13 @@ TEST_F(MainMenuDialogTest, WindowLightPatternsLightTheirSets) {
         const char* lit;
     };
     const Case cases[] = {
-        {0, 1, "101010001010101 101010101010101"}, {0, 2, "010101000101010 010101010101010"},
-        {1, 1, "101111001111111 111111111111101"}, {2, 1, "000000000000000 111111111111111"},
-        {2, 2, "111111001111111 000000000000000"}, {4, 1, "101111001111111 010000000000000"},
-        {5, 1, "000000000000000 000000000000000"}, {5, 2, "000000000000001 000000000000001"},
-        {6, 1, "000000001111111 111111100000000"}, {6, 2, "111111110000000 000000011111111"},
-        {7, 1, "000000000000000 000000011111111"}, {8, 1, "000000001111111 000000000000000"},
-        {9, 1, "111111001111111 111111111111111"}, {9, 2, "111111000111111 111111000111111"},
+        {0, 1, "101010001010101 101010101010101"},  {0, 2, "010101000101010 010101010101010"},
+        {1, 1, "101111001111111 111111111111101"},  {2, 1, "000000000000000 111111111111111"},
+        {2, 2, "111111001111111 000000000000000"},  {4, 1, "101111001111111 010000000000000"},
+        {5, 1, "000000000000000 000000000000000"},  {5, 2, "000000000000001 000000000000001"},
+        {6, 1, "000000001111111 111111100000000"},  {6, 2, "111111110000000 000000011111111"},
+        {7, 1, "000000000000000 000000011111111"},  {8, 1, "000000001111111 000000000000000"},
+        {9, 1, "111111001111111 111111111111111"},  {9, 2, "111111000111111 111111000111111"},
         {10, 1, "000000001111111 000000001111111"}, {10, 2, "111111110000000 111111110000000"},
     };
     loadMenu();
@@ -295,12 +297,45 @@ TEST_F(MainMenuDialogTest, HoveringAGameShowsItsStatisticsAndLeavingHidesThem) {
     }
     EXPECT_TRUE(canvas->getDifficultyLevels()->isVisible());
     EXPECT_EQ(canvas->getDifficultyLevels()->getFrame(), 1);
+    // Each number has its caption beside it, from the next frame on, left of the digits.
+    auto caption = [&](int i) {
+        return static_cast<sprite::NewFontSprite*>(
+            menu()->getSprite(MainMenuDialog::StatisticsLabelNames[i]));
+    };
+    const char* const captions[] = {"Won", "Lost", "Win %", "Best streak"};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(caption(i), nullptr) << i;
+        EXPECT_FALSE(caption(i)->isVisible()) << i;
+    }
+    menu()->tick(1, nullptr, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(captions[i]);
+        EXPECT_TRUE(caption(i)->isVisible());
+        EXPECT_STREQ(caption(i)->getText().getBytes(), captions[i]);
+        util::Rectangle* label = caption(i)->getBounds();
+        util::Rectangle* digits = numbers[i]->getBounds();
+        EXPECT_LE(label->x + label->width, digits->x);
+        EXPECT_GT(label->x, 0);
+        EXPECT_LT(std::abs((label->y + label->height / 2) - (digits->y + digits->height / 2)), 6)
+            << "on the number's line";
+    }
 
     moveTo(400, 20);
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(numbers[i]->isVisible()) << i;
     EXPECT_FALSE(canvas->getDifficultyLevels()->isVisible());
     EXPECT_FALSE(canvas->getTickerLine1()->isVisible());
+    menu()->tick(2, nullptr, nullptr);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(caption(i)->isVisible()) << i;
+
+    // The canvas hiding its numbers on its own (leaving the menu) takes the captions too.
+    moveTo(gx, gy);
+    menu()->tick(3, nullptr, nullptr);
+    ASSERT_TRUE(caption(0)->isVisible());
+    canvas->hideMenuStatistics();
+    menu()->tick(4, nullptr, nullptr);
+    EXPECT_FALSE(caption(0)->isVisible());
 }
 
 } // namespace

@@ -293,3 +293,48 @@ TEST(RotateCardSprite, TurnOverScaleFrameByFrame) {
         card->release();
     }
 }
+
+// A stage that never draws (headless, or the card hidden) still sees the turn end on the frame
+// clock, face changed and full width; otherwise the game waits for the card for ever.
+TEST(RotateCardSprite, TheTurnEndsWithoutAPaint) {
+    Deck deck;
+    for (bool visible : {true, false}) {
+        SCOPED_TRACE(visible ? "visible" : "hidden");
+        auto* card = new RotateCardSprite();
+        card->setValueImage(deck.values13);
+        card->setBackImage(deck.backs, false);
+        card->setVisible(visible);
+        card->turnOver(1, 5);
+        int frames = 0;
+        while (card->isFlipping() && frames < 100)
+            card->tick(++frames, nullptr, nullptr);
+        EXPECT_EQ(frames, RotateCardSprite::TurnFrames);
+        EXPECT_EQ(card->getColumn(), 5);
+        EXPECT_DOUBLE_EQ(card->getScaleX(), 1.0);
+        card->release();
+    }
+}
+
+// The games only give a held card the offset (5, 5) and take it away again: the turning card
+// draws it as the darkened silhouette, and its copies do too.
+TEST(RotateCardSprite, AHeldCardsOffsetDrawsTheSilhouette) {
+    spritetest::SpriteGlobalsScope globals;
+    Deck deck;
+    auto* prototype =
+        static_cast<RotateCardSprite*>(lang::Class::forName("RotateCardSprite")->newInstance());
+    prototype->setValueImage(deck.values13);
+    prototype->setFaceImage(deck.face);
+    auto* card = static_cast<RotateCardSprite*>(prototype->cloneCard());
+    card->setCard(0, 1);
+    card->setLocation(100, 100);
+    card->setShadow(5, 5, 0, 0);
+    RecordingGraphics::Log held = paintOf(card);
+    ASSERT_EQ(held.cells.size(), 3u) << "shadow, face, value";
+    EXPECT_EQ(held.cells[0].image, deck.face);
+    EXPECT_EQ(held.cells[0].left, 105);
+    EXPECT_EQ(held.cells[0].modulation, 0x80202020u);
+    card->setShadow(0, 0, 0, 0);
+    EXPECT_EQ(paintOf(card).cells.size(), 2u) << "put down: no shadow";
+    card->release();
+    prototype->release();
+}

@@ -124,7 +124,7 @@ TEST_F(StageInput, WhatIsQueued) {
         bool queued;
     };
     const Case cases[] = {
-        {"Escape's key-down is the frame's", Event::KEY_PRESS, 27, false},
+        {"Escape's key-down, no frame takes it", Event::KEY_PRESS, 27, true},
         {"Escape's key-up", Event::KEY_RELEASE, 27, true},
         {"another key", Event::KEY_PRESS, 'A', true},
         {"a special key", Event::KEY_PRESS, Event::KEY_F1, true},
@@ -137,10 +137,66 @@ TEST_F(StageInput, WhatIsQueued) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(give(c.id, 1, 1, c.key), c.queued);
     }
-    EXPECT_EQ(canvas->inputQueue.size(), 7);
+    EXPECT_EQ(canvas->inputQueue.size(), 8);
     tick();
     EXPECT_EQ(canvas->inputQueue.size(), 0) << "drained each tick";
     EXPECT_FALSE(canvas->queueEvent(nullptr));
+}
+
+// A window that takes Escape only while it is in full screen, as the frame does.
+class FrameStub : public window::Component {
+public:
+    bool keyDown(Event*, int key) override {
+        ++offered;
+        return key == 27 && fullScreen;
+    }
+    bool fullScreen = false;
+    int offered = 0;
+};
+
+class FramedCanvas : public RecordingCanvas {
+public:
+    window::Component* getParent() override { return frame; }
+    window::Component* frame = nullptr;
+};
+
+TEST(StageEscape, TheFrameSeesItFirstAndTheOpenDialogGetsItInAWindow) {
+    kernel_testing::FakeClock clock{5000};
+    auto* frame = new FrameStub();
+    auto* canvas = new FramedCanvas();
+    canvas->frame = frame;
+    canvas->start();
+    auto* prompt = new ListeningDialog();
+    canvas->addSprite("prompt", prompt, -1);
+    auto escape = [&] {
+        auto* e = new Event(canvas, Event::KEY_PRESS, nullptr);
+        e->key = 27;
+        bool taken = canvas->keyDown(e, 27);
+        e->release();
+        canvas->timerTick();
+        return taken;
+    };
+
+    frame->fullScreen = true;
+    EXPECT_TRUE(escape()) << "consumed by the frame";
+    EXPECT_EQ(frame->offered, 1);
+    EXPECT_TRUE(prompt->keys.empty()) << "leaving full screen is all it does";
+
+    frame->fullScreen = false;
+    EXPECT_TRUE(escape()) << "queued for the dialogs";
+    EXPECT_EQ(frame->offered, 2);
+    EXPECT_EQ(prompt->keys, std::vector<int>({27}));
+
+    auto* other = new Event(canvas, Event::KEY_PRESS, nullptr);
+    other->key = 'a';
+    EXPECT_TRUE(canvas->keyDown(other, 'a'));
+    other->release();
+    EXPECT_EQ(frame->offered, 2) << "other keys go straight to the queue";
+
+    canvas->stop();
+    prompt->release();
+    canvas->release();
+    frame->release();
 }
 
 TEST_F(StageInput, EventsBeforeStartOrWhileStoppingAreDropped) {

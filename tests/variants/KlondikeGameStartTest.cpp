@@ -166,6 +166,29 @@ TEST_F(KlondikeGameStartTest, RunChallengeTitleCountsTheWinsOfTheRun) {
         sprite::NewFontSprite* first = canvas->getConsoleTitle(0);
         EXPECT_EQ(canvas->getConsoleTitle(1)->getX(), first->getX() + first->getWidth());
         EXPECT_NEAR(first->getX() + width / 2, 400, 2);
+        // Where the pixels land: the parts side by side, the line's middle on the console's.
+        const util::Rectangle a = *first->getBounds();
+        const util::Rectangle b = *canvas->getConsoleTitle(1)->getBounds();
+        const util::Rectangle c3 = *third->getBounds();
+        EXPECT_EQ(b.x, a.x + a.width);
+        EXPECT_EQ(c3.x, b.x + b.width);
+        EXPECT_NEAR((a.x + c3.x + c3.width) / 2.0, 400, 2);
+    }
+}
+
+// The plain title is drawn centred on the console, whatever its length.
+TEST_F(KlondikeGameStartTest, PlainTitleIsCentredOnTheConsole) {
+    canvas->setChallengeMode(0);
+    for (const char* title : {"Klondike", "Forty Thieves", "X"}) {
+        SCOPED_TRACE(title);
+        const int width = canvas->showConsoleTitle(lang::String(title), lang::String());
+        sprite::NewFontSprite* first = canvas->getConsoleTitle(0);
+        ASSERT_NE(first, nullptr);
+        const util::Rectangle drawn = *first->getBounds();
+        EXPECT_GT(width, 0);
+        EXPECT_EQ(drawn.width, width);
+        EXPECT_NEAR(drawn.x + drawn.width / 2.0, 400, 1);
+        EXPECT_FALSE(canvas->getConsoleTitle(1)->isVisible());
     }
 }
 

@@ -30,12 +30,10 @@
 #include <string>
 #include <utility>
 
-// A card sprite still on its way. A turn-over ends when the card is next painted, which a
-// headless stage never does: a turn past its last frame counts as done.
+// A card sprite still on its way (a turn-over ends on the frame clock, painted or not).
 inline bool isCardMoving(sprite::RotateCardSprite* card) {
     return card->getMoveFrames() > 0 || card->getScaleFrames() > 0 ||
-           card->getRotationFrames() != 0 ||
-           (card->isFlipping() && card->getFlipStep() < sprite::RotateCardSprite::TurnFrames);
+           card->getRotationFrames() != 0 || card->isFlipping();
 }
 
 inline bool anyCardMoving(CardGame* game) {

@@ -313,3 +313,64 @@ TEST_F(KlondikeTableFixture, CheatMovesSomethingHelpfulOrTurnsTheStockAndComesBa
 }
 
 } // namespace
+
+namespace {
+
+int pendingNamed(FennimoorCanvas* canvas, const char* name) {
+    int count = 0;
+    for (int i = 0; i < canvas->notifications.size(); ++i) {
+        auto* notify =
+            static_cast<sprite::GameCanvas3::FrameNotify*>(canvas->notifications.elementAt(i));
+        if (notify->name.equals(name))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// Space starts autoplay, and each later step comes from the "Autoplay" notification; every step
+// that moves a card asks for the autoplay sound once.
+TEST_F(KlondikeTableFixture, EachAutoplayStepAsksForItsSoundOnce) {
+    deal(kWinningSeed);
+    klondike_player::GreedyPlayer player;
+    Action action;
+    // How many steps autoplay could take from here, counted on a copy of the position.
+    auto foundationMoves = [&] {
+        auto* copy = static_cast<KlondikeState*>(state()->clone());
+        copy->buildMoveTable();
+        int moves = 0;
+        int from = -1;
+        int to = -1;
+        while (moves < 2 && copy->findFoundationMove(from, to)) {
+            copy->moveCards(from, to, copy->getPileSize(from) - 1);
+            copy->buildMoveTable();
+            ++moves;
+        }
+        copy->release();
+        return moves;
+    };
+    for (int step = 0; step < 300 && foundationMoves() < 2; ++step) {
+        ASSERT_TRUE(player.choose(*state(), action));
+        if (action.kind == Action::TURN) {
+            click(pilePoint(KlondikeState::STOCK).first, pilePoint(KlondikeState::STOCK).second);
+        } else {
+            drag(action.from, action.index, pilePoint(action.to).first,
+                 pilePoint(action.to).second);
+        }
+    }
+    ASSERT_GE(foundationMoves(), 2) << klondike_fixture::text(*state());
+
+    canvas->notifications.removeAllElements();
+    game->keyPressed(' ');
+    EXPECT_TRUE(game->isAutoplayOn());
+    EXPECT_EQ(pendingNamed(canvas, "Sound: autoplay"), 1);
+    EXPECT_EQ(pendingNamed(canvas, "Autoplay"), 1);
+    canvas->notifications.removeAllElements();
+    settle();
+
+    lang::String next("Autoplay");
+    game->onNamedEvent(&next);
+    EXPECT_EQ(pendingNamed(canvas, "Sound: autoplay"), 1);
+    EXPECT_EQ(pendingNamed(canvas, "Autoplay"), 1) << "the next step is asked for";
+}
