@@ -324,6 +324,31 @@ TEST_F(DeviceBatchTest, HeadlessBatchedScenesReadBackAsDrawnOneByOne) {
              for (int i = 0; i < 9; ++i)
                  drawImage(made[i], 1 + (i % 5) * 12, 24 + (i / 5) * 8, 11, 5, 0xFF808080);
          }},
+        {"an array that grows while stretched draws from it wait",
+         [&] {
+             background();
+             std::vector<IDirect3DTexture9*> made;
+             for (DWORD i = 0; i < 9; ++i) {
+                 made.push_back(texture(9, 6, 60 + i));
+                 drawImage(made.back(), 1 + int(i % 5) * 12, 2 + int(i / 5) * 9, 11, 8, 0xFF808080);
+             }
+             for (int i = 0; i < 9; ++i)
+                 drawImage(made[i], 1 + (i % 5) * 12, 24 + (i / 5) * 9, 11, 8, 0xFF808080);
+         }},
+        // Pictures that fill the atlas's pages one after another: the atlas grows (its pages
+        // copied) while draws from its first page wait.
+        {"an atlas that grows while draws from it wait",
+         [&] {
+             background();
+             std::vector<IDirect3DTexture9*> made;
+             for (DWORD i = 0; i < 6; ++i) {
+                 made.push_back(texture(1000, 900, 80 + i));
+                 drawImage(made.back(), int(i) * 10 - 990, int(i % 2) * 20 - 880, 1000, 900,
+                           0xFF808080);
+             }
+             for (int i = 0; i < 6; ++i)
+                 drawImage(made[i], i * 10 - 995, 44 - 900, 1000, 900, 0xFF808080);
+         }},
         {"depth written at 0 and tested later at one half",
          [&] {
              background();
