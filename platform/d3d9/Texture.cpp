@@ -21,7 +21,7 @@ Texture::~Texture() {
     m_device->unbind(this);
     GlRuntime::instance().release(GlName::Texture, m_name);
     TextureArrays::instance().give(m_width, m_height, m_slot);
-    TextureAtlas::instance().give(m_width, m_height, m_atlasSlot);
+    TextureAtlas::instance().give(m_atlasSlot);
     if (m_pool == D3DPOOL_DEFAULT)
         m_device->defaultResourceGone();
     m_device->Release();

@@ -23,43 +23,71 @@ AtlasSlot TextureAtlas::take(int width, int height) {
     if (width <= 0 || height <= 0 || width > LargestSide || height > LargestSide)
         return AtlasSlot();
     std::lock_guard<std::mutex> guard(m_lock);
-    std::vector<AtlasSlot>& returned = m_returned[Size(width, height)];
-    if (!returned.empty()) {
-        AtlasSlot slot = returned.back();
-        returned.pop_back();
-        return slot;
-    }
-    // The lowest shelf it fits on, so that tall shelves are not filled with short textures.
-    Shelf* best = nullptr;
-    for (Shelf& shelf : m_shelves)
-        if (shelf.height >= height && PageSide - shelf.used >= width &&
-            (!best || shelf.height < best->height))
-            best = &shelf;
-    if (best && best->height > height * 2)
-        best = nullptr;
-    if (!best) {
-        int page = 0;
-        while (page < int(m_pageFill.size()) && PageSide - m_pageFill[page] < height)
-            ++page;
-        if (page == int(m_pageFill.size())) {
-            if (page == mostPages)
-                return AtlasSlot();
-            m_pageFill.push_back(0);
+    AtlasSlot slot = reuse(width, height);
+    if (!slot.valid()) {
+        // The lowest shelf it fits on, so that tall shelves are not filled with short textures.
+        Shelf* best = nullptr;
+        for (Shelf& shelf : m_shelves)
+            if (shelf.height >= height && shelf.height <= height * 2 &&
+                PageSide - shelf.used >= width && (!best || shelf.height < best->height))
+                best = &shelf;
+        if (!best) {
+            int page = 0;
+            while (page < int(m_pageFill.size()) && PageSide - m_pageFill[page] < height)
+                ++page;
+            if (page == int(m_pageFill.size())) {
+                if (page == mostPages)
+                    return AtlasSlot();
+                m_pageFill.push_back(0);
+                m_pageSlots.push_back(0);
+            }
+            m_shelves.push_back(Shelf{page, m_pageFill[page], height, 0});
+            m_pageFill[page] += height;
+            best = &m_shelves.back();
         }
-        m_shelves.push_back(Shelf{page, m_pageFill[page], height, 0});
-        m_pageFill[page] += height;
-        best = &m_shelves.back();
+        slot = AtlasSlot{best->page, best->used, best->y, width, best->height};
+        best->used += width;
     }
-    AtlasSlot slot{best->page, best->used, best->y};
-    best->used += width;
+    ++m_pageSlots[size_t(slot.page)];
     return slot;
 }
 
-void TextureAtlas::give(int width, int height, AtlasSlot slot) {
+// A rectangle given back that holds width x height and is at most twice its area; the smallest.
+AtlasSlot TextureAtlas::reuse(int width, int height) {
+    auto best = m_returned.end();
+    for (auto it = m_returned.begin(); it != m_returned.end(); ++it) {
+        const Size& size = it->first;
+        long area = long(size.first) * size.second;
+        if (!it->second.empty() && size.first >= width && size.second >= height &&
+            area <= 2L * width * height &&
+            (best == m_returned.end() || area < long(best->first.first) * best->first.second))
+            best = it;
+    }
+    if (best == m_returned.end())
+        return AtlasSlot();
+    AtlasSlot slot = best->second.back();
+    best->second.pop_back();
+    return slot;
+}
+
+void TextureAtlas::give(AtlasSlot slot) {
     if (!slot.valid())
         return;
     std::lock_guard<std::mutex> guard(m_lock);
-    m_returned[Size(width, height)].push_back(slot);
+    if (--m_pageSlots[size_t(slot.page)] > 0) {
+        m_returned[Size(slot.width, slot.height)].push_back(slot);
+        return;
+    }
+    // Nothing of the page is in use: it starts empty.
+    m_shelves.erase(std::remove_if(m_shelves.begin(), m_shelves.end(),
+                                   [&](const Shelf& shelf) { return shelf.page == slot.page; }),
+                    m_shelves.end());
+    m_pageFill[size_t(slot.page)] = 0;
+    for (auto& entry : m_returned)
+        entry.second.erase(
+            std::remove_if(entry.second.begin(), entry.second.end(),
+                           [&](const AtlasSlot& kept) { return kept.page == slot.page; }),
+            entry.second.end());
 }
 
 GLuint TextureAtlas::array() {
