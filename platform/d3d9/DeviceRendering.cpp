@@ -172,11 +172,15 @@ RECT intersect(const RECT& a, const RECT& b) {
 
 // True when every vertex puts its texel coordinates on texel centres at pixel centres, one texel
 // per pixel along each axis (mirrored or not): sampling there gives the texel itself, so linear
-// filtering can give way to point sampling.
+// filtering can give way to point sampling. Coordinates of a picture cut from a larger one are
+// fractions of its size and miss the centres by a rounding step or two: a thousandth of a texel
+// still picks the same texel, and linear filtering there weighs its neighbour by nothing.
 bool texelsOnPixels(const BatchVertex* vertices, size_t count, float width, float height) {
     if (count == 0)
         return false;
-    auto onCentre = [](float offset) { return offset - std::floor(offset) == 0.5f; };
+    const float tolerance = 1.0f / 1024.0f;
+    auto close = [&](float a, float b) { return std::fabs(a - b) <= tolerance; };
+    auto onCentre = [&](float offset) { return close(offset - std::floor(offset), 0.5f); };
     for (float kx : {1.0f, -1.0f}) {
         for (float ky : {1.0f, -1.0f}) {
             float a = vertices[0].u * width - kx * vertices[0].x;
@@ -185,14 +189,24 @@ bool texelsOnPixels(const BatchVertex* vertices, size_t count, float width, floa
                 continue;
             bool all = true;
             for (size_t i = 0; i < count && all; ++i)
-                all = vertices[i].u * width - kx * vertices[i].x == a &&
-                      vertices[i].v * height - ky * vertices[i].y == b &&
+                all = close(vertices[i].u * width - kx * vertices[i].x, a) &&
+                      close(vertices[i].v * height - ky * vertices[i].y, b) &&
                       vertices[i].w == vertices[0].w && vertices[i].w != 0.0f;
             if (all)
                 return true;
         }
     }
     return false;
+}
+
+// True when every vertex's texture coordinates lie within the texture (0 to 1 on each axis), so
+// that a draw between them samples no texel outside it.
+bool withinTexture(const BatchVertex* vertices, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (!(vertices[i].u >= 0.0f && vertices[i].u <= 1.0f && vertices[i].v >= 0.0f &&
+              vertices[i].v <= 1.0f))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -417,23 +431,38 @@ HRESULT Device::drawBatched(GLenum mode, UINT startVertex, GLsizei vertices) {
     if (!ensureTarget())
         return D3DERR_INVALIDCALL;
     auto* texture = dynamic_cast<Texture*>(m_states.textures[0]);
-    GLuint array = 0;
-    int layer = 0;
-    if (!texture || m_states.stage[0][D3DTSS_COLOROP] == D3DTOP_DISABLE ||
-        !texture->arrayLayer(&array, &layer))
+    if (m_states.stage[0][D3DTSS_COLOROP] == D3DTOP_DISABLE)
         texture = nullptr;
-    DrawState state = describe(mode, texture);
-    state.textureArray = array;
-    if (!readVertices(startVertex, size_t(vertices), static_cast<float>(layer), &m_batchVertices))
+    if (!readVertices(startVertex, size_t(vertices), 0.0f, &m_batchVertices))
         return D3DERR_INVALIDCALL;
-    if (texture && mode != GL_POINTS && mode != GL_LINES && mode != GL_LINE_STRIP &&
-        (state.magFilter != GL_NEAREST || state.minFilter != GL_NEAREST) &&
+    DrawState state = describe(mode, texture);
+    bool oneToOne =
+        texture && mode != GL_POINTS && mode != GL_LINES && mode != GL_LINE_STRIP &&
         texelsOnPixels(m_batchVertices.data(), m_batchVertices.size(),
-                       static_cast<float>(texture->width()),
-                       static_cast<float>(texture->height()))) {
+                       static_cast<float>(texture->width()), static_cast<float>(texture->height()));
+    if (oneToOne) {
         state.magFilter = GL_NEAREST;
         state.minFilter = GL_NEAREST;
     }
+    GLuint array = 0;
+    int layer = 0;
+    AtlasSlot slot;
+    if (oneToOne && withinTexture(m_batchVertices.data(), m_batchVertices.size()) &&
+        texture->atlasRect(&array, &slot)) {
+        // Texel centres inside the texture only: its rectangle in the atlas serves as well.
+        const double side = TextureAtlas::PageSide;
+        for (BatchVertex& vertex : m_batchVertices) {
+            vertex.u = static_cast<float>((slot.x + double(vertex.u) * texture->width()) / side);
+            vertex.v = static_cast<float>((slot.y + double(vertex.v) * texture->height()) / side);
+        }
+        layer = slot.page;
+    } else if (texture && !texture->arrayLayer(&array, &layer)) {
+        texture = nullptr;
+        state = describe(mode, nullptr);
+    }
+    state.textureArray = array;
+    for (BatchVertex& vertex : m_batchVertices)
+        vertex.layer = static_cast<float>(layer);
     if (texture) {
         bool neutral = true, opaqueDiffuse = true;
         for (const BatchVertex& vertex : m_batchVertices) {

@@ -88,6 +88,19 @@ std::string comparison(int compare) {
     }
 }
 
+// The stage's default operations (colour MODULATE2X, alpha MODULATE, texture by diffuse) with
+// the neutral diffuse colour give the texel back: 128/255 doubled by 255/128 is 1 within a
+// rounding step, which the conversion to 8 bits rounds away, and the alpha is multiplied by 1.
+bool passesTexelThrough(const FragmentKey& key) {
+    auto textureAndDiffuse = [](int first, int second) {
+        return (first == D3DTA_TEXTURE && second == D3DTA_DIFFUSE) ||
+               (first == D3DTA_DIFFUSE && second == D3DTA_TEXTURE);
+    };
+    return key.neutralDiffuse && key.colorOp == D3DTOP_MODULATE2X &&
+           textureAndDiffuse(key.colorArg1, key.colorArg2) && key.alphaOp == D3DTOP_MODULATE &&
+           textureAndDiffuse(key.alphaArg1, key.alphaArg2);
+}
+
 std::string fragmentSource(const FragmentKey& key) {
     std::string source = "#version 330 core\n"
                          "in vec4 v_color;\n"
@@ -101,7 +114,12 @@ std::string fragmentSource(const FragmentKey& key) {
     source += key.neutralDiffuse ? "    vec4 diffuse = vec4(vec3(128.0 / 255.0), 1.0);\n"
                                  : "    vec4 diffuse = v_color;\n";
     source += "    vec4 result = diffuse;\n";
-    if (key.textured) {
+    if (key.textured && passesTexelThrough(key)) {
+        source += key.pointSprite ? "    vec2 uv = gl_PointCoord;\n" : "    vec2 uv = v_uv;\n";
+        source += "    result = texture(u_texture, vec3(uv, v_layer));\n";
+        if (key.textureAlphaOne)
+            source += "    result.a = 1.0;\n";
+    } else if (key.textured) {
         source += key.pointSprite ? "    vec2 uv = gl_PointCoord;\n" : "    vec2 uv = v_uv;\n";
         source += "    vec4 texel = texture(u_texture, vec3(uv, v_layer));\n";
         if (key.textureAlphaOne)

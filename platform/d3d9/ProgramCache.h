@@ -1,6 +1,6 @@
 // Shader programs specialised to the texture-stage and alpha-test states in force, so that the
-// common blended, textured quad runs only the operations it needs. Each program computes exactly
-// what the general program of Pipeline computes for the same states, operation for operation.
+// common blended, textured quad runs only the operations it needs. Each program gives exactly the
+// bytes the general program of Pipeline gives for the same states.
 #pragma once
 
 #include "platform/d3d9/GlApi.h"

@@ -21,6 +21,7 @@ Texture::~Texture() {
     m_device->unbind(this);
     GlRuntime::instance().release(GlName::Texture, m_name);
     TextureArrays::instance().give(m_width, m_height, m_slot);
+    TextureAtlas::instance().give(m_atlasSlot);
     if (m_pool == D3DPOOL_DEFAULT)
         m_device->defaultResourceGone();
     m_device->Release();
@@ -76,6 +77,7 @@ HRESULT Texture::UnlockRect(UINT level) {
     m_locked = false;
     m_dirty = true;
     m_layerDirty = true;
+    m_atlasDirty = true;
     return D3D_OK;
 }
 
@@ -126,17 +128,54 @@ bool Texture::arrayLayer(GLuint* array, int* layer) {
         gl.TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, m_slot.layer, m_width, m_height, 1, GL_BGRA,
                          GL_UNSIGNED_INT_8_8_8_8_REV, m_pixels.data());
         m_layerDirty = false;
-        m_everyTexelOpaque = opaque();
-        if (!m_everyTexelOpaque) {
-            DWORD all = 0xFF000000u;
-            for (DWORD texel : m_pixels)
-                all &= texel;
-            m_everyTexelOpaque = all == 0xFF000000u;
-        }
+        noteOpacity();
     }
     *array = name;
     *layer = m_slot.layer;
     return true;
+}
+
+bool Texture::atlasRect(GLuint* array, AtlasSlot* slot) {
+    if (!GlRuntime::instance().onOwnerThread())
+        return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_atlasTried) {
+        m_atlasTried = true;
+        m_atlasSlot = TextureAtlas::instance().take(int(m_width), int(m_height));
+        m_atlasDirty = true;
+    }
+    if (!m_atlasSlot.valid())
+        return false;
+    GLuint name = TextureAtlas::instance().array();
+    if (!name)
+        return false;
+    if (m_atlasDirty) {
+        // Draws waiting in the batch may sample this page as it was.
+        if (DrawBatch::instance().samples(name, m_atlasSlot.page))
+            DrawBatch::instance().flush();
+        gl.ActiveTexture(GL_TEXTURE0);
+        gl.BindTexture(GL_TEXTURE_2D_ARRAY, name);
+        gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        gl.TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, m_atlasSlot.x, m_atlasSlot.y, m_atlasSlot.page,
+                         m_width, m_height, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                         m_pixels.data());
+        m_atlasDirty = false;
+        noteOpacity();
+    }
+    *array = name;
+    *slot = m_atlasSlot;
+    return true;
+}
+
+void Texture::noteOpacity() {
+    m_everyTexelOpaque = opaque();
+    if (!m_everyTexelOpaque) {
+        DWORD all = 0xFF000000u;
+        for (DWORD texel : m_pixels)
+            all &= texel;
+        m_everyTexelOpaque = all == 0xFF000000u;
+    }
 }
 
 } // namespace d3d9gl

@@ -5,6 +5,7 @@
 #include "platform/d3d9/ComObject.h"
 #include "platform/d3d9/GlApi.h"
 #include "platform/d3d9/TextureArrays.h"
+#include "platform/d3d9/TextureAtlas.h"
 
 #include <mutex>
 #include <vector>
@@ -31,6 +32,10 @@ public:
     // texture of its size (after the pending draws), and gives the array and the layer; false
     // when GL has none.
     bool arrayLayer(GLuint* array, int* layer);
+    // The same in the shared atlas, for draws that sample only texel centres inside the texture:
+    // the atlas array and the texture's rectangle there; false when it has no place in the atlas
+    // or GL refuses.
+    bool atlasRect(GLuint* array, AtlasSlot* slot);
     UINT width() const { return m_width; }
     UINT height() const { return m_height; }
     bool opaque() const { return m_format == D3DFMT_X8R8G8B8; }
@@ -39,6 +44,8 @@ public:
 
 private:
     ~Texture() override;
+    // Notes whether every texel of the CPU copy is opaque (after an upload).
+    void noteOpacity();
 
     Device* m_device;
     UINT m_width;
@@ -53,6 +60,9 @@ private:
     GLuint m_name = 0;
     ArraySlot m_slot;
     bool m_layerDirty = true;
+    AtlasSlot m_atlasSlot;
+    bool m_atlasTried = false; // a place in the atlas was asked for
+    bool m_atlasDirty = true;
     bool m_everyTexelOpaque = false;
 };
 

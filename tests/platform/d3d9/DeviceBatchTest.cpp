@@ -128,12 +128,14 @@ TEST_F(DeviceBatchTest, HeadlessDrawsWithEqualStatesShareOneDrawCall) {
         small.push_back(texture(4, 4, i));
         large.push_back(texture(8, 6, i));
     }
+    IDirect3DTexture9* sheet = texture(91, 40, 20);
     // Each texture drawn once first: a texture's first upload may move its array.
     clear(0xFF000000);
     for (int i = 0; i < 12; ++i) {
         drawImage(small[i], 0, 0, 4, 4, 0xFF808080);
         drawImage(large[i], 0, 0, 8, 6, 0xFF808080);
     }
+    drawImage(sheet, 0, 0, 91, 40, 0xFF808080);
     readBack();
     struct Case {
         const char* what;
@@ -158,11 +160,38 @@ TEST_F(DeviceBatchTest, HeadlessDrawsWithEqualStatesShareOneDrawCall) {
              }
          },
          2},
+        // Drawn 1:1, textures of any size share the atlas.
         {"sizes alternating",
          [&] {
              for (int i = 0; i < 6; ++i) {
                  drawImage(small[i], i * 10, 2, 4, 4, 0xFF808080);
                  drawImage(large[i], i * 10, 10, 8, 6, 0xFF808080);
+             }
+         },
+         1},
+        // Cuts from a sheet 91 texels wide land a rounding step off the texel centres.
+        {"cuts from a sheet alternating with a picture",
+         [&] {
+             for (int i = 0; i < 6; ++i) {
+                 drawImage(small[i], i * 10, 2, 4, 4, 0xFF808080);
+                 const float left = i * 7 / 91.0f, right = (i + 1) * 7 / 91.0f;
+                 const float cut[4][2] = {
+                     {left, 0.25f}, {right, 0.25f}, {right, 0.5f}, {left, 0.5f}};
+                 const float at[4][2] = {{i * 10 - 0.5f, 19.5f},
+                                         {i * 10 + 6.5f, 19.5f},
+                                         {i * 10 + 6.5f, 29.5f},
+                                         {i * 10 - 0.5f, 29.5f}};
+                 device->SetTexture(0, sheet);
+                 quad(at, cut, 0xFF808080);
+             }
+         },
+         1},
+        // Stretched pictures sample between texels: each size keeps its own array.
+        {"sizes alternating, stretched",
+         [&] {
+             for (int i = 0; i < 6; ++i) {
+                 drawImage(small[i], i * 10, 2, 8, 8, 0xFF808080);
+                 drawImage(large[i], i * 10, 10, 9, 7, 0xFF808080);
              }
          },
          12},
@@ -295,6 +324,31 @@ TEST_F(DeviceBatchTest, HeadlessBatchedScenesReadBackAsDrawnOneByOne) {
              for (int i = 0; i < 9; ++i)
                  drawImage(made[i], 1 + (i % 5) * 12, 24 + (i / 5) * 8, 11, 5, 0xFF808080);
          }},
+        {"an array that grows while stretched draws from it wait",
+         [&] {
+             background();
+             std::vector<IDirect3DTexture9*> made;
+             for (DWORD i = 0; i < 9; ++i) {
+                 made.push_back(texture(9, 6, 60 + i));
+                 drawImage(made.back(), 1 + int(i % 5) * 12, 2 + int(i / 5) * 9, 11, 8, 0xFF808080);
+             }
+             for (int i = 0; i < 9; ++i)
+                 drawImage(made[i], 1 + (i % 5) * 12, 24 + (i / 5) * 9, 11, 8, 0xFF808080);
+         }},
+        // Pictures that fill the atlas's pages one after another: the atlas grows (its pages
+        // copied) while draws from its first page wait.
+        {"an atlas that grows while draws from it wait",
+         [&] {
+             background();
+             std::vector<IDirect3DTexture9*> made;
+             for (DWORD i = 0; i < 6; ++i) {
+                 made.push_back(texture(1000, 900, 80 + i));
+                 drawImage(made.back(), int(i) * 10 - 990, int(i % 2) * 20 - 880, 1000, 900,
+                           0xFF808080);
+             }
+             for (int i = 0; i < 6; ++i)
+                 drawImage(made[i], i * 10 - 995, 44 - 900, 1000, 900, 0xFF808080);
+         }},
         {"depth written at 0 and tested later at one half",
          [&] {
              background();
@@ -356,6 +410,28 @@ TEST_F(DeviceBatchTest, HeadlessBatchedScenesReadBackAsDrawnOneByOne) {
              quad(c, twice, 0xFF808080, D3DPT_TRIANGLESTRIP);
              device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
              device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+         }},
+        // The game's cards: a frame picture, then the face cut 1:1 from a sheet whose width is
+        // no power of two (the cut's coordinates are inexact fractions), card after card.
+        {"pictures cut from a sheet between pictures of other sizes",
+         [&] {
+             background();
+             IDirect3DTexture9* sheet = texture(91, 40, 9);
+             float c[4][2];
+             for (int card = 0; card < 8; ++card) {
+                 int column = (card * 5) % 13, row = card % 4;
+                 int x = 1 + (card % 4) * 15, y = 2 + (card / 4) * 22;
+                 drawImage(a, x - 1, y - 1, 16, 16, 0xFF808080);
+                 const float left = column * 7 / 91.0f, right = (column + 1) * 7 / 91.0f;
+                 const float top = row * 10 / 40.0f, bottom = (row + 1) * 10 / 40.0f;
+                 const float cut[4][2] = {
+                     {left, top}, {right, top}, {right, bottom}, {left, bottom}};
+                 const float mirrored[4][2] = {
+                     {right, top}, {left, top}, {left, bottom}, {right, bottom}};
+                 corners(placed(float(x), float(y), 7, 10), c);
+                 device->SetTexture(0, sheet);
+                 quad(c, card % 3 ? cut : mirrored, 0xFF808080);
+             }
          }},
         {"culled winding, points, lines and the viewport",
          [&] {

@@ -1,0 +1,63 @@
+// Pages that hold textures of every size side by side, as layers of one array texture, for the
+// draws that map texels 1:1 onto pixels and so sample only texel centres inside their texture:
+// such draws of different textures (a card's frame, then its face cut from a sheet) go into one
+// draw call, where the arrays of one size each would split them. Rectangles are handed out on
+// shelves; a rectangle given back serves the next texture it holds without wasting more than its
+// size again, and a page whose rectangles are all back starts empty. A full atlas grows by twice
+// its pages (copied on the GPU), up to a bound; the atlas lives as long as the context.
+#pragma once
+
+#include "platform/d3d9/GlApi.h"
+
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace d3d9gl {
+
+struct AtlasSlot {
+    int page = -1;
+    int x = 0, y = 0;          // top-left texel of the texture within its page
+    int width = 0, height = 0; // of the rectangle reserved, at least the texture's
+    bool valid() const { return page >= 0; }
+};
+
+class TextureAtlas {
+public:
+    static constexpr int PageSide = 2048;
+    // The largest side a texture may have to be placed here.
+    static constexpr int LargestSide = 1024;
+
+    static TextureAtlas& instance();
+    // The one the device uses is instance(); tests make their own to see how rectangles go.
+    TextureAtlas() = default;
+
+    // A free rectangle for a texture of this size (any thread); invalid when it does not fit.
+    AtlasSlot take(int width, int height);
+    // Gives the rectangle back (any thread).
+    void give(AtlasSlot slot);
+    // The GL name of the array holding every page, made or grown when needed (owning thread);
+    // 0 when GL refuses.
+    GLuint array();
+
+private:
+    struct Shelf {
+        int page, y, height, used;
+    };
+    using Size = std::pair<int, int>;
+
+    bool grow();
+    AtlasSlot reuse(int width, int height);
+
+    std::mutex m_lock;
+    std::vector<Shelf> m_shelves;
+    std::vector<int> m_pageFill;  // height taken by shelves, per page
+    std::vector<int> m_pageSlots; // rectangles handed out and not given back, per page
+    std::map<Size, std::vector<AtlasSlot>> m_returned;
+    int m_allocated = 0; // pages the GL array has
+    GLuint m_name = 0;
+    GLuint m_copyFramebuffer = 0;
+};
+
+} // namespace d3d9gl
