@@ -2,6 +2,8 @@
 // Huffman decoding, requantisation, stereo processing, hybrid filter bank and polyphase synthesis.
 #include "sound/mpeg_decoder.h"
 
+#include "sound/mpeg_hybrid.h"
+#include "sound/mpeg_synthesis.h"
 #include "sound/mpeg_tables.h"
 
 #include <algorithm>
@@ -20,20 +22,9 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kReservoirRoom = 512;
 constexpr int kMaxMainData = 1792;
 constexpr int kPadding = 16; // zero bytes after the main data, so bit peeks never leave the buffer
-constexpr int kWindowRow = 34;
 
-// Synthesis window: 16 taps x 34 (lines 0-15, then the mirrored lines 31-17 at 17-31, the middle
-// line 16 at 32, pad).
-float gWindow[544];
-// Cosine factors of the 32-point DCT: 16, 8, 4, 2 and 1 entries.
-float gDctCos[31];
 float gGainPow[378];
 float gPow43[8207];
-float gAliasCs[8];
-float gAliasCa[8];
-float gImdctWindow[4][36];
-float gCos18[18][20]; // DCT-IV kernel behind the 36-point IMDCT, [input][output], padded
-float gCos12[12][6];  // 12-point IMDCT, short blocks
 float gIsRatio[7][2]; // MPEG-1 intensity factors, left and right
 float gLsfIs[2][32][2];
 
@@ -123,42 +114,9 @@ struct BitReader {
     }
 };
 
-// Four floats as one vector of the compiler's vector extension (SSE on x86-64).
-typedef float Vec4 __attribute__((vector_size(16)));
-
-inline Vec4 load4(const float* p) {
-    Vec4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 float gainAt(int i) {
     return gGainPow[std::min(std::max(i, -256), 121) + 256];
 }
-
-// 32-point DCT-II by recursive halving: even outputs from the folded sum, odd outputs from the
-// scaled difference. T is a float or a vector of four independent transforms.
-template <int N, typename T> struct Dct {
-    static void run(const T* x, T* out, const float* cosines) {
-        constexpr int H = N / 2;
-        T g[H], h[H], G[H], Hh[H];
-        for (int k = 0; k < H; ++k) {
-            g[k] = x[k] + x[N - 1 - k];
-            h[k] = (x[k] - x[N - 1 - k]) * cosines[k];
-        }
-        Dct<H, T>::run(g, G, cosines + H);
-        Dct<H, T>::run(h, Hh, cosines + H);
-        for (int m = 0; m < H - 1; ++m) {
-            out[2 * m] = G[m];
-            out[2 * m + 1] = Hh[m] + Hh[m + 1];
-        }
-        out[N - 2] = G[H - 1];
-        out[N - 1] = Hh[H - 1];
-    }
-};
-template <typename T> struct Dct<1, T> {
-    static void run(const T* x, T* out, const float*) { out[0] = x[0]; }
-};
 
 bool failFrame(sndMpegDecoder* d, int* outputBytes) {
     // A frame that cannot be read leaves no reservoir behind: later frames then give silence
@@ -602,265 +560,20 @@ void stereo(sndMpegDecoder* d, int gr) {
     g0.nonzero = g1.nonzero = 576;
 }
 
-// Antialias butterflies, IMDCT with overlap-add and frequency inversion for one channel.
-void hybrid(sndMpegDecoder* d, int ch, const sndMpegGranule& g) {
-    float x[576];
-    std::memcpy(x, d->spectrum[ch], sizeof x);
-    bool isShort = g.window_switching && g.block_type == 2;
-    int n = g.nonzero;
-    if (isShort) {
-        const int16_t* shortBands = sndMpegShortBands[d->samplingIndex];
-        int firstShort = g.mixed_block ? 3 : 0;
-        int i = g.mixed_block ? 36 : 0;
-        float ordered[576];
-        std::memcpy(ordered, x, sizeof ordered);
-        for (int band = firstShort; band < 13; ++band) {
-            int width = shortBands[band + 1] - shortBands[band];
-            for (int w = 0; w < 3; ++w) {
-                for (int j = 0; j < width && i < 576; ++j, ++i) {
-                    int f = shortBands[band] + j;
-                    int target = (f / 6) * 18 + w * 6 + f % 6;
-                    if (target < 576) {
-                        ordered[target] = x[i];
-                    }
-                }
-            }
-        }
-        std::memcpy(x, ordered, sizeof x);
-        n = 576;
-    }
-    int limit = std::min(32, (n + 17) / 18 + 1);
-    int aliasBounds = isShort ? (g.mixed_block ? 2 : 0) : limit;
-    for (int sb = 1; sb < aliasBounds; ++sb) {
-        float* lo = x + 18 * sb - 1;
-        float* hi = x + 18 * sb;
-        for (int k = 0; k < 8; ++k) {
-            float a = lo[-k];
-            float b = hi[k];
-            lo[-k] = a * gAliasCs[k] - b * gAliasCa[k];
-            hi[k] = b * gAliasCs[k] + a * gAliasCa[k];
-        }
-    }
-    float* previous = d->hybridBlock[ch][d->hybridIndex[ch]];
-    float* next = d->hybridBlock[ch][d->hybridIndex[ch] ^ 1];
-    for (int sb = 0; sb < 32; ++sb) {
-        float out[36];
-        const float* in = x + 18 * sb;
-        int type = (g.window_switching && g.mixed_block && sb < 2) ? 0 : g.block_type;
-        if (!g.window_switching) {
-            type = 0;
-        }
-        if (sb >= limit) {
-            std::fill(out, out + 36, 0.0f);
-        } else if (type != 2) {
-            Vec4 sums[5] = {};
-            for (int k = 0; k < 18; ++k) {
-                float v = in[k];
-                if (v == 0.0f) {
-                    continue;
-                }
-                for (int q = 0; q < 5; ++q) {
-                    sums[q] += v * load4(gCos18[k] + 4 * q);
-                }
-            }
-            float c[20];
-            std::memcpy(c, sums, sizeof c);
-            const float* w = gImdctWindow[type];
-            for (int i = 0; i < 9; ++i) {
-                out[i] = c[9 + i] * w[i];
-            }
-            for (int i = 9; i < 27; ++i) {
-                out[i] = -c[26 - i] * w[i];
-            }
-            for (int i = 27; i < 36; ++i) {
-                out[i] = -c[i - 27] * w[i];
-            }
-        } else {
-            std::fill(out, out + 36, 0.0f);
-            const float* w = gImdctWindow[2];
-            for (int win = 0; win < 3; ++win) {
-                const float* X = in + win * 6;
-                for (int i = 0; i < 12; ++i) {
-                    float acc = 0.0f;
-                    for (int k = 0; k < 6; ++k) {
-                        acc += X[k] * gCos12[i][k];
-                    }
-                    out[6 + 6 * win + i] += acc * w[i];
-                }
-            }
-        }
-        float* prev = previous + 18 * sb;
-        float* keep = next + 18 * sb;
-        // Overlap-add into four slots at a time; odd subbands flip the sign of odd slots.
-        const Vec4 flip = (sb & 1) ? Vec4{1.0f, -1.0f, 1.0f, -1.0f} : Vec4{1.0f, 1.0f, 1.0f, 1.0f};
-        for (int group = 0; group < 4; ++group) {
-            Vec4 v = (load4(out + 4 * group) + load4(prev + 4 * group)) * flip;
-            std::memcpy(d->hybridOut[ch][group][sb], &v, sizeof v);
-        }
-        for (int i = 16; i < 18; ++i) {
-            d->hybridOut[ch][4][sb][i - 16] = (out[i] + prev[i]) * flip[i & 1];
-        }
-        std::memcpy(keep, out + 18, 18 * sizeof(float));
-    }
-    d->hybridIndex[ch] ^= 1;
-}
-
-inline int16_t toPcm(float v) {
-    if (!(v > -32768.0f)) {
-        return -32768;
-    }
-    if (v > 32767.0f) {
-        return 32767;
-    }
-    // Round to nearest (ties to even) by adding 1.5 x 2^23: the integer lands in the mantissa.
-    float shifted = v + 12582912.0f;
-    int32_t bits;
-    std::memcpy(&bits, &shifted, sizeof bits);
-    return static_cast<int16_t>(bits - 0x4B400000);
-}
-
-typedef int32_t Int4 __attribute__((vector_size(16)));
-
-// toPcm on four samples at once, the same clamping and rounding lane by lane.
-inline Int4 toPcm4(Vec4 v) {
-    const Vec4 low = {-32768.0f, -32768.0f, -32768.0f, -32768.0f};
-    const Vec4 high = {32767.0f, 32767.0f, 32767.0f, 32767.0f};
-    v = v > low ? v : low; // NaN fails the test and clamps low, as in toPcm
-    v = v > high ? high : v;
-    Vec4 shifted = v + 12582912.0f;
-    Int4 bits;
-    std::memcpy(&bits, &shifted, sizeof bits);
-    return bits - 0x4B400000;
-}
-
-// Polyphase synthesis of one granule: 18 slots of 32 samples per channel, interleaved.
-void synthesise(sndMpegDecoder* d, int16_t* pcm) {
-    int channels = d->channels;
-    // The transforms of all 18 slots first, four at a time: they depend on the hybrid output
-    // only, while the windowing below runs slot by slot over the ring.
-    float transformed[2][5][32][4];
-    for (int ch = 0; ch < channels; ++ch) {
-        for (int group = 0; group < 5; ++group) {
-            Vec4 x[32];
-            std::memcpy(x, d->hybridOut[ch][group], sizeof x);
-            Vec4 X[32];
-            Dct<32, Vec4>::run(x, X, gDctCos);
-            std::memcpy(transformed[ch][group], X, sizeof X);
-        }
-    }
-    for (int slot = 0; slot < 18; ++slot) {
-        d->synthesisOffset = (d->synthesisOffset + 15) & 15;
-        int offset = d->synthesisOffset;
-        for (int ch = 0; ch < channels; ++ch) {
-            const float* X = &transformed[ch][slot >> 2][0][slot & 3]; // stride 4
-            float* a = d->synthesis[ch][0] + offset * 18;
-            float* b = d->synthesis[ch][1] + offset * 18;
-            for (int m = 0; m < 16; ++m) {
-                a[m] = X[4 * (16 + m)];
-            }
-            a[16] = 0.0f;
-            for (int m = 0; m <= 16; ++m) {
-                b[m] = X[4 * (16 - m)];
-            }
-            Vec4 lo[4] = {};
-            Vec4 hi[4] = {};
-            float middle = 0.0f;
-#pragma GCC unroll 16
-            for (int k = 0; k < 16; ++k) {
-                const float* src = d->synthesis[ch][k & 1] + ((offset + k) & 15) * 18;
-                const float* w = gWindow + k * kWindowRow;
-                for (int q = 0; q < 4; ++q) {
-                    Vec4 v = load4(src + 4 * q);
-                    lo[q] += load4(w + 4 * q) * v;
-                    hi[q] += load4(w + 16 + 4 * q) * v;
-                }
-                middle += w[32] * src[16];
-            }
-            int16_t* out = pcm + (slot * 32) * channels + ch;
-            for (int q = 0; q < 4; ++q) {
-                Int4 low = toPcm4(lo[q]);
-                Int4 high = toPcm4(hi[q]);
-                for (int lane = 0; lane < 4; ++lane) {
-                    int j = 4 * q + lane;
-                    out[j * channels] = int16_t(low[lane]);
-                    if (j > 0) {
-                        out[(32 - j) * channels] = int16_t(high[lane]);
-                    }
-                }
-            }
-            out[16 * channels] = toPcm(middle);
-        }
-    }
-}
-
 } // namespace
 
 void sndMpegInitTables() {
     if (gTablesReady) {
         return;
     }
-    // Synthesis window: the full 512-point window from its 257 stored coefficients (the second
-    // half mirrors the first with the sign flipped, except at multiples of 64), scaled to 16 bits.
-    double D[512];
-    for (int i = 0; i <= 256; ++i) {
-        D[i] = sndMpegWindowCoefficients[i] / 65536.0;
-    }
-    for (int i = 257; i < 512; ++i) {
-        int j = 512 - i;
-        D[i] = (j % 64 == 0 ? 1.0 : -1.0) * sndMpegWindowCoefficients[j] / 65536.0;
-    }
-    std::fill(gWindow, gWindow + 544, 0.0f);
-    for (int k = 0; k < 16; ++k) {
-        float* row = gWindow + k * kWindowRow;
-        double sign = (k & 1) ? -1.0 : 1.0;
-        for (int j = 0; j < 16; ++j) {
-            row[j] = float(sign * D[32 * k + j] * 32767.0);
-        }
-        for (int m = 1; m < 16; ++m) {
-            row[16 + m] = float(-D[32 * k + 32 - m] * 32767.0);
-        }
-        row[32] = (k & 1) ? float(-D[32 * k + 16] * 32767.0) : 0.0f;
-    }
-    for (int i = 0, pos = 0; i < 5; ++i) {
-        int count = 16 >> i;
-        for (int k = 0; k < count; ++k) {
-            gDctCos[pos++] = float(1.0 / (2.0 * std::cos(kPi * (2 * k + 1) / (64 >> i))));
-        }
-    }
+    sndMpegInitSynthesisTables();
     for (int i = -256; i < 122; ++i) {
         gGainPow[i + 256] = float(std::pow(2.0, -(i + 210) / 4.0));
     }
     for (int i = 0; i < 8207; ++i) {
         gPow43[i] = float(std::pow(double(i), 4.0 / 3.0));
     }
-    for (int i = 0; i < 8; ++i) {
-        double c = sndMpegAliasCoefficients[i];
-        gAliasCs[i] = float(1.0 / std::sqrt(1.0 + c * c));
-        gAliasCa[i] = float(c / std::sqrt(1.0 + c * c));
-    }
-    for (int i = 0; i < 36; ++i) {
-        double normal = std::sin(kPi / 36 * (i + 0.5));
-        gImdctWindow[0][i] = float(normal);
-        gImdctWindow[1][i] = float(i < 18   ? normal
-                                   : i < 24 ? 1.0
-                                   : i < 30 ? std::sin(kPi / 12 * (i - 18 + 0.5))
-                                            : 0.0);
-        gImdctWindow[3][i] = float(i < 6    ? 0.0
-                                   : i < 12 ? std::sin(kPi / 12 * (i - 6 + 0.5))
-                                   : i < 18 ? 1.0
-                                            : normal);
-        gImdctWindow[2][i] = i < 12 ? float(std::sin(kPi / 12 * (i + 0.5))) : 0.0f;
-    }
-    for (int k = 0; k < 18; ++k) {
-        for (int m = 0; m < 20; ++m) {
-            gCos18[k][m] = m < 18 ? float(std::cos(kPi / 18 * (m + 0.5) * (k + 0.5))) : 0.0f;
-        }
-    }
-    for (int i = 0; i < 12; ++i) {
-        for (int k = 0; k < 6; ++k) {
-            gCos12[i][k] = float(std::cos(kPi / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
-        }
-    }
+    sndMpegInitHybridTables();
     for (int pos = 0; pos < 7; ++pos) {
         double angle = pos * kPi / 12;
         double s = std::sin(angle);
@@ -1045,9 +758,9 @@ int sndMpegDecodeFrame(sndMpegDecoder* d, const uint8_t* frame, int16_t* output,
             stereo(d, gr);
         }
         for (int ch = 0; ch < channels; ++ch) {
-            hybrid(d, ch, d->granule[gr][ch]);
+            sndMpegHybrid(d, ch, d->granule[gr][ch]);
         }
-        synthesise(d, pcm);
+        sndMpegSynthesise(d, pcm);
     }
     d->readBit = br.pos & 7;
     d->previousFrameSize = size;
