@@ -20,11 +20,16 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kReservoirRoom = 512;
-constexpr int kMaxMainData = 1792;
-constexpr int kPadding = 16; // zero bytes after the main data, so bit peeks never leave the buffer
+// Zero bytes after the main data, so that 8-byte bit peeks, even those a little past a granule's
+// end, never leave the buffer. The largest frame (1441 bytes) leaves room to spare.
+constexpr int kPadding = 32;
+constexpr int kMaxMainData = int(sizeof(sndMpegDecoder::bitstream[0])) - kReservoirRoom - kPadding;
 
 float gGainPow[378];
-float gPow43[8207];
+// |q|^(4/3) with the sign of q, for q from -8206 to 8206 (15 plus 13 extension bits) at
+// q + kLargestValue.
+constexpr int kLargestValue = 15 + 8191;
+float gPow43[2 * kLargestValue + 1];
 float gIsRatio[7][2]; // MPEG-1 intensity factors, left and right
 float gLsfIs[2][32][2];
 
@@ -83,36 +88,54 @@ int buildTable(const std::vector<Code>& codes, int* rootBits) {
     return buildLevel(codes, 0, *rootBits);
 }
 
-// Reads the big-endian bit stream; callers keep at least 4 readable bytes past any position used.
+// Reads the big-endian bit stream; callers keep at least 8 readable bytes past any position used.
 struct BitReader {
     const uint8_t* data;
     int pos;
 
-    uint32_t peek32() const {
-        const uint8_t* p = data + (pos >> 3);
-        uint32_t v = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+    // The next 57 bits at least, from the top.
+    uint64_t peek64() const {
+        uint64_t v;
+        std::memcpy(&v, data + (pos >> 3), sizeof v);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        v = __builtin_bswap64(v);
+#endif
         return v << (pos & 7);
     }
     uint32_t read(int n) {
         if (n == 0) {
             return 0;
         }
-        uint32_t v = peek32() >> (32 - n);
+        uint32_t v = uint32_t(peek64() >> (64 - n));
         pos += n;
         return v;
     }
-    int decode(int root, int rootBits) {
-        int bits = rootBits;
-        uint32_t e = gHuffman[root + (peek32() >> (32 - bits))];
-        while (e & 0x80000000u) {
-            pos += bits;
-            bits = (e >> 24) & 31;
-            e = gHuffman[(e & 0xFFFFFF) + (peek32() >> (32 - bits))];
-        }
-        pos += (e >> 8) & 31;
-        return e & 0xFF;
-    }
 };
+
+// One Huffman code from the top of bits: its value, with the bits it takes added to used.
+inline int decodeHuffman(uint64_t bits, int root, int rootBits, int* used) {
+    int width = rootBits;
+    int taken = 0;
+    uint32_t e = gHuffman[root + uint32_t(bits >> (64 - width))];
+    while (e & 0x80000000u) {
+        taken += width;
+        width = (e >> 24) & 31;
+        e = gHuffman[(e & 0xFFFFFF) + uint32_t((bits << taken) >> (64 - width))];
+    }
+    *used += taken + int((e >> 8) & 31);
+    return int(e & 0xFF);
+}
+
+// A sign bit follows each value that is not zero.
+inline int applySign(int value, uint64_t* bits, int* used) {
+    if (value == 0) {
+        return 0;
+    }
+    bool negative = (*bits >> 63) != 0;
+    *bits <<= 1;
+    ++*used;
+    return negative ? -value : value;
+}
 
 float gainAt(int i) {
     return gGainPow[std::min(std::max(i, -256), 121) + 256];
@@ -334,21 +357,27 @@ bool readSpectrum(BitReader& br, int end, sndMpegGranule& g, int* values) {
         int rootBits = gHuffmanRootBits[slot];
         int linbits = sndMpegLinbits[table];
         while (i < limit) {
-            int pair = br.decode(root, rootBits);
+            // One look at the stream serves a whole pair: a code of at most 19 bits, two
+            // extensions of at most 13 and two signs.
+            uint64_t bits = br.peek64();
+            int used = 0;
+            int pair = decodeHuffman(bits, root, rootBits, &used);
+            bits <<= used;
             int x = pair >> 4;
             int y = pair & 15;
             if (x == 15 && linbits) {
-                x += br.read(linbits);
+                x += int(bits >> (64 - linbits));
+                bits <<= linbits;
+                used += linbits;
             }
-            if (x && br.read(1)) {
-                x = -x;
-            }
+            x = applySign(x, &bits, &used);
             if (y == 15 && linbits) {
-                y += br.read(linbits);
+                y += int(bits >> (64 - linbits));
+                bits <<= linbits;
+                used += linbits;
             }
-            if (y && br.read(1)) {
-                y = -y;
-            }
+            y = applySign(y, &bits, &used);
+            br.pos += used;
             values[i++] = x;
             values[i++] = y;
             if (br.pos > end) {
@@ -359,19 +388,24 @@ bool readSpectrum(BitReader& br, int end, sndMpegGranule& g, int* values) {
     // Quadruples until the granule's bits are used up; one that overruns them is dropped, and the
     // spectrum never grows past 576 lines.
     while (i + 4 <= 576 && br.pos < end) {
-        int start = br.pos;
-        int quad =
-            g.count1table_select ? int(15 - br.read(4)) : br.decode(gQuadRoot, gQuadRootBits);
-        int q[4] = {(quad >> 3) & 1, (quad >> 2) & 1, (quad >> 1) & 1, quad & 1};
-        for (int k = 0; k < 4; ++k) {
-            if (q[k] && br.read(1)) {
-                q[k] = -1;
-            }
+        uint64_t bits = br.peek64();
+        int used = 0;
+        int quad;
+        if (g.count1table_select) {
+            quad = int(15 - (bits >> 60));
+            used = 4;
+        } else {
+            quad = decodeHuffman(bits, gQuadRoot, gQuadRootBits, &used);
         }
-        if (br.pos > end) {
-            br.pos = start;
+        bits <<= used;
+        int q[4];
+        for (int k = 0; k < 4; ++k) {
+            q[k] = applySign((quad >> (3 - k)) & 1, &bits, &used);
+        }
+        if (br.pos + used > end) {
             break;
         }
+        br.pos += used;
         for (int k = 0; k < 4; ++k) {
             values[i++] = q[k];
         }
@@ -388,7 +422,7 @@ bool readSpectrum(BitReader& br, int end, sndMpegGranule& g, int* values) {
 }
 
 inline float requantise(int q, float scale) {
-    return q >= 0 ? gPow43[q] * scale : -gPow43[-q] * scale;
+    return gPow43[q + kLargestValue] * scale;
 }
 
 void dequantise(const sndMpegDecoder* d, const sndMpegGranule& g, const sndMpegScalefactors& sf,
@@ -570,8 +604,10 @@ void sndMpegInitTables() {
     for (int i = -256; i < 122; ++i) {
         gGainPow[i + 256] = float(std::pow(2.0, -(i + 210) / 4.0));
     }
-    for (int i = 0; i < 8207; ++i) {
-        gPow43[i] = float(std::pow(double(i), 4.0 / 3.0));
+    for (int q = 0; q <= kLargestValue; ++q) {
+        float value = float(std::pow(double(q), 4.0 / 3.0));
+        gPow43[kLargestValue + q] = value;
+        gPow43[kLargestValue - q] = -value;
     }
     sndMpegInitHybridTables();
     for (int pos = 0; pos < 7; ++pos) {
@@ -696,7 +732,7 @@ int sndMpegDecodeFrame(sndMpegDecoder* d, const uint8_t* frame, int16_t* output,
         failFrame(d, outputBytes);
         return 0;
     }
-    uint8_t side[32 + 4] = {};
+    uint8_t side[32 + 8] = {};
     std::memcpy(side, data + crcBytes, sideBytes);
     BitReader sideReader{side, 0};
     int mainDataBegin = 0;
