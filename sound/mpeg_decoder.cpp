@@ -126,15 +126,14 @@ inline int decodeHuffman(uint64_t bits, int root, int rootBits, int* used) {
     return int(e & 0xFF);
 }
 
-// A sign bit follows each value that is not zero.
+// A sign bit follows each value that is not zero. Without branches: in noise-like signals zero
+// and non-zero values follow each other unpredictably.
 inline int applySign(int value, uint64_t* bits, int* used) {
-    if (value == 0) {
-        return 0;
-    }
-    bool negative = (*bits >> 63) != 0;
-    *bits <<= 1;
-    ++*used;
-    return negative ? -value : value;
+    int present = value != 0;
+    int negative = int(*bits >> 63) & present;
+    *bits <<= present;
+    *used += present;
+    return (value ^ -negative) + negative;
 }
 
 float gainAt(int i) {
