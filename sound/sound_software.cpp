@@ -9,6 +9,7 @@
 #include "sound/rorozu_sample.h"
 #include "sound/rorozu_testing.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -120,6 +121,19 @@ int blockCount() {
     return sndState->blockLength > 0 ? sndState->mixBufferSamples / sndState->blockLength : 0;
 }
 
+// How long the mixer thread sleeps after a look at the play position: until the position is due
+// to enter its next block, since no block can be mixed before then (waking every 10 ms looks in
+// vain more often than not when blocks last longer, and an idle program pays for each wake), but
+// at most a quarter of the ring, so that a late wake still finds room ahead of the output.
+int mixerSleepMs(int position, int length) {
+    int64_t rate = sndState->mixRate > 0 ? sndState->mixRate : 22050;
+    int block = sndState->blockLength;
+    int left = block - ((position % length) + length) % length % block;
+    int64_t untilNextBlock = (int64_t(left) * 1000 + rate - 1) / rate;
+    int64_t quarterRing = int64_t(length) * 1000 / rate / 4;
+    return int(std::max<int64_t>(1, std::min(untilNextBlock, quarterRing)));
+}
+
 DWORD WINAPI mixerThread(void*) {
     storeFlag(&sndState->threadEnded, 0);
     sndChannel* output = sndState->mixBufferChannel;
@@ -141,7 +155,7 @@ DWORD WINAPI mixerThread(void*) {
             }
             sndState->cpuUse = static_cast<float>(sndCpuTimerEnd(&sndState->cpuTimer, 90));
         }
-        sndSleep(10);
+        sndSleep(mixerSleepMs(position, length));
     }
     storeFlag(&sndState->threadEnded, 1);
     return 0;
