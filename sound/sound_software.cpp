@@ -5,6 +5,7 @@
 #include "sound/mixer_fpui.h"
 #include "sound/output_winmm.h"
 #include "sound/rorozu_dsp.h"
+#include "sound/rorozu_init.h"
 #include "sound/rorozu_music.h"
 #include "sound/rorozu_sample.h"
 #include "sound/rorozu_testing.h"
@@ -124,8 +125,13 @@ int blockCount() {
 // How long the mixer thread sleeps after a look at the play position: until the position is due
 // to enter its next block, since no block can be mixed before then (waking every 10 ms looks in
 // vain more often than not when blocks last longer, and an idle program pays for each wake), but
-// at most a quarter of the ring, so that a late wake still finds room ahead of the output.
+// at most a quarter of the ring, so that a late wake still finds room ahead of the output. The
+// wave-out device reads its own buffer's length ahead of the position it reports, so the block
+// just played must be mixed again soon after: there the thread keeps its 10 ms period.
 int mixerSleepMs(int position, int length) {
+    if (sndState->outputType == SND_OUTPUT_WINMM) {
+        return 10;
+    }
     int64_t rate = sndState->mixRate > 0 ? sndState->mixRate : 22050;
     int block = sndState->blockLength;
     int left = block - ((position % length) + length) % length % block;
