@@ -2,6 +2,8 @@
 // Huffman decoding, requantisation, stereo processing, hybrid filter bank and polyphase synthesis.
 #include "sound/mpeg_decoder.h"
 
+#include "sound/mpeg_hybrid.h"
+#include "sound/mpeg_synthesis.h"
 #include "sound/mpeg_tables.h"
 
 #include <algorithm>
@@ -18,22 +20,16 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kReservoirRoom = 512;
-constexpr int kMaxMainData = 1792;
-constexpr int kPadding = 16; // zero bytes after the main data, so bit peeks never leave the buffer
-constexpr int kWindowRow = 34;
+// Zero bytes after the main data, so that 8-byte bit peeks, even those a little past a granule's
+// end, never leave the buffer. The largest frame (1441 bytes) leaves room to spare.
+constexpr int kPadding = 32;
+constexpr int kMaxMainData = int(sizeof(sndMpegDecoder::bitstream[0])) - kReservoirRoom - kPadding;
 
-// Synthesis window: 16 taps x 34 (lines 0-15, then the mirrored lines 31-17 at 17-31, the middle
-// line 16 at 32, pad).
-float gWindow[544];
-// Cosine factors of the 32-point DCT: 16, 8, 4, 2 and 1 entries.
-float gDctCos[31];
 float gGainPow[378];
-float gPow43[8207];
-float gAliasCs[8];
-float gAliasCa[8];
-float gImdctWindow[4][36];
-float gCos18[18][20]; // DCT-IV kernel behind the 36-point IMDCT, [input][output], padded
-float gCos12[12][6];  // 12-point IMDCT, short blocks
+// |q|^(4/3) with the sign of q, for q from -8206 to 8206 (15 plus 13 extension bits) at
+// q + kLargestValue.
+constexpr int kLargestValue = 15 + 8191;
+float gPow43[2 * kLargestValue + 1];
 float gIsRatio[7][2]; // MPEG-1 intensity factors, left and right
 float gLsfIs[2][32][2];
 
@@ -92,73 +88,57 @@ int buildTable(const std::vector<Code>& codes, int* rootBits) {
     return buildLevel(codes, 0, *rootBits);
 }
 
-// Reads the big-endian bit stream; callers keep at least 4 readable bytes past any position used.
+// Reads the big-endian bit stream; callers keep at least 8 readable bytes past any position used.
 struct BitReader {
     const uint8_t* data;
     int pos;
 
-    uint32_t peek32() const {
-        const uint8_t* p = data + (pos >> 3);
-        uint32_t v = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+    // The next 57 bits at least, from the top.
+    uint64_t peek64() const {
+        uint64_t v;
+        std::memcpy(&v, data + (pos >> 3), sizeof v);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        v = __builtin_bswap64(v);
+#endif
         return v << (pos & 7);
     }
     uint32_t read(int n) {
         if (n == 0) {
             return 0;
         }
-        uint32_t v = peek32() >> (32 - n);
+        uint32_t v = uint32_t(peek64() >> (64 - n));
         pos += n;
         return v;
     }
-    int decode(int root, int rootBits) {
-        int bits = rootBits;
-        uint32_t e = gHuffman[root + (peek32() >> (32 - bits))];
-        while (e & 0x80000000u) {
-            pos += bits;
-            bits = (e >> 24) & 31;
-            e = gHuffman[(e & 0xFFFFFF) + (peek32() >> (32 - bits))];
-        }
-        pos += (e >> 8) & 31;
-        return e & 0xFF;
-    }
 };
 
-// Four floats as one vector of the compiler's vector extension (SSE on x86-64).
-typedef float Vec4 __attribute__((vector_size(16)));
+// One Huffman code from the top of bits: its value, with the bits it takes added to used.
+inline int decodeHuffman(uint64_t bits, int root, int rootBits, int* used) {
+    int width = rootBits;
+    int taken = 0;
+    uint32_t e = gHuffman[root + uint32_t(bits >> (64 - width))];
+    while (e & 0x80000000u) {
+        taken += width;
+        width = (e >> 24) & 31;
+        e = gHuffman[(e & 0xFFFFFF) + uint32_t((bits << taken) >> (64 - width))];
+    }
+    *used += taken + int((e >> 8) & 31);
+    return int(e & 0xFF);
+}
 
-inline Vec4 load4(const float* p) {
-    Vec4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+// A sign bit follows each value that is not zero. Without branches: in noise-like signals zero
+// and non-zero values follow each other unpredictably.
+inline int applySign(int value, uint64_t* bits, int* used) {
+    int present = value != 0;
+    int negative = int(*bits >> 63) & present;
+    *bits <<= present;
+    *used += present;
+    return (value ^ -negative) + negative;
 }
 
 float gainAt(int i) {
     return gGainPow[std::min(std::max(i, -256), 121) + 256];
 }
-
-// 32-point DCT-II by recursive halving: even outputs from the folded sum, odd outputs from the
-// scaled difference. T is a float or a vector of four independent transforms.
-template <int N, typename T> struct Dct {
-    static void run(const T* x, T* out, const float* cosines) {
-        constexpr int H = N / 2;
-        T g[H], h[H], G[H], Hh[H];
-        for (int k = 0; k < H; ++k) {
-            g[k] = x[k] + x[N - 1 - k];
-            h[k] = (x[k] - x[N - 1 - k]) * cosines[k];
-        }
-        Dct<H, T>::run(g, G, cosines + H);
-        Dct<H, T>::run(h, Hh, cosines + H);
-        for (int m = 0; m < H - 1; ++m) {
-            out[2 * m] = G[m];
-            out[2 * m + 1] = Hh[m] + Hh[m + 1];
-        }
-        out[N - 2] = G[H - 1];
-        out[N - 1] = Hh[H - 1];
-    }
-};
-template <typename T> struct Dct<1, T> {
-    static void run(const T* x, T* out, const float*) { out[0] = x[0]; }
-};
 
 bool failFrame(sndMpegDecoder* d, int* outputBytes) {
     // A frame that cannot be read leaves no reservoir behind: later frames then give silence
@@ -376,21 +356,27 @@ bool readSpectrum(BitReader& br, int end, sndMpegGranule& g, int* values) {
         int rootBits = gHuffmanRootBits[slot];
         int linbits = sndMpegLinbits[table];
         while (i < limit) {
-            int pair = br.decode(root, rootBits);
+            // One look at the stream serves a whole pair: a code of at most 19 bits, two
+            // extensions of at most 13 and two signs.
+            uint64_t bits = br.peek64();
+            int used = 0;
+            int pair = decodeHuffman(bits, root, rootBits, &used);
+            bits <<= used;
             int x = pair >> 4;
             int y = pair & 15;
             if (x == 15 && linbits) {
-                x += br.read(linbits);
+                x += int(bits >> (64 - linbits));
+                bits <<= linbits;
+                used += linbits;
             }
-            if (x && br.read(1)) {
-                x = -x;
-            }
+            x = applySign(x, &bits, &used);
             if (y == 15 && linbits) {
-                y += br.read(linbits);
+                y += int(bits >> (64 - linbits));
+                bits <<= linbits;
+                used += linbits;
             }
-            if (y && br.read(1)) {
-                y = -y;
-            }
+            y = applySign(y, &bits, &used);
+            br.pos += used;
             values[i++] = x;
             values[i++] = y;
             if (br.pos > end) {
@@ -401,19 +387,24 @@ bool readSpectrum(BitReader& br, int end, sndMpegGranule& g, int* values) {
     // Quadruples until the granule's bits are used up; one that overruns them is dropped, and the
     // spectrum never grows past 576 lines.
     while (i + 4 <= 576 && br.pos < end) {
-        int start = br.pos;
-        int quad =
-            g.count1table_select ? int(15 - br.read(4)) : br.decode(gQuadRoot, gQuadRootBits);
-        int q[4] = {(quad >> 3) & 1, (quad >> 2) & 1, (quad >> 1) & 1, quad & 1};
-        for (int k = 0; k < 4; ++k) {
-            if (q[k] && br.read(1)) {
-                q[k] = -1;
-            }
+        uint64_t bits = br.peek64();
+        int used = 0;
+        int quad;
+        if (g.count1table_select) {
+            quad = int(15 - (bits >> 60));
+            used = 4;
+        } else {
+            quad = decodeHuffman(bits, gQuadRoot, gQuadRootBits, &used);
         }
-        if (br.pos > end) {
-            br.pos = start;
+        bits <<= used;
+        int q[4];
+        for (int k = 0; k < 4; ++k) {
+            q[k] = applySign((quad >> (3 - k)) & 1, &bits, &used);
+        }
+        if (br.pos + used > end) {
             break;
         }
+        br.pos += used;
         for (int k = 0; k < 4; ++k) {
             values[i++] = q[k];
         }
@@ -430,7 +421,7 @@ bool readSpectrum(BitReader& br, int end, sndMpegGranule& g, int* values) {
 }
 
 inline float requantise(int q, float scale) {
-    return q >= 0 ? gPow43[q] * scale : -gPow43[-q] * scale;
+    return gPow43[q + kLargestValue] * scale;
 }
 
 void dequantise(const sndMpegDecoder* d, const sndMpegGranule& g, const sndMpegScalefactors& sf,
@@ -602,265 +593,22 @@ void stereo(sndMpegDecoder* d, int gr) {
     g0.nonzero = g1.nonzero = 576;
 }
 
-// Antialias butterflies, IMDCT with overlap-add and frequency inversion for one channel.
-void hybrid(sndMpegDecoder* d, int ch, const sndMpegGranule& g) {
-    float x[576];
-    std::memcpy(x, d->spectrum[ch], sizeof x);
-    bool isShort = g.window_switching && g.block_type == 2;
-    int n = g.nonzero;
-    if (isShort) {
-        const int16_t* shortBands = sndMpegShortBands[d->samplingIndex];
-        int firstShort = g.mixed_block ? 3 : 0;
-        int i = g.mixed_block ? 36 : 0;
-        float ordered[576];
-        std::memcpy(ordered, x, sizeof ordered);
-        for (int band = firstShort; band < 13; ++band) {
-            int width = shortBands[band + 1] - shortBands[band];
-            for (int w = 0; w < 3; ++w) {
-                for (int j = 0; j < width && i < 576; ++j, ++i) {
-                    int f = shortBands[band] + j;
-                    int target = (f / 6) * 18 + w * 6 + f % 6;
-                    if (target < 576) {
-                        ordered[target] = x[i];
-                    }
-                }
-            }
-        }
-        std::memcpy(x, ordered, sizeof x);
-        n = 576;
-    }
-    int limit = std::min(32, (n + 17) / 18 + 1);
-    int aliasBounds = isShort ? (g.mixed_block ? 2 : 0) : limit;
-    for (int sb = 1; sb < aliasBounds; ++sb) {
-        float* lo = x + 18 * sb - 1;
-        float* hi = x + 18 * sb;
-        for (int k = 0; k < 8; ++k) {
-            float a = lo[-k];
-            float b = hi[k];
-            lo[-k] = a * gAliasCs[k] - b * gAliasCa[k];
-            hi[k] = b * gAliasCs[k] + a * gAliasCa[k];
-        }
-    }
-    float* previous = d->hybridBlock[ch][d->hybridIndex[ch]];
-    float* next = d->hybridBlock[ch][d->hybridIndex[ch] ^ 1];
-    for (int sb = 0; sb < 32; ++sb) {
-        float out[36];
-        const float* in = x + 18 * sb;
-        int type = (g.window_switching && g.mixed_block && sb < 2) ? 0 : g.block_type;
-        if (!g.window_switching) {
-            type = 0;
-        }
-        if (sb >= limit) {
-            std::fill(out, out + 36, 0.0f);
-        } else if (type != 2) {
-            Vec4 sums[5] = {};
-            for (int k = 0; k < 18; ++k) {
-                float v = in[k];
-                if (v == 0.0f) {
-                    continue;
-                }
-                for (int q = 0; q < 5; ++q) {
-                    sums[q] += v * load4(gCos18[k] + 4 * q);
-                }
-            }
-            float c[20];
-            std::memcpy(c, sums, sizeof c);
-            const float* w = gImdctWindow[type];
-            for (int i = 0; i < 9; ++i) {
-                out[i] = c[9 + i] * w[i];
-            }
-            for (int i = 9; i < 27; ++i) {
-                out[i] = -c[26 - i] * w[i];
-            }
-            for (int i = 27; i < 36; ++i) {
-                out[i] = -c[i - 27] * w[i];
-            }
-        } else {
-            std::fill(out, out + 36, 0.0f);
-            const float* w = gImdctWindow[2];
-            for (int win = 0; win < 3; ++win) {
-                const float* X = in + win * 6;
-                for (int i = 0; i < 12; ++i) {
-                    float acc = 0.0f;
-                    for (int k = 0; k < 6; ++k) {
-                        acc += X[k] * gCos12[i][k];
-                    }
-                    out[6 + 6 * win + i] += acc * w[i];
-                }
-            }
-        }
-        float* prev = previous + 18 * sb;
-        float* keep = next + 18 * sb;
-        // Overlap-add into four slots at a time; odd subbands flip the sign of odd slots.
-        const Vec4 flip = (sb & 1) ? Vec4{1.0f, -1.0f, 1.0f, -1.0f} : Vec4{1.0f, 1.0f, 1.0f, 1.0f};
-        for (int group = 0; group < 4; ++group) {
-            Vec4 v = (load4(out + 4 * group) + load4(prev + 4 * group)) * flip;
-            std::memcpy(d->hybridOut[ch][group][sb], &v, sizeof v);
-        }
-        for (int i = 16; i < 18; ++i) {
-            d->hybridOut[ch][4][sb][i - 16] = (out[i] + prev[i]) * flip[i & 1];
-        }
-        std::memcpy(keep, out + 18, 18 * sizeof(float));
-    }
-    d->hybridIndex[ch] ^= 1;
-}
-
-inline int16_t toPcm(float v) {
-    if (!(v > -32768.0f)) {
-        return -32768;
-    }
-    if (v > 32767.0f) {
-        return 32767;
-    }
-    // Round to nearest (ties to even) by adding 1.5 x 2^23: the integer lands in the mantissa.
-    float shifted = v + 12582912.0f;
-    int32_t bits;
-    std::memcpy(&bits, &shifted, sizeof bits);
-    return static_cast<int16_t>(bits - 0x4B400000);
-}
-
-typedef int32_t Int4 __attribute__((vector_size(16)));
-
-// toPcm on four samples at once, the same clamping and rounding lane by lane.
-inline Int4 toPcm4(Vec4 v) {
-    const Vec4 low = {-32768.0f, -32768.0f, -32768.0f, -32768.0f};
-    const Vec4 high = {32767.0f, 32767.0f, 32767.0f, 32767.0f};
-    v = v > low ? v : low; // NaN fails the test and clamps low, as in toPcm
-    v = v > high ? high : v;
-    Vec4 shifted = v + 12582912.0f;
-    Int4 bits;
-    std::memcpy(&bits, &shifted, sizeof bits);
-    return bits - 0x4B400000;
-}
-
-// Polyphase synthesis of one granule: 18 slots of 32 samples per channel, interleaved.
-void synthesise(sndMpegDecoder* d, int16_t* pcm) {
-    int channels = d->channels;
-    // The transforms of all 18 slots first, four at a time: they depend on the hybrid output
-    // only, while the windowing below runs slot by slot over the ring.
-    float transformed[2][5][32][4];
-    for (int ch = 0; ch < channels; ++ch) {
-        for (int group = 0; group < 5; ++group) {
-            Vec4 x[32];
-            std::memcpy(x, d->hybridOut[ch][group], sizeof x);
-            Vec4 X[32];
-            Dct<32, Vec4>::run(x, X, gDctCos);
-            std::memcpy(transformed[ch][group], X, sizeof X);
-        }
-    }
-    for (int slot = 0; slot < 18; ++slot) {
-        d->synthesisOffset = (d->synthesisOffset + 15) & 15;
-        int offset = d->synthesisOffset;
-        for (int ch = 0; ch < channels; ++ch) {
-            const float* X = &transformed[ch][slot >> 2][0][slot & 3]; // stride 4
-            float* a = d->synthesis[ch][0] + offset * 18;
-            float* b = d->synthesis[ch][1] + offset * 18;
-            for (int m = 0; m < 16; ++m) {
-                a[m] = X[4 * (16 + m)];
-            }
-            a[16] = 0.0f;
-            for (int m = 0; m <= 16; ++m) {
-                b[m] = X[4 * (16 - m)];
-            }
-            Vec4 lo[4] = {};
-            Vec4 hi[4] = {};
-            float middle = 0.0f;
-#pragma GCC unroll 16
-            for (int k = 0; k < 16; ++k) {
-                const float* src = d->synthesis[ch][k & 1] + ((offset + k) & 15) * 18;
-                const float* w = gWindow + k * kWindowRow;
-                for (int q = 0; q < 4; ++q) {
-                    Vec4 v = load4(src + 4 * q);
-                    lo[q] += load4(w + 4 * q) * v;
-                    hi[q] += load4(w + 16 + 4 * q) * v;
-                }
-                middle += w[32] * src[16];
-            }
-            int16_t* out = pcm + (slot * 32) * channels + ch;
-            for (int q = 0; q < 4; ++q) {
-                Int4 low = toPcm4(lo[q]);
-                Int4 high = toPcm4(hi[q]);
-                for (int lane = 0; lane < 4; ++lane) {
-                    int j = 4 * q + lane;
-                    out[j * channels] = int16_t(low[lane]);
-                    if (j > 0) {
-                        out[(32 - j) * channels] = int16_t(high[lane]);
-                    }
-                }
-            }
-            out[16 * channels] = toPcm(middle);
-        }
-    }
-}
-
 } // namespace
 
 void sndMpegInitTables() {
     if (gTablesReady) {
         return;
     }
-    // Synthesis window: the full 512-point window from its 257 stored coefficients (the second
-    // half mirrors the first with the sign flipped, except at multiples of 64), scaled to 16 bits.
-    double D[512];
-    for (int i = 0; i <= 256; ++i) {
-        D[i] = sndMpegWindowCoefficients[i] / 65536.0;
-    }
-    for (int i = 257; i < 512; ++i) {
-        int j = 512 - i;
-        D[i] = (j % 64 == 0 ? 1.0 : -1.0) * sndMpegWindowCoefficients[j] / 65536.0;
-    }
-    std::fill(gWindow, gWindow + 544, 0.0f);
-    for (int k = 0; k < 16; ++k) {
-        float* row = gWindow + k * kWindowRow;
-        double sign = (k & 1) ? -1.0 : 1.0;
-        for (int j = 0; j < 16; ++j) {
-            row[j] = float(sign * D[32 * k + j] * 32767.0);
-        }
-        for (int m = 1; m < 16; ++m) {
-            row[16 + m] = float(-D[32 * k + 32 - m] * 32767.0);
-        }
-        row[32] = (k & 1) ? float(-D[32 * k + 16] * 32767.0) : 0.0f;
-    }
-    for (int i = 0, pos = 0; i < 5; ++i) {
-        int count = 16 >> i;
-        for (int k = 0; k < count; ++k) {
-            gDctCos[pos++] = float(1.0 / (2.0 * std::cos(kPi * (2 * k + 1) / (64 >> i))));
-        }
-    }
+    sndMpegInitSynthesisTables();
     for (int i = -256; i < 122; ++i) {
         gGainPow[i + 256] = float(std::pow(2.0, -(i + 210) / 4.0));
     }
-    for (int i = 0; i < 8207; ++i) {
-        gPow43[i] = float(std::pow(double(i), 4.0 / 3.0));
+    for (int q = 0; q <= kLargestValue; ++q) {
+        float value = float(std::pow(double(q), 4.0 / 3.0));
+        gPow43[kLargestValue + q] = value;
+        gPow43[kLargestValue - q] = -value;
     }
-    for (int i = 0; i < 8; ++i) {
-        double c = sndMpegAliasCoefficients[i];
-        gAliasCs[i] = float(1.0 / std::sqrt(1.0 + c * c));
-        gAliasCa[i] = float(c / std::sqrt(1.0 + c * c));
-    }
-    for (int i = 0; i < 36; ++i) {
-        double normal = std::sin(kPi / 36 * (i + 0.5));
-        gImdctWindow[0][i] = float(normal);
-        gImdctWindow[1][i] = float(i < 18   ? normal
-                                   : i < 24 ? 1.0
-                                   : i < 30 ? std::sin(kPi / 12 * (i - 18 + 0.5))
-                                            : 0.0);
-        gImdctWindow[3][i] = float(i < 6    ? 0.0
-                                   : i < 12 ? std::sin(kPi / 12 * (i - 6 + 0.5))
-                                   : i < 18 ? 1.0
-                                            : normal);
-        gImdctWindow[2][i] = i < 12 ? float(std::sin(kPi / 12 * (i + 0.5))) : 0.0f;
-    }
-    for (int k = 0; k < 18; ++k) {
-        for (int m = 0; m < 20; ++m) {
-            gCos18[k][m] = m < 18 ? float(std::cos(kPi / 18 * (m + 0.5) * (k + 0.5))) : 0.0f;
-        }
-    }
-    for (int i = 0; i < 12; ++i) {
-        for (int k = 0; k < 6; ++k) {
-            gCos12[i][k] = float(std::cos(kPi / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
-        }
-    }
+    sndMpegInitHybridTables();
     for (int pos = 0; pos < 7; ++pos) {
         double angle = pos * kPi / 12;
         double s = std::sin(angle);
@@ -983,7 +731,7 @@ int sndMpegDecodeFrame(sndMpegDecoder* d, const uint8_t* frame, int16_t* output,
         failFrame(d, outputBytes);
         return 0;
     }
-    uint8_t side[32 + 4] = {};
+    uint8_t side[32 + 8] = {};
     std::memcpy(side, data + crcBytes, sideBytes);
     BitReader sideReader{side, 0};
     int mainDataBegin = 0;
@@ -1045,9 +793,9 @@ int sndMpegDecodeFrame(sndMpegDecoder* d, const uint8_t* frame, int16_t* output,
             stereo(d, gr);
         }
         for (int ch = 0; ch < channels; ++ch) {
-            hybrid(d, ch, d->granule[gr][ch]);
+            sndMpegHybrid(d, ch, d->granule[gr][ch]);
         }
-        synthesise(d, pcm);
+        sndMpegSynthesise(d, pcm);
     }
     d->readBit = br.pos & 7;
     d->previousFrameSize = size;

@@ -57,7 +57,9 @@ struct sndMpegDecoder {
     int mainDataBytes;  // main data bytes of the current buffer, after its reservoir room
     int reservoirBytes; // bytes of earlier main data held in front of it (0 after a reset)
 
-    float hybridBlock[2][2][576]; // overlap of the previous granule, per channel and half
+    // Overlap of the previous granule, per channel and half, four subbands side by side:
+    // [subband / 4][line][subband % 4].
+    float hybridBlock[2][2][576];
     int hybridIndex[2];
     float synthesis[2][2][288]; // per channel: 16 time slots x 18 of the DCT's two halves
     int synthesisOffset;        // ring position, 0-15, shared by both channels

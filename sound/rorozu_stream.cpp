@@ -540,6 +540,7 @@ int sndStreamPlayEx(int channel, sndStream* stream, sndDspUnit* unit, bool pause
     stream->cpuUse = 0.0f;
     stream->flags.fetch_and(~uint32_t(SND_STREAM_ENDED));
     stream->flags.fetch_or(SND_STREAM_PLAYING);
+    wakeStreamThread();
     if (hasFlag(stream, SND_STREAM_NEEDS_PREFILL)) {
         sndStreamPrefill(stream);
     } else if (hasFlag(stream, SND_STREAM_NEEDS_RESET)) {

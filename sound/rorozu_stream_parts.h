@@ -31,6 +31,9 @@ extern int streamBufferMs;
 extern std::atomic<float> streamCpu;
 extern std::atomic<int> streamPeriod; // ms
 
+// The stream thread waits while no stream plays; a stream that starts to play wakes it.
+void wakeStreamThread();
+
 extern const char* const moduleName;
 
 uint8_t loadState(const uint8_t* flag);

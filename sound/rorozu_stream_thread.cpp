@@ -8,6 +8,7 @@
 #include "sound/system_thread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 using namespace sndStreamParts;
@@ -15,6 +16,19 @@ using namespace sndStreamParts;
 // ---- The stream thread -------------------------------------------------------------------------
 
 namespace {
+
+// Set when a stream starts to play or the thread is to stop.
+std::atomic<HANDLE> wakeEvent{nullptr};
+
+bool anyStreamPlaying() {
+    ListHold hold;
+    for (sndStream* s = listHead.next; s != &listHead; s = s->next) {
+        if (hasFlag(s, SND_STREAM_PLAYING)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 DWORD WINAPI streamThread(void*) {
     streamThreadId = GetCurrentThreadId();
@@ -38,6 +52,12 @@ DWORD WINAPI streamThread(void*) {
         sndLockLeave(serviceLock);
         if (loadState(&sndState->streamThreadState) != 0) {
             break;
+        }
+        if (sndState->softwareChannels > 0 && wakeEvent != nullptr && !anyStreamPlaying()) {
+            // Nothing to serve: an idle program should not pay for 100 empty passes a second.
+            // Without a software mixer the passes go on, since their period sets the block.
+            sndEventWait(wakeEvent);
+            continue;
         }
         sndSleep(10);
     }
@@ -66,8 +86,10 @@ bool sndStreamThreadStart() {
             sndSetError(SND_ERR_INIT);
             return false;
         }
+        wakeEvent = sndEventCreate();
         sndState->streamThread = sndThreadCreate(streamThread, nullptr, 2);
         if (sndState->streamThread == nullptr) {
+            sndHandleClose(wakeEvent.exchange(nullptr));
             sndSetError(SND_ERR_INIT);
             return false;
         }
@@ -87,10 +109,13 @@ bool sndStreamThreadStart() {
 void sndStreamThreadStop() {
     storeState(&sndState->streamThreadState, 1);
     if (sndState->streamThread != nullptr) {
-        // The thread leaves at its next check (within one 10 ms period) and is joined.
+        // The thread leaves at its next check (within one 10 ms period, or at once when it
+        // waits for a stream to play) and is joined.
+        wakeStreamThread();
         sndThreadKill(sndState->streamThread);
         sndState->streamThread = nullptr;
     }
+    sndHandleClose(wakeEvent.exchange(nullptr));
     storeState(&sndState->streamThreadState, 2);
     streamThreadId = 0;
     if (syncUnit != nullptr) {
@@ -108,6 +133,14 @@ void sndStreamThreadStop() {
     sndLockFree(listLock);
     serviceLock = listLock = nullptr;
 }
+
+namespace sndStreamParts {
+
+void wakeStreamThread() {
+    sndEventSet(wakeEvent);
+}
+
+} // namespace sndStreamParts
 
 float sndStreamGetCpuUse() {
     return streamCpu.load();

@@ -5,10 +5,12 @@
 #include "sound/mixer_fpui.h"
 #include "sound/output_winmm.h"
 #include "sound/rorozu_dsp.h"
+#include "sound/rorozu_init.h"
 #include "sound/rorozu_music.h"
 #include "sound/rorozu_sample.h"
 #include "sound/rorozu_testing.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -120,6 +122,24 @@ int blockCount() {
     return sndState->blockLength > 0 ? sndState->mixBufferSamples / sndState->blockLength : 0;
 }
 
+// How long the mixer thread sleeps after a look at the play position: until the position is due
+// to enter its next block, since no block can be mixed before then (waking every 10 ms looks in
+// vain more often than not when blocks last longer, and an idle program pays for each wake), but
+// at most a quarter of the ring, so that a late wake still finds room ahead of the output. The
+// wave-out device reads its own buffer's length ahead of the position it reports, so the block
+// just played must be mixed again soon after: there the thread keeps its 10 ms period.
+int mixerSleepMs(int position, int length) {
+    if (sndState->outputType == SND_OUTPUT_WINMM) {
+        return 10;
+    }
+    int64_t rate = sndState->mixRate > 0 ? sndState->mixRate : 22050;
+    int block = sndState->blockLength;
+    int left = block - ((position % length) + length) % length % block;
+    int64_t untilNextBlock = (int64_t(left) * 1000 + rate - 1) / rate;
+    int64_t quarterRing = int64_t(length) * 1000 / rate / 4;
+    return int(std::max<int64_t>(1, std::min(untilNextBlock, quarterRing)));
+}
+
 DWORD WINAPI mixerThread(void*) {
     storeFlag(&sndState->threadEnded, 0);
     sndChannel* output = sndState->mixBufferChannel;
@@ -141,7 +161,7 @@ DWORD WINAPI mixerThread(void*) {
             }
             sndState->cpuUse = static_cast<float>(sndCpuTimerEnd(&sndState->cpuTimer, 90));
         }
-        sndSleep(10);
+        sndSleep(mixerSleepMs(position, length));
     }
     storeFlag(&sndState->threadEnded, 1);
     return 0;

@@ -211,8 +211,9 @@ public:
     bool repaint;
     bool stopping;
     TransitionSprite* transition;
-    int descriptionCount;
-    // Units loaded so far, advanced by the loader thread and read by the loading screen.
+    // Units of the description, counted by the loader thread and read by the loading screen,
+    // and the units loaded so far.
+    std::atomic<int> descriptionCount;
     std::atomic<int> progress;
 
 protected:

@@ -32,7 +32,7 @@ SoundBuffer::SoundBuffer(std::shared_ptr<SoundMixer> mixer, DWORD flags, const W
                          DWORD bytes, const GUID& algorithm)
     : m_mixer(std::move(mixer)), m_flags(flags), m_format(format),
       m_data(std::make_shared<std::vector<uint8_t>>(bytes, format.wBitsPerSample == 8 ? 0x80 : 0)),
-      m_algorithm(algorithm) {
+      m_lockable(std::make_shared<std::vector<uint8_t>>(*m_data)), m_algorithm(algorithm) {
     m_format.cbSize = 0;
     m_3d.applied = default3DBuffer();
     m_3d.pending = m_3d.applied;
@@ -42,9 +42,9 @@ SoundBuffer::SoundBuffer(std::shared_ptr<SoundMixer> mixer, DWORD flags, const W
 
 SoundBuffer::SoundBuffer(const SoundBuffer& original)
     : IDirectSoundBuffer(), m_mixer(original.m_mixer), m_flags(original.m_flags),
-      m_format(original.m_format), m_data(original.m_data), m_algorithm(original.m_algorithm),
-      m_volume(original.m_volume), m_pan(original.m_pan), m_frequency(original.m_frequency),
-      m_3d(original.m_3d) {
+      m_format(original.m_format), m_data(original.m_data), m_lockable(original.m_lockable),
+      m_algorithm(original.m_algorithm), m_volume(original.m_volume), m_pan(original.m_pan),
+      m_frequency(original.m_frequency), m_3d(original.m_3d) {
     // Called under the mixer's lock by DuplicateSoundBuffer.
     m_mixer->buffers.push_back(this);
 }
@@ -238,11 +238,13 @@ HRESULT SoundBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* audioPtr1, LPDWORD 
     if (offset >= size || bytes == 0 || bytes > size) {
         return DSERR_INVALIDPARAM;
     }
-    uint8_t* data = m_data->data();
+    uint8_t* data = m_lockable->data();
     const DWORD first = std::min(bytes, size - offset);
+    std::memcpy(data + offset, m_data->data() + offset, first);
     *audioPtr1 = data + offset;
     *audioBytes1 = first;
     if (first < bytes && audioPtr2 && audioBytes2) {
+        std::memcpy(data, m_data->data(), bytes - first);
         *audioPtr2 = data;
         *audioBytes2 = bytes - first;
     }
@@ -256,8 +258,8 @@ HRESULT SoundBuffer::Unlock(LPVOID audioPtr1, DWORD audioBytes1, LPVOID audioPtr
     }
     // Taking the lock publishes what the caller wrote to the output's thread.
     std::lock_guard<std::mutex> guard(m_mixer->lock);
-    const uint8_t* begin = m_data->data();
-    const uint8_t* end = begin + m_data->size();
+    const uint8_t* begin = m_lockable->data();
+    const uint8_t* end = begin + m_lockable->size();
     auto inside = [&](LPVOID pointer, DWORD bytes) {
         if (pointer == nullptr) {
             return bytes == 0;
@@ -268,6 +270,13 @@ HRESULT SoundBuffer::Unlock(LPVOID audioPtr1, DWORD audioBytes1, LPVOID audioPtr
     if (audioPtr1 == nullptr || !inside(audioPtr1, audioBytes1) ||
         !inside(audioPtr2, audioBytes2)) {
         return DSERR_INVALIDPARAM;
+    }
+    for (const auto& [pointer, bytes] :
+         {std::make_pair(audioPtr1, audioBytes1), std::make_pair(audioPtr2, audioBytes2)}) {
+        if (pointer != nullptr && bytes > 0) {
+            const size_t offset = static_cast<const uint8_t*>(pointer) - begin;
+            std::memcpy(m_data->data() + offset, pointer, bytes);
+        }
     }
     return DS_OK;
 }

@@ -74,6 +74,10 @@ private:
     DWORD m_flags;
     WAVEFORMATEX m_format{};
     std::shared_ptr<std::vector<uint8_t>> m_data;
+    // What Lock hands out: a copy of the data that callers write in, taken into m_data at Unlock
+    // under the mixer's lock. The output thread reads m_data only under that lock, so it never
+    // meets a caller's writes half done. Shared by duplicates, as the data is.
+    std::shared_ptr<std::vector<uint8_t>> m_lockable;
     GUID m_algorithm{};
     LONG m_volume = 0;
     LONG m_pan = 0;

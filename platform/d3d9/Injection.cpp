@@ -89,6 +89,10 @@ HRESULT Injection::takeTextureFailure(DWORD usage) {
         return D3D_OK;
     if (m_state.textureFailureUsage != ~DWORD(0) && m_state.textureFailureUsage != usage)
         return D3D_OK;
+    if (m_state.textureSuccessesFirst > 0) {
+        --m_state.textureSuccessesFirst;
+        return D3D_OK;
+    }
     if (m_state.textureFailures > 0)
         --m_state.textureFailures;
     return m_state.textureCode;
@@ -144,11 +148,12 @@ void failResets(int count, HRESULT code) {
         s.resetCode = code;
     });
 }
-void failTextureCreations(int count, HRESULT code, DWORD usage) {
+void failTextureCreations(int count, HRESULT code, DWORD usage, int successesFirst) {
     update([&](d3d9gl::InjectedState& s) {
         s.textureFailures = count;
         s.textureCode = code;
         s.textureFailureUsage = usage;
+        s.textureSuccessesFirst = successesFirst;
     });
 }
 void failNextSwapChain(HRESULT code) {

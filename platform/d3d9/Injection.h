@@ -23,6 +23,7 @@ struct InjectedState {
     int textureFailures = 0;
     HRESULT textureCode = D3D_OK;
     DWORD textureFailureUsage = 0; // the failures hit textures of this usage only; ~0: any
+    int textureSuccessesFirst = 0; // creations of that usage still to succeed before they fail
 };
 
 class Injection {

@@ -35,8 +35,9 @@ void failCreateDevices(int count, HRESULT code);
 // The next `count` Reset calls fail with `code` (the device stays not reset).
 void failResets(int count, HRESULT code);
 // The next `count` CreateTexture calls of the given usage (~0: any) fail with `code` (-1: all of
-// them until reset), after the arguments are checked.
-void failTextureCreations(int count, HRESULT code, DWORD usage = ~DWORD(0));
+// them until reset), after the arguments are checked and after `successesFirst` calls of that
+// usage have succeeded (so that the n-th creation is the first to fail).
+void failTextureCreations(int count, HRESULT code, DWORD usage = ~DWORD(0), int successesFirst = 0);
 // The next CreateAdditionalSwapChain fails with `code`.
 void failNextSwapChain(HRESULT code);
 

@@ -744,6 +744,11 @@ TEST(StreamThreads, TheLoadQueueOpensInTheBackgroundAndTheStreamPlaysToItsEnd) {
     // 6000 frames (0.27 s), then the countdown of the buffered rest: about a second in all.
     EXPECT_TRUE(waitFor([] { return Ended::count.load() == 1; }, 5000));
     EXPECT_TRUE(waitFor([&] { return !playing(s); }, 1000));
+    // With nothing playing the stream thread waits for a play; this one wakes it again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(sndStreamPlay(SND_FREE, s), -1);
+    EXPECT_TRUE(waitFor([] { return Ended::count.load() == 2; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !playing(s); }, 1000));
 
     // A queued open of data no reader knows fails, and closing frees it.
     std::vector<uint8_t> junk(3000, 0x11);

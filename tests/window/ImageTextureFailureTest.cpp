@@ -1,6 +1,7 @@
 // Textures the device refuses to make: the image says so in the debug output (with the texture
-// memory the device reports), keeps no textures and draws nothing, and the next draw after the
-// device makes textures again builds them and draws the image whole, tiles and all.
+// memory the device reports), keeps no textures (not even the tiles made before the refused one)
+// and draws nothing, and the next draw after the device makes textures again builds them and
+// draws the image whole, tiles and all.
 #include "tests/window/GraphicsDXFixture.h"
 
 using ImageTextureFailureTest = GraphicsDXFixture;
@@ -10,8 +11,12 @@ TEST_F(ImageTextureFailureTest, ARefusedTextureIsReportedAndTheNextDrawBuildsItA
         const char* what;
         int maxSide; // the device's largest texture side: images wider get a grid of tiles
         int width, height;
+        int madeFirst; // textures the device still makes before it refuses one
     };
-    const Case cases[] = {{"one texture", 1024, 24, 16}, {"a grid of four tiles", 32, 48, 40}};
+    const Case cases[] = {{"one texture", 1024, 24, 16, 0},
+                          {"a grid of four tiles", 32, 48, 40, 0},
+                          {"the third tile of four, after two are made", 32, 48, 40, 2},
+                          {"the last tile of four", 32, 48, 40, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
@@ -25,7 +30,7 @@ TEST_F(ImageTextureFailureTest, ARefusedTextureIsReportedAndTheNextDrawBuildsItA
         window::ImageWinDX* picture = image(c.width, c.height, source);
         std::vector<uint32_t> empty = paint([](window::Graphics*) {});
 
-        d3d9testing::failTextureCreations(-1, D3DERR_OUTOFVIDEOMEMORY);
+        d3d9testing::failTextureCreations(-1, D3DERR_OUTOFVIDEOMEMORY, ~DWORD(0), c.madeFirst);
         std::vector<uint32_t> refused =
             paint([&](window::Graphics* p) { p->drawImage(picture, 4, 4); });
         EXPECT_NE(debug.text().find("Failed to create Texture...\nAvailable texture Mem = "
