@@ -5,3 +5,7 @@ target_link_libraries(fennimoor_dialogs PUBLIC PkgConfig::LIBXML2)
 # The canvas calls into the dialogs it binds (the menus, the chooser, the table's dialogs) as much
 # as they call the canvas: the two libraries link each other.
 target_link_libraries(fennimoor_shell PUBLIC fennimoor_dialogs)
+# A static link walks the pair once more for every level of calls that crosses back: the
+# high-score client is reached only through the canvas, which the dialogs themselves reach.
+set_property(TARGET fennimoor_shell PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
+set_property(TARGET fennimoor_dialogs PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
