@@ -221,9 +221,9 @@ public:
     // ---- Outcome flags ----
     // true also stages the win: "Dim" under "winnerdlg", then "Dim", the rockets, the
     // explosions and "winnerdlg" raised in that order.
-    void setGameWon(bool won);
+    void setGameWon(bool won) override;
     bool isGameWon() const override;
-    void setGameLost(bool lost);
+    void setGameLost(bool lost) override;
     bool isGameLost() const override;
     // Clears the flags and the bookings; the game in progress too, except inside an unfinished
     // run of a several-in-a-row challenge.

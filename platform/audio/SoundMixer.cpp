@@ -18,7 +18,8 @@ namespace {
 
 class SdlOutput : public Output {
 public:
-    SdlOutput(OutputSink* sink, SDL_AudioDeviceID device) : m_sink(sink), m_device(device) {}
+    // The sink reaches the callback as its user data, so the output keeps only the device.
+    explicit SdlOutput(SDL_AudioDeviceID device) : m_device(device) {}
     ~SdlOutput() override {
         SDL_CloseAudioDevice(m_device);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -31,7 +32,6 @@ public:
     }
 
 private:
-    OutputSink* m_sink;
     SDL_AudioDeviceID m_device;
 };
 
@@ -113,7 +113,7 @@ std::unique_ptr<Output> openOutput(OutputSink* sink, const char* deviceName, int
         const SDL_AudioDeviceID device = SDL_OpenAudioDevice(deviceName, 0, &wanted, &obtained, 0);
         if (device != 0) {
             SDL_PauseAudioDevice(device, 0);
-            return std::unique_ptr<Output>(new SdlOutput(sink, device));
+            return std::unique_ptr<Output>(new SdlOutput(device));
         }
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }

@@ -45,7 +45,7 @@ struct Buffer3D {
     bool hasPending = false;
 };
 
-class SoundMixer : public OutputSink {
+class SoundMixer final : public OutputSink {
 public:
     SoundMixer(const std::string& deviceName, const DSCAPS& caps);
     ~SoundMixer();
