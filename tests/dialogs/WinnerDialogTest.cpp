@@ -226,7 +226,7 @@ TEST_F(WinnerDialogTest, ResultsLinesReplaceEveryMarker) {
     EXPECT_FALSE(shown("NumGamesWon"));
     EXPECT_EQ(static_cast<sprite::NumberSprite*>(winner->getSprite("NumGamesWon"))->getValue(), 3);
     winner->showWinStreakLine(4, lang::String("Won_SparkleFirstStatLine"));
-    EXPECT_EQ(text("font_consecutivewins"), "That makes 4 wins in a row!");
+    EXPECT_EQ(text("font_consecutivewins"), "Wins in a row: 4");
     ticks(10);
     // Both fades end in the same frame; each names its own next step.
     std::vector<std::string> steps = pending();
