@@ -68,7 +68,8 @@ Picture PanelArt::panel(int w, int h, const std::string& title, uint32_t top, ui
 
 void PanelArt::paintPanels(Catalog& catalog) {
     static const PanelKind kinds[] = {
-        {"ipanel_win", 460, 340, "You Win!", kTeal, kTealDark},
+        // The win box's title is the letter cards that fan out over its top, not a printed banner.
+        {"ipanel_win", 460, 340, "", kTeal, kTealDark},
         {"ipanel_gameover", 460, 320, "Game Over", kWine, kWineDark},
         {"ipanel_giveup", 380, 210, "Give Up?", kWine, kWineDark},
         {"ipanel_options", 480, 400, "Options", kNavy, kNavyDark},
@@ -145,8 +146,9 @@ void PanelArt::paintControls(Catalog& catalog) {
     cairo_destroy(cr);
     catalog.add("iknob", std::move(knob));
 
-    // slider track and its coloured overlay (the dialog clips the overlay to the knob)
-    const int sw = 240, sh = 16;
+    // slider track and its coloured overlay (the dialog clips the overlay to the knob), as wide
+    // as the knob's travel over the volume's 256 steps, so the knob never leaves the track
+    const int sw = 256, sh = 16;
     Picture track(sw, sh);
     cr = track.context();
     Draw::roundedRect(cr, 1, 2, sw - 2, sh - 4, 6);
