@@ -188,11 +188,15 @@ void AnimationArt::paintSparkles(Catalog& catalog) {
 }
 
 void AnimationArt::paintShimmers(Catalog& catalog) {
+    // The main menu leaves this shimmer showing its last frame between sweeps, so that frame is
+    // empty and the sweep crosses the button in the eleven before it.
     catalog.add("ishimmer_challenges",
                 Strip::build(12, 12, 160, 50,
                              [](cairo_t* cr, int f) {
+                                 if (f == 11)
+                                     return;
                                  Draw::roundedRect(cr, 5, 5, 150, 38, 13);
-                                 shimmerSweep(cr, f / 11.0);
+                                 shimmerSweep(cr, f / 10.0);
                              }),
                 12, 1);
     catalog.add("ishimmer_reshuffle",
@@ -357,10 +361,12 @@ void AnimationArt::paintSmall(Catalog& catalog) {
                          }
                      }),
         1, 4);
-    // a ring around the chosen challenge logo button
-    Picture ring(80, 80);
+    // a ring around the chosen challenge logo button; the menu places it 7 left of and 10 above
+    // the logo's picture, whose round body (64 wide, inside a 5 pixel glow margin) is centred at
+    // (37, 37), so the ring's centre sits at (44, 47)
+    Picture ring(90, 94);
     cairo_t* cr = ring.context();
-    cairo_arc(cr, 40, 40, 36, 0, 2 * M_PI);
+    cairo_arc(cr, 44, 47, 36, 0, 2 * M_PI);
     Draw::rgb(cr, 0xFFE27A);
     cairo_set_line_width(cr, 4);
     cairo_stroke(cr);
