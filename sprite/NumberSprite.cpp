@@ -316,7 +316,10 @@ void NumberSprite::setDigitImage(window::ImageBase* image) {
         lang::safeRelease(digitImage);
         digitImage = image;
     }
-    if (digitImage != nullptr && digitImage->getPixels() != nullptr) {
+    // A strip given while a description loads has its size but no pixels yet: the size alone
+    // sets the cells, so a number set later is not left 0 wide and never drawn.
+    if (digitImage != nullptr) {
+        digitImage->getPixels();
         cellWidth = digitImage->width / (digitsOnly ? DigitsOnlyCells : FullStripCells);
         markDirtyIfVisible();
     } else {
