@@ -198,6 +198,10 @@ void GameCanvas3::setTransition(TransitionSprite* newTransition) {
 void GameCanvas3::timerTick() {
     if (!running)
         return;
+    // The frame-and-paint monitor comes before the stage's own, as on the window's paint path:
+    // the input, the notifications and the painting below take the stage's monitor, and what
+    // they run may take the frame's (leaving full screen from a button).
+    ObjectLock frameGuard(&window::frameLock());
     dispatchQueuedInput();
     if (timer.isStopped())
         return;
@@ -292,8 +296,9 @@ void GameCanvas3::captureSize(int* width, int* height) {
 }
 
 void GameCanvas3::paintFrame() {
-    ObjectLock guard(this);
+    // The frame-and-paint monitor first: WM_PAINT holds it when it paints the stage.
     ObjectLock paintGuard(&window::frameLock());
+    ObjectLock guard(this);
     repaint = false;
     // A stage without a window (built for a test or not shown yet) has nothing to paint on.
     if (!sprites || isClosing() || !hwnd)

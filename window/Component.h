@@ -128,7 +128,9 @@ private:
 // Formats one debug line and writes it with OutputDebugStringA (at most 255 characters).
 void debugLine(const char* format, ...);
 
-// The frame-and-paint monitor (WM_PAINT, the device-lost message and the stage's painting).
+// The frame-and-paint monitor (WM_PAINT, the device-lost message and the stage's painting). It is
+// the outermost: WM_PAINT paints under it, so a component's or stage's own monitor is taken after
+// it, never before.
 lang::Object& frameLock();
 
 } // namespace window

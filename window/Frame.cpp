@@ -273,8 +273,8 @@ void Frame::setFullScreen(bool on, bool force) {
             }
         }
     } else if (canChangeDisplayMode || force) {
-        ObjectLock own(this);
         ObjectLock guard(&frameLock());
+        ObjectLock own(this);
         debugLine("About to leave Full Screen mode, hwnd = %p\n", static_cast<void*>(hwnd));
         fullScreen = false;
         ChangeDisplaySettingsA(nullptr, 0);

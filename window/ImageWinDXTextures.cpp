@@ -14,16 +14,21 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace window {
 
 namespace {
 
-// Every image that owns textures (the list holds a reference on each), made on first use.
-util::Vector* texturedImages = nullptr;
-// Set while an image is being taken out of texturedImages, so that the list's own release of the
-// image does not look for it in the list again.
-std::atomic<unsigned char> removingTextured{0};
+// Every image that owns textures (the list holds a reference on each), made on first use. The
+// drawing thread makes and drops it while images are released on any thread (a loader's last
+// reference), so the pointer and the list's contents are used only under texturedImagesLock; the
+// atomic lets a release skip the lock while there is no list.
+std::atomic<util::Vector*> texturedImages{nullptr};
+std::mutex texturedImagesLock;
+// Set while this thread takes an image out of texturedImages, so that the list's own release of
+// the image does not look for it in the list again (and does not take the lock it holds).
+thread_local bool removingTextured = false;
 // Textures released on another thread, waiting for the drawing thread (under imageLock).
 util::TVector<IDirect3DTexture9*>* deferredTextures = nullptr;
 std::atomic<uint32_t> textureGeneration{0};
@@ -79,18 +84,19 @@ void ImageWinDX::unload() {
 }
 
 int ImageWinDX::release() {
-    if (!removingTextured.load() && texturedImages) {
+    if (!removingTextured && texturedImages.load()) {
         // The count before this release: exactly 2 with the list holding one means the caller
         // drops the last reference besides the list's, so the image leaves the list first.
         int count = lang::Object::addRef() - 1;
         lang::Object::release();
         if (count == 2) {
-            ObjectLock guard(texturedImages, true);
-            int index = texturedImages->indexOf(this);
+            std::lock_guard<std::mutex> guard(texturedImagesLock);
+            util::Vector* list = texturedImages.load();
+            int index = list ? list->indexOf(this) : -1;
             if (index >= 0) {
-                removingTextured = 1;
-                texturedImages->removeElementAt(index);
-                removingTextured = 0;
+                removingTextured = true;
+                list->removeElementAt(index);
+                removingTextured = false;
             }
         }
     }
@@ -138,26 +144,27 @@ void ImageWinDX::releaseTextures(bool now) {
 }
 
 void ImageWinDX::releaseAllTextures(bool now) {
-    if (!texturedImages)
+    std::lock_guard<std::mutex> guard(texturedImagesLock);
+    util::Vector* list = texturedImages.load();
+    if (!list)
         return;
-    ObjectLock guard(texturedImages, true);
-    for (int i = 0; i < texturedImages->size(); ++i)
-        static_cast<ImageWinDX*>(texturedImages->elementAtUnchecked(i))->releaseTextures(now);
-    removingTextured = 1;
-    texturedImages->removeAllElements();
-    removingTextured = 0;
+    for (int i = 0; i < list->size(); ++i)
+        static_cast<ImageWinDX*>(list->elementAtUnchecked(i))->releaseTextures(now);
+    removingTextured = true;
+    list->removeAllElements();
+    removingTextured = false;
 }
 
 void ImageWinDX::dropTexturedImages() {
-    if (!texturedImages)
-        return;
-    util::Vector* list = texturedImages;
+    util::Vector* list;
     {
-        ObjectLock guard(list, true);
-        removingTextured = 1;
+        std::lock_guard<std::mutex> guard(texturedImagesLock);
+        list = texturedImages.exchange(nullptr);
+        if (!list)
+            return;
+        removingTextured = true;
         list->removeAllElements();
-        removingTextured = 0;
-        texturedImages = nullptr;
+        removingTextured = false;
     }
     list->release();
 }
@@ -258,12 +265,15 @@ bool ImageWinDX::makeTextures(IDirect3DDevice9* device, GraphicsWWinDX* graphics
     tileWidth = maxWidth;
     tileHeight = maxHeight;
     generation = ++textureGeneration;
-    if (!texturedImages)
-        texturedImages = new util::Vector(10);
     {
-        ObjectLock guard(texturedImages, true);
-        if (texturedImages->indexOf(this) < 0)
-            texturedImages->addElement(this);
+        std::lock_guard<std::mutex> guard(texturedImagesLock);
+        util::Vector* list = texturedImages.load();
+        if (!list) {
+            list = new util::Vector(10);
+            texturedImages = list;
+        }
+        if (list->indexOf(this) < 0)
+            list->addElement(this);
     }
     changed = 0;
     return true;
