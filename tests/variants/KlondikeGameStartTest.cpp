@@ -14,14 +14,7 @@ namespace {
 
 class KlondikeGameStartTest : public KlondikeTableFixture {
 protected:
-    // Every dialog with its own class, as the program places them, so the menu has its lights.
-    static void SetUpTestSuite() {
-        table = new lang::StartupTable();
-        sprite::placeAllLayerGlobals(*table);
-        placeGameUnitGlobals(*table);
-        placeKlondikeGlobals(*table);
-        table->buildAll();
-    }
+    static void SetUpTestSuite() { SetUpProgramTestSuite(); }
 
     void SetUp() override {
         KlondikeTableFixture::SetUp();

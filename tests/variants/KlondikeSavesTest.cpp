@@ -23,14 +23,7 @@ const int kSeed = 30;
 
 class KlondikeSavesTest : public KlondikeTableFixture {
 protected:
-    // The dialogs with their own classes, so the main menu has its lights.
-    static void SetUpTestSuite() {
-        table = new lang::StartupTable();
-        sprite::placeAllLayerGlobals(*table);
-        placeGameUnitGlobals(*table);
-        placeKlondikeGlobals(*table);
-        table->buildAll();
-    }
+    static void SetUpTestSuite() { SetUpProgramTestSuite(); }
 
     void SetUp() override {
         KlondikeTableFixture::SetUp();

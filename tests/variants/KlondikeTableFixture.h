@@ -8,6 +8,7 @@
 #include "game/shell/DealerSprite.h"
 #include "game/shell/FennimoorCanvas.h"
 #include "game/shell/GameContext.h"
+#include "game/shell/GameUnitGlobals.h"
 #include "game/variants/Klondike.h"
 #include "game/variants/KlondikeState.h"
 #include "lang/ResourceFile.h"
@@ -90,6 +91,15 @@ protected:
         table = new lang::StartupTable();
         sprite::placeAllLayerGlobals(*table);
         placeDealerGlobals(*table);
+        placeKlondikeGlobals(*table);
+        table->buildAll();
+    }
+    // Every dialog with its own class, as the program places them, so the main menu has its
+    // lights: for tests that start from the menu as a player does.
+    static void SetUpProgramTestSuite() {
+        table = new lang::StartupTable();
+        sprite::placeAllLayerGlobals(*table);
+        placeGameUnitGlobals(*table);
         placeKlondikeGlobals(*table);
         table->buildAll();
     }
