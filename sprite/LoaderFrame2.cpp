@@ -147,11 +147,19 @@ void LoaderFrame2::run() {
                 return;
             }
         }
-        if (!loadNeeded) {
-            canvas->setCursor(&window::normalCursor.get());
-            canvas->start();
-            loadFinished();
+        // Decided and done under the stage's monitor, which stopCanvas also takes: a stop that
+        // comes during the load is either seen here, or comes after the start and undoes it.
+        bool started = false;
+        {
+            ObjectLock guard(canvas);
+            if (!loadNeeded) {
+                canvas->setCursor(&window::normalCursor.get());
+                canvas->start();
+                started = true;
+            }
         }
+        if (started)
+            loadFinished();
     } catch (lang::Exception* error) {
         // Left unhandled the loading screen would stay for ever: a failed load instead.
         lang::String text = error->toString();
@@ -167,8 +175,12 @@ void LoaderFrame2::failLoad() {
 }
 
 void LoaderFrame2::stopCanvas() {
-    if (canvas)
-        canvas->stop();
+    if (!canvas) {
+        loadNeeded = true;
+        return;
+    }
+    ObjectLock guard(canvas);
+    canvas->stop();
     loadNeeded = true;
 }
 

@@ -65,7 +65,8 @@ public:
 
     lang::Thread* thread;
     GameCanvas3* canvas;
-    bool loadNeeded;
+    // Written by the window thread while the loader thread may read it.
+    std::atomic<bool> loadNeeded;
     bool fullScreenPending;
     bool loadFailed;
     User* settings;

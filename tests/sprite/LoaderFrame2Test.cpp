@@ -15,34 +15,44 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The stage's load and life as the frame drives them, recorded in order.
+// The stage's load and life as the frame drives them, recorded in order. The loader thread and
+// the test's own thread both record, so the list has a lock of its own.
 class ScriptedCanvas : public sprite::GameCanvas3 {
 public:
     bool beforeLoad() override {
-        calls.push_back("beforeLoad");
+        record("beforeLoad");
         return beforeLoadAnswer;
     }
     bool load() override {
-        calls.push_back("load");
+        record("load");
         if (throwInLoad)
             throw new lang::Exception("Error Opening +datfile");
         return loadAnswer;
     }
-    void start() override { calls.push_back("start"); }
-    void stop() override { calls.push_back("stop"); }
-    void shutdown() override { calls.push_back("shutdown"); }
-    void closeFrame() override { calls.push_back("closeFrame"); }
+    void start() override { record("start"); }
+    void stop() override { record("stop"); }
+    void shutdown() override { record("shutdown"); }
+    void closeFrame() override { record("closeFrame"); }
 
     bool beforeLoadAnswer = true;
     bool loadAnswer = true;
     bool throwInLoad = false;
     std::vector<std::string> calls;
+
+private:
+    void record(const char* call) {
+        std::lock_guard<std::mutex> guard(callsLock);
+        calls.push_back(call);
+    }
+    std::mutex callsLock;
 };
 
 // Full-screen switches are noted rather than made.
@@ -281,6 +291,22 @@ TEST_F(LoaderFrame, ShutDownStopsJoinsShutsTheStageAndEndsTheLoop) {
     ASSERT_GE(canvas->calls.size(), 2u);
     EXPECT_EQ(canvas->calls[canvas->calls.size() - 1], "shutdown");
     EXPECT_TRUE(contains(postedMessages(), WM_QUIT));
+}
+
+// Shutting down while the loader thread is still loading, at every moment the two threads can
+// meet: the stage is never left started after its stop, whichever comes first.
+TEST_F(LoaderFrame, AStopDuringTheLoadIsNeverUndoneByALateStart) {
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        startFrame();
+        frame->startLoading();
+        frame->onDestroy();
+        const std::vector<std::string>& calls = canvas->calls;
+        auto stop = std::find(calls.begin(), calls.end(), "stop");
+        ASSERT_NE(stop, calls.end());
+        EXPECT_EQ(std::find(stop, calls.end(), "start"), calls.end());
+        TearDown();
+    }
 }
 
 TEST_F(LoaderFrame, CloseAsksTheStageAndReplacingTheStageShutsTheOldOne) {
