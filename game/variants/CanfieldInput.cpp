@@ -128,7 +128,9 @@ int Canfield::mousePressed(window::Event* event) {
         return result;
     }
     if (canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING && hasHeldCards()) {
-        // Cards picked up by a click: the next press puts them down, the right button back.
+        // Cards picked up by a click: the next press puts them down (the second press of a
+        // double click sends a single card to its foundation), the right button back.
+        m_pressCount = event->count;
         if ((event->modifiers & kRightButton) == 0) {
             post(canvas, 1, "Sound: place card");
             dropHeldCards(event);

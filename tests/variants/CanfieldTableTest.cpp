@@ -5,6 +5,7 @@
 #include "game/dialogs/MainMenuDialog.h"
 #include "game/dialogs/MarqueeLightsDialog.h"
 #include "game/variants/Canfield.h"
+#include "game/shell/PositionText.h"
 #include "game/variants/CanfieldState.h"
 #include "tests/variants/CanfieldFixture.h"
 #include "tests/variants/KlondikeTableFixture.h"
@@ -89,11 +90,11 @@ protected:
         }
     }
 
-    // The main menu's Canfield button, its lights run to the end.
-    void chooseCanfield() {
+    // The main menu's Canfield button (or a challenge by its name), its lights run to the end.
+    void chooseCanfield(const char* name = "bStartGame_Canfield") {
         menu->setButtonsEnabled(false);
         menu->getMarquee()->startShow(0);
-        lang::String event("bStartGame_Canfield");
+        lang::String event(name);
         canvas->onNamedEvent(nullptr, &event);
         menu->getMarquee()->setStopped(true);
         frame();
@@ -235,8 +236,13 @@ protected:
                        << card->getX() << "," << card->getY() << ", its place is " << x << "," << y;
             }
         }
-        if (seen.size() != 52) {
-            return ::testing::AssertionFailure() << seen.size() << " sprites placed for 52 cards";
+        int cards = 0;
+        for (int pile = CanfieldState::RESERVE; pile <= CanfieldState::DISCARD; ++pile) {
+            cards += position->getPileSize(pile);
+        }
+        if (static_cast<int>(seen.size()) != cards) {
+            return ::testing::AssertionFailure()
+                   << seen.size() << " sprites placed for " << cards << " cards";
         }
         return ::testing::AssertionSuccess();
     }
@@ -333,6 +339,66 @@ TEST_F(CanfieldTableTest, PlaysFromTheMenuByThePointerAndResumes) {
     ASSERT_NE(state(), nullptr);
     EXPECT_EQ(canfield_fixture::text(*state(), true), played);
     EXPECT_EQ(game->getMarkerFrame(), state()->getBaseRank() - 1);
+    EXPECT_TRUE(spritesAgree());
+}
+
+// A position put on the table as if it had been played to.
+void setPosition(Canfield* game, const std::string& text, int baseRank) {
+    CanfieldState* position = game->getCanfieldState();
+    std::string error;
+    ASSERT_TRUE(PositionText::parse(text, *position, position->getFormat(), &error)) << error;
+    position->m_spare5 = baseRank;
+    position->clearUndoList();
+    game->syncCardsToState();
+}
+
+TEST_F(CanfieldTableTest, ADoubleClickSendsACardUpAndAnEmptiedPileTakesTheReserveTop) {
+    chooseCanfield();
+    dealFromInstructions();
+    setPosition(game, "0: -9c 4d\n1: 5c\n5: 6c\n6: 8h\n7: Kd\n8: Qs\n9: -2s -3s\n", 5);
+    ASSERT_TRUE(spritesAgree());
+    std::pair<int, int> six = cardPoint(5, 0);
+    press(six.first, six.second, 1);
+    clock.advanceMilliseconds(60);
+    release(six.first, six.second, 1);
+    clock.advanceMilliseconds(60);
+    press(six.first, six.second, 2);
+    release(six.first, six.second, 2);
+    settle();
+    // The Six went up; the emptied pile took the reserve's Four, and the Nine shows.
+    EXPECT_EQ(canfield_fixture::text(*state()),
+              canfield_fixture::normalized("0: 9c\n1: 5c 6c\n5: 4d\n6: 8h\n7: Kd\n8: Qs\n"
+                                           "9: -2s -3s\n"));
+    EXPECT_FALSE(game->hasHeldCards());
+    EXPECT_TRUE(spritesAgree());
+    // One undo takes back the fill and the move together.
+    game->undo();
+    settle();
+    EXPECT_EQ(canfield_fixture::text(*state()),
+              canfield_fixture::normalized("0: -9c 4d\n1: 5c\n5: 6c\n6: 8h\n7: Kd\n8: Qs\n"
+                                           "9: -2s -3s\n"));
+    EXPECT_TRUE(spritesAgree());
+}
+
+// The one-deck-turn challenge plays on its own layout: one card a turn, and the empty stock
+// only answers with its sound.
+TEST_F(CanfieldTableTest, TheOneDeckTurnChallengeTurnsOnceOneCardAtATime) {
+    lang::String name = FennimoorCanvas::makeChallengeName(40);
+    chooseCanfield(name.getBytes());
+    EXPECT_EQ(canvas->getCurrentId(), 40);
+    EXPECT_EQ(canvas->getChallengeMode(), 1);
+    EXPECT_STREQ(game->getName().getBytes(), "canfieldonedeckturngame");
+    dealFromInstructions();
+    EXPECT_EQ(state()->m_drawCount, 1);
+    EXPECT_EQ(state()->m_deckTurnLimit, 1);
+    setPosition(game, "0: 9c\n1: 5c\n5: 6c\n6: 8h\n7: Kd\n8: Qs\n9: -2s -3s\n", 5);
+    std::pair<int, int> stock = pilePoint(CanfieldState::STOCK);
+    click(stock.first, stock.second);
+    EXPECT_EQ(state()->getPileSize(CanfieldState::DISCARD), 1);
+    click(stock.first, stock.second);
+    click(stock.first, stock.second);
+    EXPECT_EQ(state()->getPileSize(CanfieldState::STOCK), 0);
+    EXPECT_EQ(state()->getPileSize(CanfieldState::DISCARD), 2);
     EXPECT_TRUE(spritesAgree());
 }
 
