@@ -205,36 +205,6 @@ void Canfield::placeCardSprite(sprite::RotateCardSprite* card, bool animate) {
     card->setVisible(true);
 }
 
-sprite::RotateCardSprite* Canfield::spriteAt(int pile, int index) const {
-    for (int i = 0; i < getCardSpriteCount(); ++i) {
-        sprite::RotateCardSprite* card = getCardSprite(i);
-        if (card != nullptr && card->pile == pile && card->index == index) {
-            return card;
-        }
-    }
-    return nullptr;
-}
-
-bool Canfield::isCardShowingBack(sprite::RotateCardSprite* card) const {
-    bool turning =
-        card->isFlipping() && card->getFlipStep() <= sprite::RotateCardSprite::TurnFaceStep;
-    return (turning ? card->getPendingColumn() : card->getColumn()) == 0;
-}
-
-void Canfield::showFace(int spriteIndex, int shown, bool flip) {
-    sprite::RotateCardSprite* card = getCardSprite(spriteIndex);
-    if (card == nullptr) {
-        return;
-    }
-    showCard(spriteIndex, shown, flip && shown >= 0);
-    // A turn still under way would put its face up at its middle: it must end on this side.
-    bool turning =
-        card->isFlipping() && card->getFlipStep() <= sprite::RotateCardSprite::TurnFaceStep;
-    if (turning && !(flip && shown >= 0)) {
-        card->turnOver(shown < 0 ? card->getRow() : shown / 13, shown < 0 ? 0 : shown % 13 + 1);
-    }
-}
-
 void Canfield::syncCardsToState() {
     CanfieldState* state = getCanfieldState();
     if (state == nullptr) {
@@ -270,62 +240,6 @@ void Canfield::syncCardsToState() {
     }
     if (getCanvas() != nullptr) {
         getCanvas()->updateUndoButton();
-    }
-}
-
-std::vector<int> Canfield::spriteCards() const {
-    std::vector<int> cards(getCardSpriteCount(), -1);
-    CanfieldState* state = getCanfieldState();
-    for (int i = 0; state != nullptr && i < getCardSpriteCount(); ++i) {
-        sprite::RotateCardSprite* card = getCardSprite(i);
-        if (card->pile >= 0 && card->pile < PILE_COUNT && card->index >= 0 &&
-            card->index < state->getPileSize(card->pile)) {
-            cards[i] = state->getCard(card->pile, card->index);
-        }
-    }
-    return cards;
-}
-
-void Canfield::followPosition(const std::vector<int>& before, bool animate) {
-    CanfieldState* state = getCanfieldState();
-    if (state == nullptr) {
-        return;
-    }
-    std::vector<bool> used(getCardSpriteCount(), false);
-    std::vector<sprite::RotateCardSprite*> moved;
-    for (int pile = CanfieldState::RESERVE; pile <= CanfieldState::DISCARD; ++pile) {
-        for (int index = 0; index < state->getPileSize(pile); ++index) {
-            int value = state->getCard(pile, index);
-            int found = -1;
-            for (int i = 0; i < getCardSpriteCount() && found < 0; ++i) {
-                if (!used[i] && before[i] == value && !isHeld(getCardSprite(i))) {
-                    found = i;
-                }
-            }
-            if (found < 0) {
-                continue;
-            }
-            used[found] = true;
-            sprite::RotateCardSprite* card = getCardSprite(found);
-            bool changedPlace = card->pile != pile || card->index != index;
-            card->pile = pile;
-            card->index = index;
-            int shown = state->getShownValue(pile, index);
-            if (shown < 0 && !isCardShowingBack(card)) {
-                showFace(found, -1, false);
-            } else if (shown >= 0 && isCardShowingBack(card)) {
-                showFace(found, shown, true);
-            }
-            // Piles stacked bottom first; the cards that change place fly over the rest.
-            add(card);
-            placeCardSprite(card, animate);
-            if (changedPlace) {
-                moved.push_back(card);
-            }
-        }
-    }
-    for (sprite::RotateCardSprite* card : moved) {
-        add(card);
     }
 }
 

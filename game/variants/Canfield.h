@@ -10,8 +10,6 @@
 #include "lang/Startup.h"
 #include "lang/StartupGlobal.h"
 
-#include <vector>
-
 class CanfieldState;
 
 namespace sprite {
@@ -90,7 +88,6 @@ public:
     bool getPileRect(int pile, int& left, int& top, int& width, int& height) const;
     // Where a card of the pile at that index is placed (its sprite's location).
     void placeOf(int pile, int index, int& x, int& y);
-    sprite::RotateCardSprite* spriteAt(int pile, int index) const;
     // Every card sprite not held takes the pile, index and face of the position, placed at once.
     void syncCardsToState();
     // The next new deal uses a deck from this seed (0: a freshly seeded deck).
@@ -108,12 +105,7 @@ protected:
     // The held card to the first foundation that takes it; false when none does.
     bool moveHeldToFoundation();
     void showBaseRank(int frame);
-    std::vector<int> spriteCards() const;
-    void followPosition(const std::vector<int>& before, bool animate);
     bool checkEnd();
-    bool isCardShowingBack(sprite::RotateCardSprite* card) const;
-    void showFace(int spriteIndex, int shown, bool flip);
-    bool isOverPopUpMenu(window::Event* event) const;
     // The layout's own board, shown where the canvas puts no board picture under the game.
     void showOwnBoard();
 

@@ -22,17 +22,6 @@ void post(FennimoorCanvas* canvas, int delay, const char* name) {
 
 } // namespace
 
-bool Canfield::isOverPopUpMenu(window::Event* event) const {
-    FennimoorCanvas* canvas = getCanvas();
-    sprite::SpriteBase* menus[] = {canvas->getPopUpMenu(), canvas->getChallengePopUpMenu()};
-    for (sprite::SpriteBase* menu : menus) {
-        if (menu != nullptr && menu->isVisible() && menu->contains(event->x, event->y)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool Canfield::checkEnd() {
     CanfieldState* state = getCanfieldState();
     FennimoorCanvas* canvas = getCanvas();
