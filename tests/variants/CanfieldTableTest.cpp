@@ -402,4 +402,21 @@ TEST_F(CanfieldTableTest, TheOneDeckTurnChallengeTurnsOnceOneCardAtATime) {
     EXPECT_TRUE(spritesAgree());
 }
 
+// Space starts autoplay: the cards that can go up go one at a time, the reserve's first, and a
+// tableau pile emptied on the way takes the reserve's next card.
+TEST_F(CanfieldTableTest, AutoplayTakesEveryCardUpThatGoes) {
+    chooseCanfield();
+    dealFromInstructions();
+    setPosition(game, "0: -9c 6c\n1: 5c\n5: 7c\n6: 8h\n7: Kd\n8: Qs\n9: -2s\n", 5);
+    game->keyPressed(' ');
+    for (int i = 0; i < 80; ++i) {
+        frame();
+    }
+    settle();
+    EXPECT_EQ(canfield_fixture::text(*state()),
+              canfield_fixture::normalized("1: 5c 6c 7c\n5: 9c\n6: 8h\n7: Kd\n8: Qs\n9: -2s\n"));
+    EXPECT_FALSE(game->isAutoplayOn());
+    EXPECT_TRUE(spritesAgree());
+}
+
 } // namespace
