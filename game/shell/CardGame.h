@@ -6,9 +6,10 @@
 // Each game supplies its layout, rules, deal order, card placement and drop rating.
 //
 // The sources are split by topic: CardGame.cpp (fields, layout numbers, named events, the tick),
-// CardGameCards.cpp (card sprites, images, backs, highlights, sparkles), CardGameInput.cpp (press,
-// drag, release, keys, hit tests), CardGameDeal.cpp (the deal stepper), CardGameClock.cpp (the
-// game clock) and CardGameRecord.cpp (the common block of the saved game).
+// CardGameCards.cpp (card sprites, images, backs, highlights, sparkles), CardGameFollow.cpp (card
+// sprites following the position), CardGameInput.cpp (press, drag, release, keys, hit tests),
+// CardGameDeal.cpp (the deal stepper), CardGameClock.cpp (the game clock) and CardGameRecord.cpp
+// (the common block of the saved game).
 #pragma once
 
 #include "game/shell/SavedGameRecord.h"
@@ -19,6 +20,8 @@
 #include "util/Hashtable.h"
 #include "util/Random.h"
 #include "util/Vector.h"
+
+#include <vector>
 
 namespace io {
 class ByteArrayInputStream;
@@ -177,6 +180,23 @@ public:
     void layoutHeldCards(window::Event* event);
     // Every card sprite draws its back (pause) or its face again.
     virtual void setAllCardBacksShown(bool on);
+
+    // ---- Sprites that follow the position (CardGameFollow.cpp) ----
+    // The card sprite on the pile at that index, or null.
+    sprite::RotateCardSprite* spriteAt(int pile, int index) const;
+    // The side the card ends on once a turn under way is over.
+    bool isCardShowingBack(sprite::RotateCardSprite* card) const;
+    // showCard, with a turn under way made to end on the side asked for.
+    void showFace(int spriteIndex, int shown, bool flip);
+    // The card each sprite shows now by the running position (-1 for none), taken before a
+    // change so that the sprites can follow their cards after it.
+    std::vector<int> spriteCards() const;
+    // After the position changed: every sprite not held takes the place of its card (matched by
+    // value), turning over where the face changed, with or without animation; the cards that
+    // changed place are raised over the rest.
+    void followPosition(const std::vector<int>& before, bool animate);
+    // The pop-up menus lie over the table's corner; a press on them is theirs.
+    bool isOverPopUpMenu(window::Event* event) const;
 
     // ---- Highlights, sparkles, sounds ----
     void resetHighlights();

@@ -55,7 +55,9 @@ bool overlapsSquare(util::Rectangle* bounds, int x, int y, int side) {
 // ---- Press, drag, release --------------------------------------------------------------------
 
 void CardGame::recordPress(window::Event* event) {
-    m_pressTime = GetTickCount();
+    // The event's own time: input waits in a queue for the next frame, and a release timed at
+    // its arrival would otherwise seem to come before a press timed when it is handled.
+    m_pressTime = event->when != 0 ? event->when : GetTickCount();
     m_pressX = event->x;
     m_pressY = event->y;
 }

@@ -87,11 +87,16 @@ Picture BoardArt::paint(const TableLayout& layout) {
         double cx = r.x + r.w / 2.0, cy = r.y + r.h / 2.0;
         static const char* suits[4] = {"clubs", "spades", "hearts", "diamonds"};
         for (int s = 0; s < 4; ++s) {
-            if (r.kind == suits[s]) { // the suit it takes, and an ace index: it starts there
+            // The suit it takes, and an ace index: it starts there. A foundation that starts at
+            // a rank dealt in the game ("clubsbase" ...) leaves the index to the game.
+            bool fromAce = r.kind == suits[s];
+            if (fromAce || r.kind == std::string(suits[s]) + "base") {
                 cairo_push_group(cr);
                 Draw::fillSuit(cr, s, cx, cy + r.h * 0.04, r.h * 0.36, 0xFFFFFF);
-                Draw::text(cr, Face::SerifBold, r.h * 0.16, "A", r.x + r.w * 0.17, r.y + r.h * 0.2,
-                           1);
+                if (fromAce) {
+                    Draw::text(cr, Face::SerifBold, r.h * 0.16, "A", r.x + r.w * 0.17,
+                               r.y + r.h * 0.2, 1);
+                }
                 cairo_pop_group_to_source(cr);
                 cairo_paint_with_alpha(cr, 0.3);
             }

@@ -19,6 +19,11 @@ Picture DigitStrip::paint(const DigitStyle& style, int* cells) {
         chars.push_back(std::string(1, d));
     }
     *cells = static_cast<int>(chars.size());
+    return paintCells(style, chars);
+}
+
+Picture DigitStrip::paintCells(const DigitStyle& style, const std::vector<std::string>& chars) {
+    const int count = static_cast<int>(chars.size());
     Picture probe(1, 1);
     cairo_t* cr = probe.context();
     cairo_set_font_face(cr, FontLibrary::shared().cairoFace(style.face));
@@ -36,9 +41,9 @@ Picture DigitStrip::paint(const DigitStyle& style, int* cells) {
     int cellW = static_cast<int>(std::ceil(widest)) + 2 * pad;
     int height = static_cast<int>(std::ceil(fe.ascent * 0.8 + fe.descent * 0.6)) + 2 * pad + 2;
     double baseline = pad + fe.ascent * 0.8 + 1;
-    Picture strip(cellW * *cells, height);
+    Picture strip(cellW * count, height);
     cr = strip.context();
-    for (int i = 0; i < *cells; ++i) {
+    for (int i = 0; i < count; ++i) {
         cairo_save(cr);
         cairo_set_font_face(cr, FontLibrary::shared().cairoFace(style.face));
         cairo_set_font_size(cr, style.size);
@@ -73,6 +78,12 @@ void DigitStrip::paintAll(Catalog& catalog) {
         Picture strip = paint(style, &cells);
         catalog.add(style.name, std::move(strip), cells, 1);
     }
+    // Canfield's base-rank markers: cell n shows rank n + 1.
+    const DigitStyle ranks = {"icanfieldbaserank", Face::SerifBold, 20, nullptr,
+                              0xFFFFFF, 0xFFE08A, 0x1E3A12};
+    const std::vector<std::string> rankNames = {"A", "2", "3",  "4", "5", "6", "7",
+                                                "8", "9", "10", "J", "Q", "K"};
+    catalog.add(ranks.name, paintCells(ranks, rankNames), int(rankNames.size()), 1);
 }
 
 } // namespace assetgen

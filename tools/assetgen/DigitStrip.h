@@ -1,11 +1,13 @@
 // Digit strips for the number sprites: 15 equal cells (colon, minus, symbol, comma, full stop,
-// digits 0 to 9) or 10 cells of digits only.
+// digits 0 to 9) or 10 cells of digits only; and the strip of card ranks A to K.
 #pragma once
 
 #include "tools/assetgen/Catalog.h"
 #include "tools/assetgen/FontLibrary.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace assetgen {
 
@@ -21,6 +23,8 @@ class DigitStrip {
 public:
     static void paintAll(Catalog& catalog);
     static Picture paint(const DigitStyle& style, int* cells);
+    // One cell for each of the strings, in order.
+    static Picture paintCells(const DigitStyle& style, const std::vector<std::string>& chars);
 };
 
 } // namespace assetgen
