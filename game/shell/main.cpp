@@ -7,6 +7,7 @@
 #include "game/shell/MyFrame.h"
 #include "game/variants/Canfield.h"
 #include "game/variants/Klondike.h"
+#include "game/variants/Spider.h"
 #include "lang/Exception.h"
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
@@ -54,6 +55,7 @@ int main() {
     placeGameUnitGlobals(table);
     placeKlondikeGlobals(table);
     placeCanfieldGlobals(table);
+    placeSpiderGlobals(table);
     lang::startGlobals();
     return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -1,0 +1,340 @@
+// Spider at the pointer: the press (the stock's deal, turning a hidden top, picking up a card or a
+// run), the drag over the columns, the release that tells a click from a drop, and the drop with
+// its rating of the piles.
+#include "game/variants/Spider.h"
+
+#include "game/shell/FennimoorCanvas.h"
+#include "game/variants/SpiderState.h"
+#include "sprite/RotateCardSprite.h"
+#include "window/Event.h"
+
+#include <cstdlib>
+
+namespace {
+
+// The right button's events carry this bit among their modifier flags.
+const int kRightButton = 4;
+// A press event, for the double click that sends a whole run away.
+const int kPressEvent = 1;
+
+void post(FennimoorCanvas* canvas, int delay, const char* name) {
+    if (canvas != nullptr) {
+        canvas->notifyIn(delay, name, 0, nullptr, nullptr);
+    }
+}
+
+} // namespace
+
+bool Spider::isOverPopUpMenu(window::Event* event) const {
+    FennimoorCanvas* canvas = getCanvas();
+    sprite::SpriteBase* menus[] = {canvas->getPopUpMenu(), canvas->getChallengePopUpMenu()};
+    for (sprite::SpriteBase* menu : menus) {
+        if (menu != nullptr && menu->isVisible() && menu->contains(event->x, event->y)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Spider::checkEnd() {
+    SpiderState* state = getSpiderState();
+    FennimoorCanvas* canvas = getCanvas();
+    if (state == nullptr) {
+        return false;
+    }
+    bool over = state->checkEndGame();
+    if (!over && canvas != nullptr && !canvas->isGameLost() && !canvas->isGameWon() &&
+        canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
+        canvas->setState(FennimoorCanvas::STATE_PLAYING);
+    }
+    return over;
+}
+
+int Spider::rateTarget(int pile, int x, int y) {
+    int spritePile = -1;
+    int spriteIndex = -1;
+    if (cardAtPoint(spritePile, spriteIndex, x, y) && spritePile == pile) {
+        return RATING_TAKEN;
+    }
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    if (getPileRect(pile, left, top, width, height) && x >= left && x < left + width && y >= top &&
+        y < top + height) {
+        return RATING_TAKEN;
+    }
+    return RATING_REFUSED;
+}
+
+void Spider::dealFromStock() {
+    SpiderState* state = getSpiderState();
+    FennimoorCanvas* canvas = getCanvas();
+    if (state == nullptr || state->getPileSize(SpiderState::STOCK) == 0) {
+        return;
+    }
+    post(canvas, 1, "Sound: flip cards to discard pile");
+    std::vector<int> before = spriteCards();
+    state->dealRow();
+    followPosition(before, true);
+    if (canvas != nullptr) {
+        canvas->setGameInProgress(true);
+    }
+    checkEnd();
+}
+
+void Spider::pickUpTopCard(int pile) {
+    SpiderState* state = getSpiderState();
+    FennimoorCanvas* canvas = getCanvas();
+    post(canvas, 1, "Sound: pick up card");
+    m_sourcePile = pile;
+    m_sourceIndex = state->getPileSize(pile) - 1;
+    m_heldCards.removeAllElements();
+    sprite::RotateCardSprite* card = spriteAt(pile, m_sourceIndex);
+    if (card != nullptr) {
+        add(card);
+        card->setShadow(5, 5, 0, 0);
+        m_heldCards.addElement(card);
+    }
+    if (canvas != nullptr) {
+        canvas->setState(FennimoorCanvas::STATE_CARDS_MOVING);
+    }
+}
+
+void Spider::pickUpRun(int pile, int index) {
+    SpiderState* state = getSpiderState();
+    FennimoorCanvas* canvas = getCanvas();
+    int count = state->getPileSize(pile);
+    if (index < 0 || index >= count || !state->isMovableRun(pile, count - index)) {
+        return;
+    }
+    m_sourcePile = pile;
+    m_sourceIndex = index;
+    m_heldCards.removeAllElements();
+    int half = getCardHeight() / 2;
+    for (int i = index; i < count; ++i) {
+        sprite::RotateCardSprite* card = spriteAt(pile, i);
+        if (card == nullptr) {
+            m_heldCards.removeAllElements();
+            return;
+        }
+        card->setShadow(5, 5, i == index ? 0 : half + 1, i == count - 1 ? 0 : half - 14);
+        add(card);
+        m_heldCards.addElement(card);
+    }
+    if (canvas != nullptr) {
+        canvas->setState(FennimoorCanvas::STATE_CARDS_MOVING);
+    }
+    post(canvas, 1, "Sound: pick up card");
+}
+
+int Spider::mousePressed(window::Event* event) {
+    int result = CardGame::mousePressed(event);
+    FennimoorCanvas* canvas = getCanvas();
+    SpiderState* state = getSpiderState();
+    if (!isVisible() || canvas == nullptr || state == nullptr || isOverPopUpMenu(event)) {
+        return result;
+    }
+    if (canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING && hasHeldCards()) {
+        // Cards picked up by a click: the next press puts them down, the right button back.
+        if ((event->modifiers & kRightButton) == 0) {
+            post(canvas, 1, "Sound: place card");
+            dropHeldCards(event);
+        } else {
+            endCardMove();
+        }
+        return CONSUMED;
+    }
+    if (canvas->getState() != FennimoorCanvas::STATE_PLAYING) {
+        return result;
+    }
+    m_pressCount = event->count;
+    sprite::RotateCardSprite* hit = nullptr;
+    // The topmost card under the pointer decides.
+    for (int i = getChildren()->size() - 1; i >= 0 && hit == nullptr; --i) {
+        auto* child = static_cast<sprite::SpriteBase*>(getChildren()->elementAt(i));
+        if (child->isInstanceOf("RotateCardSprite") && child->isVisible() &&
+            child->contains(event->x, event->y) && !isHeld(child)) {
+            hit = static_cast<sprite::RotateCardSprite*>(child);
+        }
+    }
+    if (hit != nullptr && hit->pile >= 0 && hit->pile < PILE_COUNT) {
+        canvas->setGameInProgress(true);
+        int pile = hit->pile;
+        int size = state->getPileSize(pile);
+        if (pile == SpiderState::STOCK) {
+            dealFromStock();
+        } else if (state->isColumn(pile) && hit->index == size - 1 &&
+                   state->getShownValue(pile, hit->index) == -1) {
+            state->turnUpAndRecord(pile);
+            showCard(indexOfCardSprite(hit), state->getCard(pile, hit->index), true);
+            canvas->setState(FennimoorCanvas::STATE_PLAYING);
+        } else if (state->isColumn(pile) && hit->index == size - 1) {
+            sprite::SpriteBase* giveUp = canvas->getGiveUpDialog();
+            if (giveUp == nullptr || !giveUp->isVisible()) {
+                pickUpTopCard(pile);
+            }
+        } else if (state->isColumn(pile) && hit->index < size &&
+                   state->getShownValue(pile, hit->index) != -1) {
+            pickUpRun(pile, hit->index);
+        }
+        result = CONSUMED;
+    }
+    recordPress(event);
+    if (hasHeldCards()) {
+        layoutHeldCards(event);
+    }
+    canvas->updateUndoButton();
+    return result;
+}
+
+int Spider::mouseReleased(window::Event* event) {
+    if (!hasHeldCards()) {
+        return sprite::DialogSprite::mouseReleased(event);
+    }
+    if (m_heldCards.size() == SpiderState::RUN_LENGTH && moveHeldCardsTo(SpiderState::COMPLETED)) {
+        return CONSUMED;
+    }
+    unsigned elapsed = event->when - m_pressTime;
+    int moved = std::abs(event->x - m_pressX) + std::abs(event->y - m_pressY);
+    if (elapsed < ClickMilliseconds && moved < ClickPixels) {
+        // A click only picks up: the cards stay held until the next press.
+        return sprite::DialogSprite::mouseReleased(event);
+    }
+    post(getCanvas(), 1, "Sound: place card");
+    dropHeldCards(event);
+    return CONSUMED;
+}
+
+bool Spider::mouseMoved(window::Event* event) {
+    if (!isVisible()) {
+        return false;
+    }
+    if (!hasHeldCards()) {
+        return CardGame::mouseMoved(event);
+    }
+    layoutHeldCards(event);
+    SpiderState* state = getSpiderState();
+    int pile = -1;
+    int index = -1;
+    bool overColumnTop = false;
+    if (state != nullptr && cardAtPoint(pile, index, event->x, event->y) && state->isColumn(pile)) {
+        sprite::RotateCardSprite* card = getCardSprite(index);
+        overColumnTop = card != nullptr && card->index == state->getPileSize(pile) - 1;
+    }
+    if (overColumnTop) {
+        for (int i = 0; i < m_heldCards.size(); ++i) {
+            add(static_cast<sprite::SpriteBase*>(m_heldCards.elementAt(i)));
+        }
+    } else if (m_selectionHighlight != nullptr) {
+        m_selectionHighlight->setVisible(false);
+    }
+    return true;
+}
+
+void Spider::letGoOfHeldCards() {
+    for (int i = 0; i < m_heldCards.size(); ++i) {
+        static_cast<sprite::RotateCardSprite*>(m_heldCards.elementAt(i))->setShadow(0, 0, 0, 0);
+    }
+    m_heldCards.removeAllElements();
+}
+
+bool Spider::moveHeldCardsTo(int pile) {
+    SpiderState* state = getSpiderState();
+    FennimoorCanvas* canvas = getCanvas();
+    int held = m_heldCards.size();
+    if (state == nullptr || held == 0) {
+        return false;
+    }
+    int count = state->getPileSize(pile);
+    if (state->isColumn(pile) &&
+        (count > SpiderState::COLUMN_CAP || count + held > SpiderState::COLUMN_CAP)) {
+        return false;
+    }
+    std::vector<int> before = spriteCards();
+    if (!state->moveCards(m_sourcePile, pile, held)) {
+        return false;
+    }
+    letGoOfHeldCards();
+    if (m_selectionHighlight != nullptr) {
+        m_selectionHighlight->setVisible(false);
+    }
+    post(canvas, 1, "Sound: place card");
+    if (canvas != nullptr) {
+        canvas->setGameInProgress(true);
+    }
+    bool decided = checkEnd();
+    if (!decided && canvas != nullptr &&
+        canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
+        canvas->setState(FennimoorCanvas::STATE_PLAYING);
+    }
+    // A decided game's cards land at once; otherwise they fly to their places.
+    bool over = canvas != nullptr && (canvas->isGameLost() || canvas->isGameWon());
+    followPosition(before, !over);
+    if (canvas != nullptr) {
+        canvas->updateUndoButton();
+    }
+    return true;
+}
+
+bool Spider::dropHeldCards(window::Event* event) {
+    SpiderState* state = getSpiderState();
+    FennimoorCanvas* canvas = getCanvas();
+    if (state == nullptr || !hasHeldCards()) {
+        return CardGame::dropHeldCards(event);
+    }
+    int held = m_heldCards.size();
+    if (event->id == kPressEvent && event->count >= 2 && held == SpiderState::RUN_LENGTH &&
+        moveHeldCardsTo(SpiderState::COMPLETED)) {
+        return true;
+    }
+    int best = RATING_REFUSED;
+    int target = -1;
+    for (int pile = SpiderState::FIRST_COLUMN; pile <= SpiderState::COMPLETED; ++pile) {
+        int rating = rateTarget(pile, event->x, event->y);
+        if (rating <= best) {
+            continue;
+        }
+        bool taken = pile == m_sourcePile;
+        if (!taken) {
+            int size = state->getPileSize(pile);
+            sprite::RotateCardSprite* top = size > 0 ? spriteAt(pile, size - 1) : nullptr;
+            bool faceShown = top == nullptr || !isCardShowingBack(top);
+            taken = faceShown && state->canMove(m_sourcePile, pile, held);
+        }
+        if (taken) {
+            best = rating;
+            target = pile;
+        }
+    }
+    bool moved = target >= 0 && target != m_sourcePile && moveHeldCardsTo(target);
+    if (!moved) {
+        endCardMove();
+    }
+    if (canvas != nullptr && !canvas->isGameLost() && !canvas->isGameWon()) {
+        canvas->setState(FennimoorCanvas::STATE_PLAYING);
+        if (!state->hasMove()) {
+            checkEnd();
+        }
+    }
+    return true;
+}
+
+void Spider::endCardMove() {
+    FennimoorCanvas* canvas = getCanvas();
+    if (canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
+        for (int i = 0; i < m_heldCards.size(); ++i) {
+            auto* card = static_cast<sprite::RotateCardSprite*>(m_heldCards.elementAt(i));
+            card->setShadow(0, 0, 0, 0);
+            placeCardSprite(card, true);
+            add(card);
+        }
+    }
+    if (m_selectionHighlight != nullptr) {
+        m_selectionHighlight->setVisible(false);
+    }
+    m_heldCards.removeAllElements();
+    if (canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
+        canvas->setState(FennimoorCanvas::STATE_PLAYING);
+    }
+}
