@@ -245,6 +245,28 @@ TEST_F(NestorTableTest, APairLeavesByDragAndByClickAndUndoBringsItBack) {
     EXPECT_TRUE(tableAgrees());
 }
 
+// The window stamps each event when it happens; the table sees both in a later frame. A click
+// was timed from the frame's clock at the press, so a press and release delivered together
+// counted as a drag and the card went straight back.
+TEST_F(NestorTableTest, APressAndReleaseDeliveredInOneFrameStillMakeAClick) {
+    choose("bStartGame_Nestor");
+    dealFromInstructions();
+    int a;
+    int b;
+    ASSERT_TRUE(findPair(a, b));
+    std::pair<int, int> card = topPoint(a);
+    window::Event* down = event(window::Event::MOUSE_DOWN, card.first, card.second);
+    window::Event* up = event(window::Event::MOUSE_UP, card.first, card.second);
+    up->when = down->when + 20;
+    wait(100); // the frame that delivers them comes later
+    nestor->mousePressed(down);
+    nestor->mouseReleased(up);
+    down->release();
+    up->release();
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_CARDS_MOVING) << "the card stays held";
+    EXPECT_TRUE(nestor->hasHeldCards());
+}
+
 TEST_F(NestorTableTest, AGameLeftForTheMenuIsResumedByTheNextRun) {
     choose("bStartGame_Nestor");
     dealFromInstructions();
