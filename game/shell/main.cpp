@@ -8,6 +8,8 @@
 #include "game/variants/Canfield.h"
 #include "game/variants/Klondike.h"
 #include "game/variants/Spider.h"
+#include "game/variants/Nestor.h"
+#include "game/variants/Pyramid.h"
 #include "lang/Exception.h"
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
@@ -56,6 +58,8 @@ int main() {
     placeKlondikeGlobals(table);
     placeCanfieldGlobals(table);
     placeSpiderGlobals(table);
+    placeNestorGlobals(table);
+    placePyramidGlobals(table);
     lang::startGlobals();
     return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -1,0 +1,289 @@
+// Nestor at the pointer: picking a top card up, dragging it, dropping it on a top card of the
+// same rank (both fly to the discard pile), putting it back, and the debug shortcut toward the
+// end of the game.
+#include "game/variants/Nestor.h"
+
+#include "game/shell/ChallengeLadder.h"
+#include "game/shell/FennimoorCanvas.h"
+#include "game/variants/NestorState.h"
+#include "sprite/RotateCardSprite.h"
+#include "window/Event.h"
+
+namespace {
+
+// The right button's events carry this bit among their modifier flags.
+const int kRightButton = 4;
+const int kCheatRepeatDelay = 10;
+const int kFaceUpdateDelay = 7;
+// The sparkle of a full discard pile sits this far left of its rectangle.
+const int kSparkleShift = 10;
+
+void post(FennimoorCanvas* canvas, int delay, const char* name) {
+    if (canvas != nullptr) {
+        canvas->notifyIn(delay, name, 0, nullptr, nullptr);
+    }
+}
+
+} // namespace
+
+bool Nestor::isOverPopUpMenu(window::Event* event) const {
+    FennimoorCanvas* canvas = getCanvas();
+    sprite::SpriteBase* menus[] = {canvas->getPopUpMenu(), canvas->getChallengePopUpMenu()};
+    for (sprite::SpriteBase* menu : menus) {
+        if (menu != nullptr && menu->isVisible() && menu->contains(event->x, event->y)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Nestor::checkEnd() {
+    NestorState* state = getNestorState();
+    FennimoorCanvas* canvas = getCanvas();
+    if (state == nullptr) {
+        return false;
+    }
+    if (canvas != nullptr && (canvas->getState() == FennimoorCanvas::STATE_DEALING ||
+                              canvas->getState() == FennimoorCanvas::STATE_GATHERING)) {
+        return false;
+    }
+    return state->checkEndGame();
+}
+
+void Nestor::pickUpTopCard(int pile, window::Event* event) {
+    NestorState* state = getNestorState();
+    FennimoorCanvas* canvas = getCanvas();
+    sprite::RotateCardSprite* card = spriteAt(pile, state->getPileSize(pile) - 1);
+    if (card == nullptr) {
+        return;
+    }
+    post(canvas, 1, "Sound: pick up card");
+    m_originPile = pile;
+    m_originIndex = state->getPileSize(pile) - 1;
+    m_heldCards.removeAllElements();
+    m_heldCards.addElement(card);
+    add(card);
+    card->setShadow(5, 5, 0, 0);
+    if (canvas != nullptr) {
+        canvas->setState(FennimoorCanvas::STATE_CARDS_MOVING);
+    }
+    if (event != nullptr) {
+        layoutHeldCards(event);
+    }
+}
+
+int Nestor::mousePressed(window::Event* event) {
+    int result = CardGame::mousePressed(event);
+    FennimoorCanvas* canvas = getCanvas();
+    NestorState* state = getNestorState();
+    if (!isVisible() || canvas == nullptr || state == nullptr || isOverPopUpMenu(event)) {
+        return result;
+    }
+    if (canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING && hasHeldCards()) {
+        // A card picked up by a click: the next press puts it down, the right button back.
+        if ((event->modifiers & kRightButton) == 0) {
+            post(canvas, 1, "Sound: place card");
+            dropHeldCards(event);
+        } else {
+            endCardMove();
+        }
+        return CONSUMED;
+    }
+    if (canvas->getState() != FennimoorCanvas::STATE_PLAYING) {
+        return result;
+    }
+    recordPress(event);
+    // The release is timed by its event; the press must be too, or a press and release that
+    // reach the table in one frame never make a click (the card could not be picked up by one).
+    m_pressTime = event->when;
+    // No double-click shortcut in this game.
+    event->count = 0;
+    sprite::RotateCardSprite* hit = nullptr;
+    for (int i = getChildren()->size() - 1; i >= 0 && hit == nullptr; --i) {
+        auto* child = static_cast<sprite::SpriteBase*>(getChildren()->elementAt(i));
+        if (child->isInstanceOf("RotateCardSprite") && child->isVisible() &&
+            child->contains(event->x, event->y) && !isHeld(child)) {
+            hit = static_cast<sprite::RotateCardSprite*>(child);
+        }
+    }
+    if (hit == nullptr || hit->pile < NestorState::FIRST_COLUMN ||
+        hit->pile > NestorState::LAST_RESERVE) {
+        return result;
+    }
+    canvas->setGameInProgress(true);
+    sprite::DialogSprite* giveUp = canvas->getGiveUpDialog();
+    bool top = hit->index == state->getPileSize(hit->pile) - 1 &&
+               state->getShownValue(hit->pile, hit->index) != -1;
+    if (top && (giveUp == nullptr || !giveUp->isVisible())) {
+        pickUpTopCard(hit->pile, event);
+        return CONSUMED;
+    }
+    return result;
+}
+
+bool Nestor::mouseMoved(window::Event* event) {
+    if (!hasHeldCards()) {
+        return CardGame::mouseMoved(event);
+    }
+    layoutHeldCards(event);
+    NestorState* state = getNestorState();
+    int pile = -1;
+    int index = -1;
+    bool overTop = state != nullptr && cardAtPoint(pile, index, event->x, event->y) &&
+                   pile >= NestorState::FIRST_COLUMN && pile <= NestorState::LAST_RESERVE &&
+                   getCardSprite(index)->index == state->getPileSize(pile) - 1;
+    if (overTop) {
+        for (int i = 0; i < m_heldCards.size(); ++i) {
+            add(static_cast<sprite::SpriteBase*>(m_heldCards.elementAt(i)));
+        }
+    } else if (m_selectionHighlight != nullptr) {
+        m_selectionHighlight->setVisible(false);
+    }
+    return true;
+}
+
+int Nestor::rateDropTarget(int pile, int x, int y) {
+    int spritePile = -1;
+    int spriteIndex = -1;
+    if (cardAtPoint(spritePile, spriteIndex, x, y) && spritePile == pile) {
+        return RATING_TAKEN;
+    }
+    int left = 0;
+    int top = 0;
+    if (!getPileRect(pile, left, top)) {
+        return RATING_REFUSED;
+    }
+    bool inside = x >= left && x < left + getCardWidth() && y >= top && y < top + getCardHeight();
+    return inside ? RATING_TAKEN : RATING_REFUSED;
+}
+
+bool Nestor::dropHeldCards(window::Event* event) {
+    NestorState* state = getNestorState();
+    if (state == nullptr || !hasHeldCards()) {
+        return CardGame::dropHeldCards(event);
+    }
+    if (event != nullptr && event->id == window::Event::MOUSE_DOWN && event->count >= 2) {
+        event->count = 0;
+    }
+    int target = -1;
+    for (int pile = NestorState::FIRST_COLUMN; pile <= NestorState::DISCARD && target < 0; ++pile) {
+        if (event != nullptr && rateDropTarget(pile, event->x, event->y) == RATING_TAKEN) {
+            target = pile;
+        }
+    }
+    if (target < 0 && event != nullptr) {
+        pileAtPoint(event->x, event->y, target);
+    }
+    bool pairs = target >= NestorState::FIRST_COLUMN && target <= NestorState::LAST_RESERVE &&
+                 state->getMove(m_originPile, target) == NestorState::PAIR;
+    if (!pairs) {
+        if (m_selectionHighlight != nullptr) {
+            m_selectionHighlight->setVisible(false);
+        }
+        endCardMove();
+        return true;
+    }
+    discardPair(target);
+    return true;
+}
+
+void Nestor::discardPair(int target) {
+    NestorState* state = getNestorState();
+    FennimoorCanvas* canvas = getCanvas();
+    sprite::RotateCardSprite* partner = spriteAt(target, state->getPileSize(target) - 1);
+    post(canvas, 1, "Sound: pick up card");
+    int source = m_originPile;
+    state->removePair(source, target);
+    // The held card first, then its partner, as they now lie on the discard pile.
+    int next = state->getPileSize(NestorState::DISCARD) - 2;
+    sprite::RotateCardSprite* leaving[2] = {
+        static_cast<sprite::RotateCardSprite*>(m_heldCards.elementAt(0)), partner};
+    for (sprite::RotateCardSprite* card : leaving) {
+        if (card == nullptr) {
+            ++next;
+            continue;
+        }
+        card->pile = NestorState::DISCARD;
+        card->index = next++;
+        card->setShadow(0, 0, 0, 0);
+        add(card);
+        placeCardSprite(card, true);
+    }
+    if (m_selectionHighlight != nullptr) {
+        m_selectionHighlight->setVisible(false);
+    }
+    m_heldCards.removeAllElements();
+    if (canvas != nullptr) {
+        canvas->setGameInProgress(true);
+        canvas->setState(FennimoorCanvas::STATE_PLAYING);
+        if (!canvas->isGameLost() && !canvas->isGameWon()) {
+            // The discard pile's fan moves on: every other sprite follows its card.
+            for (int i = 0; i < getCardSpriteCount(); ++i) {
+                sprite::RotateCardSprite* card = getCardSprite(i);
+                if (card->pile == NestorState::DISCARD && card != leaving[0] &&
+                    card != leaving[1]) {
+                    placeCardSprite(card, true);
+                }
+            }
+        }
+    }
+    if (ChallengeLadder::isFaceDownChallenge(canvas != nullptr ? canvas->getCurrentId() : -1)) {
+        post(canvas, kFaceUpdateDelay, "Update cards to state");
+    }
+    if (state->getPileSize(NestorState::DISCARD) == 52) {
+        sparkleFoundation(NestorState::DISCARD);
+        sprite::SpriteBase* sparkle = getSprite("icardsparkle_foundationcomplete");
+        int left = 0;
+        int top = 0;
+        if (sparkle != nullptr && getPileRect(NestorState::DISCARD, left, top)) {
+            sparkle->setLocation(left - kSparkleShift, top);
+        }
+    }
+    checkEnd();
+}
+
+void Nestor::endCardMove() {
+    FennimoorCanvas* canvas = getCanvas();
+    if (m_selectionHighlight != nullptr) {
+        m_selectionHighlight->setVisible(false);
+    }
+    if (canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
+        for (int i = 0; i < m_heldCards.size(); ++i) {
+            auto* card = static_cast<sprite::RotateCardSprite*>(m_heldCards.elementAt(i));
+            card->setShadow(0, 0, 0, 0);
+            placeCardSprite(card, true);
+            add(card);
+        }
+    }
+    m_heldCards.removeAllElements();
+    if (canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
+        canvas->setState(FennimoorCanvas::STATE_PLAYING);
+    }
+}
+
+bool Nestor::cheatToEndgame() {
+    FennimoorCanvas* canvas = getCanvas();
+    NestorState* state = getNestorState();
+    if (canvas == nullptr || state == nullptr || canvas->isGameLost()) {
+        return false;
+    }
+    if (canvas->getState() == FennimoorCanvas::STATE_PLAYING) {
+        for (int a = NestorState::FIRST_COLUMN; a <= NestorState::LAST_RESERVE; ++a) {
+            for (int b = a + 1; b <= NestorState::LAST_RESERVE; ++b) {
+                if (state->getMove(a, b) == NestorState::PAIR) {
+                    state->removePair(a, b);
+                    syncCardSprites();
+                    a = b = NestorState::DISCARD; // one pair a step
+                }
+            }
+        }
+    }
+    if (canvas->transition == nullptr && checkEnd()) {
+        endCardMove();
+        resetCheatKey();
+        return false;
+    }
+    post(canvas, kCheatRepeatDelay, "CheatToEndgame");
+    state->buildMoveTable();
+    return true;
+}

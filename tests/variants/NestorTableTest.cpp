@@ -1,0 +1,325 @@
+// Nestor on a headless canvas over the built archive, driven with the pointer events the
+// window would send: chosen on the main menu and dealt, a pair by a drag and by click-to-drop,
+// a drop that does not pair, undo, the limited-reserve and face-down tables, and a game left
+// for the menu and resumed by the next run of the program.
+#include "game/dialogs/MainMenuDialog.h"
+#include "game/dialogs/MarqueeLightsDialog.h"
+#include "game/variants/Nestor.h"
+#include "game/variants/NestorState.h"
+#include "tests/variants/KlondikeTableFixture.h"
+#include "tests/variants/NestorFixture.h"
+
+#include <set>
+#include <string>
+#include <utility>
+
+namespace {
+
+const int kSeed = 8;
+
+class NestorTableTest : public KlondikeTableFixture {
+protected:
+    static void SetUpTestSuite() {
+        table = new lang::StartupTable();
+        sprite::placeAllLayerGlobals(*table);
+        placeGameUnitGlobals(*table);
+        placeKlondikeGlobals(*table);
+        placeNestorGlobals(*table);
+        table->buildAll();
+    }
+
+    void SetUp() override {
+        KlondikeTableFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        game->setVisible(false);
+        canvas->setState(FennimoorCanvas::STATE_MAIN_MENU);
+        menu = static_cast<MainMenuDialog*>(canvas->getMainMenuDialog());
+        ASSERT_NE(menu, nullptr);
+        menu->setVisible(true);
+    }
+
+    void restart() {
+        TearDown();
+        SetUp();
+    }
+
+    void choose(const char* name) {
+        menu->setButtonsEnabled(false);
+        menu->getMarquee()->startShow(0);
+        lang::String event(name);
+        canvas->onNamedEvent(nullptr, &event);
+        menu->getMarquee()->setStopped(true);
+        frame();
+        ASSERT_TRUE(canvas->getCurrentGame() != nullptr);
+        ASSERT_TRUE(canvas->getCurrentGame()->isInstanceOf("Nestor"));
+        nestor = static_cast<Nestor*>(canvas->getCurrentGame());
+    }
+
+    void dealFromInstructions() {
+        ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS);
+        nestor->setDeckSeed(kSeed);
+        lang::String deal("Start game");
+        canvas->onNamedEvent(nullptr, &deal);
+        runDeal();
+    }
+
+    void dealChallenge(int id, const char* layout) {
+        canvas->setChallengeMode(1);
+        canvas->setCurrentId(id);
+        menu->setVisible(false);
+        nestor = static_cast<Nestor*>(canvas->setRunningGame(layout));
+        ASSERT_NE(nestor, nullptr);
+        nestor->setDeckSeed(kSeed);
+        canvas->enterGame(FennimoorCanvas::STATE_DEALING);
+        runDeal();
+    }
+
+    void runDeal() {
+        for (int i = 0; i < 600 && canvas->getState() == FennimoorCanvas::STATE_DEALING; ++i) {
+            frame();
+        }
+        settleAll();
+        ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
+    }
+
+    void settleAll() {
+        for (int i = 0; i < 60; ++i) {
+            frame();
+        }
+    }
+
+    NestorState* nstate() { return nestor->getNestorState(); }
+
+    std::pair<int, int> topPoint(int pile) {
+        sprite::RotateCardSprite* card = nestor->spriteAt(pile, nstate()->getPileSize(pile) - 1);
+        EXPECT_NE(card, nullptr) << "no sprite on " << pile;
+        if (card == nullptr) {
+            return {-100, -100};
+        }
+        return {card->getX() + nestor->getCardWidth() / 2,
+                card->getY() + nestor->getCardHeight() / 2};
+    }
+
+    void pointer(int id, std::pair<int, int> at) {
+        window::Event* e = event(id, at.first, at.second);
+        if (id == window::Event::MOUSE_DOWN) {
+            nestor->mousePressed(e);
+        } else if (id == window::Event::MOUSE_MOVE) {
+            nestor->mouseMoved(e);
+        } else {
+            nestor->mouseReleased(e);
+        }
+        e->release();
+    }
+
+    void dragPair(int from, int to) {
+        std::pair<int, int> target = topPoint(to);
+        pointer(window::Event::MOUSE_DOWN, topPoint(from));
+        wait(300);
+        pointer(window::Event::MOUSE_MOVE, target);
+        pointer(window::Event::MOUSE_UP, target);
+        settleAll();
+    }
+
+    bool findPair(int& a, int& b) {
+        for (a = 0; a < 16; ++a) {
+            for (b = a + 1; b < 16; ++b) {
+                if (nstate()->getMove(a, b) == NestorState::PAIR) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    ::testing::AssertionResult tableAgrees() {
+        std::set<std::pair<int, int>> seen;
+        int cards = 0;
+        for (int pile = 0; pile < NestorState::PILE_COUNT; ++pile) {
+            cards += nstate()->getPileSize(pile);
+        }
+        for (int i = 0; i < nestor->getCardSpriteCount(); ++i) {
+            sprite::RotateCardSprite* card = nestor->getCardSprite(i);
+            if (!card->isVisible()) {
+                continue;
+            }
+            if (card->pile < 0 || card->index >= nstate()->getPileSize(card->pile)) {
+                return ::testing::AssertionFailure()
+                       << "sprite " << i << " shows on " << card->pile << "/" << card->index;
+            }
+            seen.insert({card->pile, card->index});
+            int shown = nstate()->getShownValue(card->pile, card->index);
+            if ((shown < 0) != (card->getColumn() == 0) ||
+                (shown >= 0 && card->getColumn() != shown % 13 + 1)) {
+                return ::testing::AssertionFailure()
+                       << "sprite on " << card->pile << "/" << card->index << " shows the wrong face";
+            }
+            int x = 0;
+            int y = 0;
+            nestor->placeOf(card->pile, card->index, x, y);
+            if (card->getX() != x || card->getY() != y) {
+                return ::testing::AssertionFailure()
+                       << "sprite on " << card->pile << "/" << card->index << " off its place";
+            }
+        }
+        if (int(seen.size()) != cards) {
+            return ::testing::AssertionFailure() << seen.size() << " sprites for " << cards
+                                                 << " cards\n" << nestor_fixture::text(*nstate());
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    Nestor* nestor = nullptr;
+    MainMenuDialog* menu = nullptr;
+};
+
+TEST_F(NestorTableTest, TheMenuStartsNestorWhoseDealOffersAPair) {
+    choose("bStartGame_Nestor");
+    EXPECT_EQ(canvas->getCurrentId(), 2);
+    dealFromInstructions();
+    for (int pile = 0; pile <= 5; ++pile) {
+        EXPECT_EQ(nstate()->getPileSize(pile), 7);
+    }
+    for (int pile = 6; pile <= 15; ++pile) {
+        EXPECT_EQ(nstate()->getPileSize(pile), 1);
+    }
+    EXPECT_TRUE(nstate()->isPairAvailable());
+    EXPECT_TRUE(tableAgrees());
+}
+
+TEST_F(NestorTableTest, APairLeavesByDragAndByClickAndUndoBringsItBack) {
+    choose("bStartGame_Nestor");
+    dealFromInstructions();
+    int a;
+    int b;
+    ASSERT_TRUE(findPair(a, b));
+    std::string dealt = nestor_fixture::text(*nstate());
+    dragPair(a, b);
+    EXPECT_EQ(nstate()->getPileSize(NestorState::DISCARD), 2);
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
+    EXPECT_TRUE(tableAgrees());
+
+    // A drop on a card of another rank sends the card back.
+    int other = -1;
+    for (int pile = 0; pile < 16 && other < 0; ++pile) {
+        for (int target = 0; target < 16; ++target) {
+            if (pile != target && nstate()->getPileSize(pile) > 0 &&
+                nstate()->getPileSize(target) > 0 &&
+                nstate()->getMove(pile, target) != NestorState::PAIR) {
+                other = pile;
+                b = target;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(other, 0);
+    std::string before = nestor_fixture::text(*nstate());
+    dragPair(other, b);
+    EXPECT_EQ(nestor_fixture::text(*nstate()), before);
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
+    EXPECT_TRUE(tableAgrees());
+
+    // Click to pick up, click on the partner to put it down.
+    if (findPair(a, b)) {
+        std::pair<int, int> card = topPoint(a);
+        pointer(window::Event::MOUSE_DOWN, card);
+        wait(50);
+        pointer(window::Event::MOUSE_UP, card);
+        EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_CARDS_MOVING);
+        std::pair<int, int> partner = topPoint(b);
+        pointer(window::Event::MOUSE_MOVE, partner);
+        pointer(window::Event::MOUSE_DOWN, partner);
+        settleAll();
+        EXPECT_EQ(nstate()->getPileSize(NestorState::DISCARD), 4);
+        EXPECT_TRUE(tableAgrees());
+        nestor->undo();
+        settleAll();
+        EXPECT_EQ(nstate()->getPileSize(NestorState::DISCARD), 2);
+        EXPECT_TRUE(tableAgrees());
+    }
+    nestor->undo();
+    settleAll();
+    EXPECT_EQ(nestor_fixture::text(*nstate()), dealt);
+    EXPECT_TRUE(tableAgrees());
+}
+
+// The window stamps each event when it happens; the table sees both in a later frame. A click
+// was timed from the frame's clock at the press, so a press and release delivered together
+// counted as a drag and the card went straight back.
+TEST_F(NestorTableTest, APressAndReleaseDeliveredInOneFrameStillMakeAClick) {
+    choose("bStartGame_Nestor");
+    dealFromInstructions();
+    int a;
+    int b;
+    ASSERT_TRUE(findPair(a, b));
+    std::pair<int, int> card = topPoint(a);
+    window::Event* down = event(window::Event::MOUSE_DOWN, card.first, card.second);
+    window::Event* up = event(window::Event::MOUSE_UP, card.first, card.second);
+    up->when = down->when + 20;
+    wait(100); // the frame that delivers them comes later
+    nestor->mousePressed(down);
+    nestor->mouseReleased(up);
+    down->release();
+    up->release();
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_CARDS_MOVING) << "the card stays held";
+    EXPECT_TRUE(nestor->hasHeldCards());
+}
+
+TEST_F(NestorTableTest, AGameLeftForTheMenuIsResumedByTheNextRun) {
+    choose("bStartGame_Nestor");
+    dealFromInstructions();
+    int a;
+    int b;
+    ASSERT_TRUE(findPair(a, b));
+    dragPair(a, b);
+    std::string played = nestor_fixture::text(*nstate(), true);
+
+    canvas->getPopUpMenu()->setVisible(true);
+    lang::String leave("bmainmenupopup");
+    canvas->onNamedEvent(nullptr, &leave);
+    for (int i = 0; i < 80; ++i) {
+        frame();
+    }
+
+    restart();
+    choose("bStartGame_Nestor");
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
+    EXPECT_EQ(nestor_fixture::text(*nstate(), true), played);
+    EXPECT_TRUE(tableAgrees());
+}
+
+TEST_F(NestorTableTest, TheChallengeTablesDealTheirOwnShapes) {
+    dealChallenge(22, "nestorlimitedreservepilegame");
+    EXPECT_TRUE(tableAgrees());
+    for (int pile = 0; pile <= 15; ++pile) {
+        int expected = pile <= 3 ? 8 : pile <= 5 ? 7 : pile <= 11 ? 1 : 0;
+        EXPECT_EQ(nstate()->getPileSize(pile), expected) << pile;
+    }
+    int left = 0;
+    int top = 0;
+    EXPECT_FALSE(nestor->getPileRect(12, left, top)) << "no place for pile 12";
+
+    canvas->setState(FennimoorCanvas::STATE_MAIN_MENU);
+    nestor->setVisible(false);
+    dealChallenge(23, "nestorgame");
+    EXPECT_TRUE(tableAgrees());
+    int a;
+    int b;
+    ASSERT_TRUE(findPair(a, b));
+    dragPair(a, b);
+    // The cards under the pair show their faces once the table follows the position.
+    EXPECT_TRUE(tableAgrees());
+    for (int pile : {a, b}) {
+        int size = nstate()->getPileSize(pile);
+        if (size > 0) {
+            EXPECT_NE(nstate()->getShownValue(pile, size - 1), -1);
+        }
+        if (size > 1) {
+            EXPECT_EQ(nstate()->getShownValue(pile, size - 2), -1);
+        }
+    }
+}
+
+} // namespace
