@@ -308,9 +308,8 @@ void Freecell::saveGame(SolitaireState* state, bool current) {
     FreecellState* freecell = state != nullptr && state->isInstanceOf("FreecellState")
                                   ? static_cast<FreecellState*>(state)
                                   : nullptr;
-    FreecellState format;
-    SavedGameStore::saveGame(profile, freecell, format.getFormat(), ChallengeLadder::FREECELL,
-                             current);
+    SavedGameStore::saveGame(profile, freecell, FreecellState::recordFormat(),
+                             ChallengeLadder::FREECELL, current);
 }
 
 bool Freecell::loadGame(SolitaireState* state, bool current) {

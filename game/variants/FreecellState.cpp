@@ -320,7 +320,7 @@ bool FreecellState::checkEndGame() {
     return false;
 }
 
-PositionFormat FreecellState::getFormat() const {
+PositionFormat FreecellState::recordFormat() {
     return {0, PILE_COUNT - 1, PositionFormat::SHOWN_ONLY, PositionFormat::FIVE_VALUES};
 }
 

@@ -59,7 +59,8 @@ public:
     }
     bool isColumn(int pile) const { return pile >= FIRST_COLUMN && pile <= LAST_COLUMN; }
     // Where a pile of this position is saved and written in the notation.
-    PositionFormat getFormat() const;
+    PositionFormat getFormat() const { return recordFormat(); }
+    static PositionFormat recordFormat();
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "FreecellState"; }

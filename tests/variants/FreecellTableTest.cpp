@@ -123,6 +123,28 @@ TEST_F(FreecellTableTest, FromTheMenuThroughMovesUndoAndBackAfterLeaving) {
     EXPECT_TRUE(freecellSpritesAgree());
 }
 
+TEST_F(FreecellTableTest, ADamagedSavedGameGivesAFreshDealAndStaysInTheStore) {
+    FreecellState* dealt = freecell_fixture::deal(11);
+    canvas->setGameInProgress(true);
+    lang::ByteArray* good = SavedGameRecord::write(dealt, dealt->getFormat());
+    canvas->setGameInProgress(false);
+    dealt->release();
+    ASSERT_GT(good->length, 600);
+    // A card value past the deck in the first column.
+    good->data[500 + 8 * 4 + 4] = 60;
+    lang::String name = loadText("IDS_FREECELL_REG") + "_Current";
+    canvas->getProfileStore()->setBinary(name, *good);
+    good->release();
+
+    toMainMenu();
+    chooseFreecell();
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS) << "a fresh deal waits";
+    lang::ByteArray kept;
+    ASSERT_TRUE(canvas->getProfileStore()->getBinary(name, &kept));
+    EXPECT_GT(kept.length, 600);
+    EXPECT_EQ(kept.data[500 + 8 * 4 + 4], 60);
+}
+
 TEST_F(FreecellTableTest, DoubleClickSendsACardUpAndAutoplayWaitsBetweenSteps) {
     dealFreecell(5);
     ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
