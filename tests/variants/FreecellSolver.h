@@ -64,8 +64,10 @@ inline std::string board(const FreecellState& state) {
     return out.str();
 }
 
-// Runs the solver over the position with the rules of the running challenge id. Foundation
-// targets are left at -1: the replay takes the moving card's suit.
+// Runs the solver over the position with the rules of the running challenge id. Its iteration
+// budget bounds the search, so the answer does not hang on the machine's load; the time limit
+// only guards against a solver that hangs. Foundation targets are left at -1: the replay takes
+// the moving card's suit.
 inline Answer solve(const FreecellState& state, int id, const std::string& scratchFile) {
     Answer answer;
     {
@@ -78,7 +80,7 @@ inline Answer solve(const FreecellState& state, int id, const std::string& scrat
     if (id == 42) {
         options += " --empty-stacks-filled-by kings";
     }
-    std::string command = "timeout 5 fc-solve " + options + " " + scratchFile + " 2>&1";
+    std::string command = "timeout 120 fc-solve " + options + " " + scratchFile + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return answer;

@@ -56,6 +56,7 @@ TEST(FreecellSolverTest, SolutionsOfSeededDealsReplayToAWin) {
     }
     // Most deals are solvable: a solver that never solves would prove nothing.
     EXPECT_GE(solvedDeals, 24);
+    std::printf("%d of 32 deals solved and replayed\n", solvedDeals);
 }
 
 TEST(FreecellSolverTest, PositionsCalledLostHaveNoSolution) {
