@@ -6,6 +6,7 @@
 #include "game/shell/MessageLoop.h"
 #include "game/shell/MyFrame.h"
 #include "game/variants/Canfield.h"
+#include "game/variants/Freecell.h"
 #include "game/variants/Klondike.h"
 #include "game/variants/Spider.h"
 #include "game/variants/Nestor.h"
@@ -60,6 +61,7 @@ int main() {
     placeSpiderGlobals(table);
     placeNestorGlobals(table);
     placePyramidGlobals(table);
+    placeFreecellGlobals(table);
     lang::startGlobals();
     return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
 }
