@@ -4,11 +4,15 @@
 //   Cards      200 translucent 70x100 card images
 //   Klondike   a dealt table of 52 cards and the console bar with its buttons and texts
 //   Fireworks  seven explosions of 200 point sprites each
+// Both sides show their frames in a window of SDL's video driver, as the game and a plain
+// software-rendered game would: ours presents through the GL context of its window, the anchor
+// renders into its window's surface and updates the window. The anchor's "off-screen" line draws
+// into a memory surface that never reaches a display, for reference. Without a video driver ours
+// draws without a window. Run it against an X server (Xvfb will do) to count the copies to it:
+//   DISPLAY=:57 SDL_VIDEODRIVER=x11 LP_NUM_THREADS=2 card_table_bench --benchmark_repetitions=9
+//     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 // Our frames end by reading one pixel of the back buffer, which waits until the frame is really
 // drawn. The CPU column counts every thread of the process, the GL rasteriser's included.
-// Compare the two sides interleaved in one run, e.g.
-//   LP_NUM_THREADS=2 card_table_bench --benchmark_repetitions=9
-//     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include "platform/user/WindowTable.h"
 #include "util/Vector3D.h"
 #include "window/ColorBase.h"
@@ -22,6 +26,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -169,17 +174,39 @@ const Scene& sceneOf(int which) {
     return scenes[which];
 }
 
-void nameScene(benchmark::State& state) {
+const char* sceneName(const benchmark::State& state) {
     static const char* names[3] = {"Cards", "Klondike", "Fireworks"};
-    state.SetLabel(names[state.range(0)]);
+    return names[state.range(0)];
+}
+
+// SDL's video driver, started once for the whole run; false when there is none. A window's
+// surface stays in memory and goes to the display by the driver's own copy (shared memory on
+// X11): by default SDL would turn it into a texture drawn through an OpenGL renderer, which
+// would not be a software path and would take the GL context from under ours.
+bool videoReady() {
+    static const bool ready = SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0") &&
+                              SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return ready;
+}
+
+SDL_Window* openWindow(Uint32 flags) {
+    return videoReady()
+               ? SDL_CreateWindow("card table", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                  ScreenWidth, ScreenHeight, flags | SDL_WINDOW_SHOWN)
+               : nullptr;
 }
 
 void BM_Ours(benchmark::State& state) {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     const Scene& scene = sceneOf(int(state.range(0)));
-    nameScene(state);
     HWND window =
         winuser::WindowTable::instance().add(nullptr, RECT{0, 0, ScreenWidth, ScreenHeight});
+    // The first window made decides the GL context of the whole run: one of the window's when
+    // there is a video driver, else one without a surface. Later runs reuse that window.
+    static SDL_Window* shown = openWindow(SDL_WINDOW_OPENGL);
+    if (shown)
+        winuser::WindowTable::instance().setNativeWindow(window, shown);
+    state.SetLabel(std::string(sceneName(state)) + (shown ? " window" : " no window"));
     auto* graphics = new window::GraphicsWWinDX(window);
     std::vector<window::ImageWinDX*> images;
     for (const Picture& picture : scene.pictures) {
@@ -251,14 +278,29 @@ void BM_Ours(benchmark::State& state) {
 
 void BM_SdlSoftwareAnchor(benchmark::State& state) {
     const Scene& scene = sceneOf(int(state.range(0)));
-    nameScene(state);
-    SDL_Surface* target =
-        SDL_CreateRGBSurfaceWithFormat(0, ScreenWidth, ScreenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    const bool windowed = state.range(1) == 0;
+    state.SetLabel(std::string(sceneName(state)) + (windowed ? " window" : " off-screen"));
+    SDL_Window* window = windowed ? openWindow(0) : nullptr;
+    if (windowed && !window) {
+        state.SkipWithError("no SDL video driver");
+        return;
+    }
+    SDL_Surface* target = windowed ? SDL_GetWindowSurface(window)
+                                   : SDL_CreateRGBSurfaceWithFormat(0, ScreenWidth, ScreenHeight,
+                                                                    32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+    // A window's surface belongs to the window.
+    auto release = [&]() {
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        if (target && !windowed)
+            SDL_FreeSurface(target);
+        if (window)
+            SDL_DestroyWindow(window);
+    };
     if (!renderer) {
         state.SkipWithError("no SDL software renderer");
-        if (target)
-            SDL_FreeSurface(target);
+        release();
         return;
     }
     std::vector<SDL_Texture*> textures;
@@ -288,6 +330,8 @@ void BM_SdlSoftwareAnchor(benchmark::State& state) {
             SDL_RenderCopy(renderer, texture, nullptr, &where);
         }
         SDL_RenderPresent(renderer);
+        if (window)
+            SDL_UpdateWindowSurface(window);
         benchmark::DoNotOptimize(*static_cast<uint32_t*>(target->pixels));
     };
     frame();
@@ -295,20 +339,20 @@ void BM_SdlSoftwareAnchor(benchmark::State& state) {
         frame();
     for (SDL_Texture* texture : textures)
         SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(target);
+    release();
 }
 
 } // namespace
 
-// Argument: the scene (0 Cards, 1 Klondike, 2 Fireworks).
+// Arguments: the scene (0 Cards, 1 Klondike, 2 Fireworks); the anchor's presentation (0 to its
+// window, 1 off-screen).
 BENCHMARK(BM_Ours)
     ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 BENCHMARK(BM_SdlSoftwareAnchor)
-    ->DenseRange(0, 2)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();

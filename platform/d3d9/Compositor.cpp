@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/d3d9/GlRuntime.h"
+#include "platform/d3d9/ImageCopy.h"
 #include "platform/d3d9/d3d9_testing.h"
 #include "platform/user/WindowTable.h"
 
@@ -121,8 +122,11 @@ void Compositor::drawWindow(HWND window, int x, int y, int targetWidth, int targ
                 w = std::min<int>(w, record.bounds.right - record.bounds.left);
                 h = std::min<int>(h, record.bounds.bottom - record.bounds.top);
             }
-            gl.BlitFramebuffer(0, image.height() - h, w, image.height(), x, targetHeight - y - h,
-                               x + w, targetHeight - y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            if (!ImageCopy::instance().copy(image, 0, image.height() - h, w, h, x,
+                                            targetHeight - y - h, targetWidth, targetHeight))
+                gl.BlitFramebuffer(0, image.height() - h, w, image.height(), x,
+                                   targetHeight - y - h, x + w, targetHeight - y,
+                                   GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
     }
     // A full-screen image holds its children already: they draw into the device's back buffer.

@@ -455,7 +455,7 @@ HRESULT Device::drawBatched(GLenum mode, UINT startVertex, GLsizei vertices) {
             vertex.u = static_cast<float>((slot.x + double(vertex.u) * texture->width()) / side);
             vertex.v = static_cast<float>((slot.y + double(vertex.v) * texture->height()) / side);
         }
-        layer = slot.page;
+        state.fragment.plainTexture = 1;
     } else if (texture && !texture->arrayLayer(&array, &layer)) {
         texture = nullptr;
         state = describe(mode, nullptr);
@@ -487,6 +487,13 @@ HRESULT Device::drawBatched(GLenum mode, UINT startVertex, GLsizei vertices) {
     if (state.depthOn)
         DepthShortcut::shorten(*depth, &state, m_states.target, m_batchVertices.data(),
                                m_batchVertices.size());
+    // A draw that neither tests nor writes depth or stencil leaves the buffer unattached: with no
+    // depth buffer bound, the software rasteriser may draw screen-aligned rectangles on its fast
+    // path.
+    if (!state.depthOn && !state.stencilOn) {
+        state.depth = nullptr;
+        depth.reset();
+    }
     DrawBatch::instance().add(state, m_states.target, depth, m_batchVertices.data(),
                               m_batchVertices.size());
     return D3D_OK;

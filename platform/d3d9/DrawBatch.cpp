@@ -197,7 +197,8 @@ void DrawBatch::issue(const DrawRun& run, DepthStencilBuffer* depth) {
     gl.Uniform1f(program->alphaRef, state.alphaRef);
     if (state.fragment.textured) {
         gl.ActiveTexture(GL_TEXTURE0);
-        gl.BindTexture(GL_TEXTURE_2D_ARRAY, state.textureArray);
+        gl.BindTexture(state.fragment.plainTexture ? GL_TEXTURE_2D : GL_TEXTURE_2D_ARRAY,
+                       state.textureArray);
         gl.BindSampler(0, m_sampler);
         gl.SamplerParameteri(m_sampler, GL_TEXTURE_MAG_FILTER, state.magFilter);
         gl.SamplerParameteri(m_sampler, GL_TEXTURE_MIN_FILTER, state.minFilter);

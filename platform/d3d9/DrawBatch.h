@@ -48,7 +48,7 @@ struct DrawState {
     GLint minFilter, magFilter, wrapS, wrapT;
     FragmentKey fragment;
     float alphaRef;
-    GLuint textureArray;
+    GLuint textureArray; // or the plain 2D texture of an atlas page (fragment.plainTexture)
     GLenum mode;
 };
 

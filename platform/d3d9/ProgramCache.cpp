@@ -102,26 +102,30 @@ bool passesTexelThrough(const FragmentKey& key) {
 }
 
 std::string fragmentSource(const FragmentKey& key) {
+    // A plain 2D texture is sampled by the coordinates alone, with no flat layer input: the
+    // software rasteriser's fast path takes a texture read straight from one interpolated input.
     std::string source = "#version 330 core\n"
                          "in vec4 v_color;\n"
-                         "in vec2 v_uv;\n"
-                         "flat in float v_layer;\n"
-                         "uniform sampler2DArray u_texture;\n"
-                         "uniform float u_alphaRef;\n"
-                         "out vec4 fragColor;\n"
-                         "void main() {\n";
+                         "in vec2 v_uv;\n";
+    source += key.plainTexture ? "uniform sampler2D u_texture;\n"
+                               : "flat in float v_layer;\n"
+                                 "uniform sampler2DArray u_texture;\n";
+    source += "uniform float u_alphaRef;\n"
+              "out vec4 fragColor;\n"
+              "void main() {\n";
+    const std::string where = key.plainTexture ? "uv" : "vec3(uv, v_layer)";
     // The colour of 0x80 channels and full alpha, as the vertex colour attribute reads it.
     source += key.neutralDiffuse ? "    vec4 diffuse = vec4(vec3(128.0 / 255.0), 1.0);\n"
                                  : "    vec4 diffuse = v_color;\n";
     source += "    vec4 result = diffuse;\n";
     if (key.textured && passesTexelThrough(key)) {
         source += key.pointSprite ? "    vec2 uv = gl_PointCoord;\n" : "    vec2 uv = v_uv;\n";
-        source += "    result = texture(u_texture, vec3(uv, v_layer));\n";
+        source += "    result = texture(u_texture, " + where + ");\n";
         if (key.textureAlphaOne)
             source += "    result.a = 1.0;\n";
     } else if (key.textured) {
         source += key.pointSprite ? "    vec2 uv = gl_PointCoord;\n" : "    vec2 uv = v_uv;\n";
-        source += "    vec4 texel = texture(u_texture, vec3(uv, v_layer));\n";
+        source += "    vec4 texel = texture(u_texture, " + where + ");\n";
         if (key.textureAlphaOne)
             source += "    texel.a = 1.0;\n";
         source += "    result.rgb = (" +

@@ -23,6 +23,8 @@ struct FragmentKey {
     // Every vertex has the diffuse colour 0xFF808080 (what an unmodulated picture is drawn with):
     // the colour is a constant, not interpolated.
     int32_t neutralDiffuse;
+    // The texture is a plain 2D texture (an atlas page), not a layer of an array texture.
+    int32_t plainTexture;
 
     bool operator<(const FragmentKey& other) const;
 };

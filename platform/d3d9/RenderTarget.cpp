@@ -20,7 +20,9 @@ bool RenderTarget::ensure() {
         return false;
     gl.GenTextures(1, &m_texture);
     gl.BindTexture(GL_TEXTURE_2D, m_texture);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_width, m_height, 0, GL_BGRA,
+    // The unsized format with BGRA texels keeps them in BGRA order: the software rasteriser draws
+    // screen-aligned rectangles on its fast path only into such a target.
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_BGRA,
                   GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

@@ -15,6 +15,10 @@ std::unique_ptr<GlContext> SdlGlContext::create(void* nativeWindow) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    // Every depth and stencil buffer is a renderbuffer of our own: the window's drawable needs
+    // none, and without one the software rasteriser copies images into it on its fast path.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         report("no OpenGL 3.3 core context on the window: %s", SDL_GetError());

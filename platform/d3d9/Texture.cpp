@@ -135,7 +135,7 @@ bool Texture::arrayLayer(GLuint* array, int* layer) {
     return true;
 }
 
-bool Texture::atlasRect(GLuint* array, AtlasSlot* slot) {
+bool Texture::atlasRect(GLuint* page, AtlasSlot* slot) {
     if (!GlRuntime::instance().onOwnerThread())
         return false;
     std::lock_guard<std::mutex> guard(m_lock);
@@ -146,24 +146,23 @@ bool Texture::atlasRect(GLuint* array, AtlasSlot* slot) {
     }
     if (!m_atlasSlot.valid())
         return false;
-    GLuint name = TextureAtlas::instance().array();
+    GLuint name = TextureAtlas::instance().page(m_atlasSlot.page);
     if (!name)
         return false;
     if (m_atlasDirty) {
         // Draws waiting in the batch may sample this page as it was.
-        if (DrawBatch::instance().samples(name, m_atlasSlot.page))
+        if (DrawBatch::instance().samples(name, 0))
             DrawBatch::instance().flush();
         gl.ActiveTexture(GL_TEXTURE0);
-        gl.BindTexture(GL_TEXTURE_2D_ARRAY, name);
+        gl.BindTexture(GL_TEXTURE_2D, name);
         gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
         gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        gl.TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, m_atlasSlot.x, m_atlasSlot.y, m_atlasSlot.page,
-                         m_width, m_height, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                         m_pixels.data());
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, m_atlasSlot.x, m_atlasSlot.y, m_width, m_height, GL_BGRA,
+                         GL_UNSIGNED_INT_8_8_8_8_REV, m_pixels.data());
         m_atlasDirty = false;
         noteOpacity();
     }
-    *array = name;
+    *page = name;
     *slot = m_atlasSlot;
     return true;
 }

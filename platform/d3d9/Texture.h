@@ -33,9 +33,9 @@ public:
     // when GL has none.
     bool arrayLayer(GLuint* array, int* layer);
     // The same in the shared atlas, for draws that sample only texel centres inside the texture:
-    // the atlas array and the texture's rectangle there; false when it has no place in the atlas
-    // or GL refuses.
-    bool atlasRect(GLuint* array, AtlasSlot* slot);
+    // the 2D texture of its atlas page and the texture's rectangle there; false when it has no
+    // place in the atlas or GL refuses.
+    bool atlasRect(GLuint* page, AtlasSlot* slot);
     UINT width() const { return m_width; }
     UINT height() const { return m_height; }
     bool opaque() const { return m_format == D3DFMT_X8R8G8B8; }

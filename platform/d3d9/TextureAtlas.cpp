@@ -1,8 +1,5 @@
-// Shelves of rectangles on pages of one array texture.
+// Shelves of rectangles on pages of plain 2D textures.
 #include "platform/d3d9/TextureAtlas.h"
-
-#include "platform/d3d9/DrawBatch.h"
-#include "platform/d3d9/GlRuntime.h"
 
 #include <algorithm>
 
@@ -90,41 +87,25 @@ void TextureAtlas::give(AtlasSlot slot) {
             entry.second.end());
 }
 
-GLuint TextureAtlas::array() {
+GLuint TextureAtlas::page(int index) {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_allocated < int(m_pageFill.size()) && !grow())
+    if (index < 0 || index >= int(m_pageFill.size()))
         return 0;
-    return m_name;
-}
-
-bool TextureAtlas::grow() {
-    // Draws still waiting sample the old array: they go first, then its pages move over.
-    if (m_name)
-        DrawBatch::instance().flush();
-    int pages = std::min(mostPages, std::max(int(m_pageFill.size()), m_allocated * 2));
-    GLuint grown = 0;
-    gl.GenTextures(1, &grown);
-    if (!grown)
-        return false;
-    gl.BindTexture(GL_TEXTURE_2D_ARRAY, grown);
-    gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
-    gl.TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, PageSide, PageSide, pages, 0, GL_BGRA,
-                  GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-    if (m_name) {
-        if (!m_copyFramebuffer)
-            gl.GenFramebuffers(1, &m_copyFramebuffer);
-        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_copyFramebuffer);
-        for (int page = 0; page < m_allocated; ++page) {
-            gl.FramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_name, 0, page);
-            gl.CopyTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, page, 0, 0, PageSide, PageSide);
-        }
-        gl.FramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, 0, 0, 0);
-        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        GlRuntime::instance().release(GlName::Texture, m_name);
+    if (index >= int(m_names.size()))
+        m_names.resize(size_t(index) + 1, 0);
+    GLuint& name = m_names[size_t(index)];
+    if (!name) {
+        gl.GenTextures(1, &name);
+        if (!name)
+            return 0;
+        gl.BindTexture(GL_TEXTURE_2D, name);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        // The unsized format with BGRA texels keeps them in BGRA order, which the software
+        // rasteriser's fast path reads (a sized GL_RGBA8 would be stored RGBA).
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, PageSide, PageSide, 0, GL_BGRA,
+                      GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     }
-    m_name = grown;
-    m_allocated = pages;
-    return true;
+    return name;
 }
 
 } // namespace d3d9gl

@@ -1,10 +1,12 @@
-// Pages that hold textures of every size side by side, as layers of one array texture, for the
+// Pages that hold textures of every size side by side, each page a plain 2D texture, for the
 // draws that map texels 1:1 onto pixels and so sample only texel centres inside their texture:
 // such draws of different textures (a card's frame, then its face cut from a sheet) go into one
-// draw call, where the arrays of one size each would split them. Rectangles are handed out on
-// shelves; a rectangle given back serves the next texture it holds without wasting more than its
-// size again, and a page whose rectangles are all back starts empty. A full atlas grows by twice
-// its pages (copied on the GPU), up to a bound; the atlas lives as long as the context.
+// draw call, where the arrays of one size each would split them. A plain 2D texture of 8-bit BGRA
+// texels, sampled at a 1:1 mapping onto a BGRA target, is what Mesa's software rasteriser draws
+// on its fast path for screen-aligned rectangles (an array texture never is). Rectangles are
+// handed out on shelves; a rectangle given back serves the next texture it holds without wasting
+// more than its size again, and a page whose rectangles are all back starts empty. Pages are made
+// as they fill, up to a bound; the atlas lives as long as the context.
 #pragma once
 
 #include "platform/d3d9/GlApi.h"
@@ -37,9 +39,9 @@ public:
     AtlasSlot take(int width, int height);
     // Gives the rectangle back (any thread).
     void give(AtlasSlot slot);
-    // The GL name of the array holding every page, made or grown when needed (owning thread);
-    // 0 when GL refuses.
-    GLuint array();
+    // The GL name of a page's texture, made when first needed (owning thread); 0 when GL
+    // refuses.
+    GLuint page(int index);
 
 private:
     struct Shelf {
@@ -47,7 +49,6 @@ private:
     };
     using Size = std::pair<int, int>;
 
-    bool grow();
     AtlasSlot reuse(int width, int height);
 
     std::mutex m_lock;
@@ -55,9 +56,7 @@ private:
     std::vector<int> m_pageFill;  // height taken by shelves, per page
     std::vector<int> m_pageSlots; // rectangles handed out and not given back, per page
     std::map<Size, std::vector<AtlasSlot>> m_returned;
-    int m_allocated = 0; // pages the GL array has
-    GLuint m_name = 0;
-    GLuint m_copyFramebuffer = 0;
+    std::vector<GLuint> m_names; // per page made so far
 };
 
 } // namespace d3d9gl

@@ -335,8 +335,8 @@ TEST_F(DeviceBatchTest, HeadlessBatchedScenesReadBackAsDrawnOneByOne) {
              for (int i = 0; i < 9; ++i)
                  drawImage(made[i], 1 + (i % 5) * 12, 24 + (i / 5) * 9, 11, 8, 0xFF808080);
          }},
-        // Pictures that fill the atlas's pages one after another: the atlas grows (its pages
-        // copied) while draws from its first page wait.
+        // Pictures that fill the atlas's pages one after another: the atlas grows (a page made
+        // for each) while draws from its first page wait.
         {"an atlas that grows while draws from it wait",
          [&] {
              background();
