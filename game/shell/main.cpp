@@ -5,6 +5,7 @@
 #include "game/shell/GameUnitGlobals.h"
 #include "game/shell/MessageLoop.h"
 #include "game/shell/MyFrame.h"
+#include "game/variants/Addiction.h"
 #include "game/variants/Klondike.h"
 #include "game/variants/LaBelleLucie.h"
 #include "lang/Exception.h"
@@ -54,6 +55,7 @@ int main() {
     placeGameUnitGlobals(table);
     placeKlondikeGlobals(table);
     placeLaBelleLucieGlobals(table);
+    placeAddictionGlobals(table);
     lang::startGlobals();
     return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
 }

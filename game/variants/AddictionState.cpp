@@ -87,6 +87,8 @@ SolitaireState* AddictionState::clone() const {
     copy->copyPositionFrom(this, 0, CELL_COUNT - 1);
     std::memcpy(copy->m_inPlace, m_inPlace, sizeof(m_inPlace));
     copy->m_redealSeed = m_redealSeed;
+    copy->m_removedAceCells = m_removedAceCells;
+    copy->m_removedAces = m_removedAces;
     copy->findMoveableCards();
     return copy;
 }

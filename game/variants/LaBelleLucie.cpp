@@ -6,18 +6,16 @@
 #include "game/dialogs/ConsoleDialog.h"
 #include "game/shell/ChallengeLadder.h"
 #include "game/shell/FennimoorCanvas.h"
-#include "game/shell/SavedGameStore.h"
+#include "game/variants/CardPlacement.h"
 #include "game/variants/LaBelleLucieState.h"
+#include "game/variants/TableSaves.h"
 #include "lang/ObjectLock.h"
-#include "lang/loadText.h"
 #include "platform/kernel/kernel.h"
 #include "sprite/ButtonMixin.h"
 #include "sprite/ButtonSprite.h"
 #include "sprite/DataLoader.h"
 #include "sprite/RotateCardSprite.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -163,24 +161,14 @@ void LaBelleLucie::placeOf(int pile, int index, int& x, int& y) {
 }
 
 void LaBelleLucie::placeCardSprite(sprite::RotateCardSprite* card, bool animate) {
-    card->rotate(-card->getRotation());
     if (card->pile < 0) {
+        card->rotate(-card->getRotation());
         return;
     }
     int x = 0;
     int y = 0;
     placeOf(card->pile, card->index, x, y);
-    if (card->getX() != x || card->getY() != y) {
-        if (animate) {
-            int dx = x - card->getX();
-            int dy = y - card->getY();
-            int frames = static_cast<int>(std::sqrt(double(dx) * dx + double(dy) * dy)) / 70 + 1;
-            card->moveTo(x, y, std::max(frames, 5));
-        } else {
-            card->setLocation(x, y);
-        }
-    }
-    card->setVisible(true);
+    CardPlacement::moveCard(card, x, y, animate);
 }
 
 sprite::RotateCardSprite* LaBelleLucie::spriteAt(int pile, int index) const {
@@ -387,41 +375,16 @@ void LaBelleLucie::undo() {
 // ---- Saved games -----------------------------------------------------------------------------
 
 void LaBelleLucie::saveGame(SolitaireState* state, bool current) {
-    FennimoorCanvas* canvas = getCanvas();
-    sprite::User* profile = canvas != nullptr ? canvas->getProfileStore() : getUser();
-    if (profile == nullptr || state == nullptr || !state->isInstanceOf("LaBelleLucieState")) {
-        return;
+    if (state != nullptr && state->isInstanceOf("LaBelleLucieState")) {
+        TableSaves::save(this, state, static_cast<LaBelleLucieState*>(state)->getFormat(),
+                         ChallengeLadder::LABELLELUCIE, current);
     }
-    if (canvas != nullptr && current) {
-        canvas->showSavingSign();
-    }
-    LaBelleLucieState* position = static_cast<LaBelleLucieState*>(state);
-    SavedGameStore::saveGame(profile, position, position->getFormat(),
-                             ChallengeLadder::LABELLELUCIE, current);
 }
 
 bool LaBelleLucie::loadGame(SolitaireState* state, bool current) {
-    FennimoorCanvas* canvas = getCanvas();
-    sprite::User* profile = canvas != nullptr ? canvas->getProfileStore() : getUser();
-    if (profile == nullptr || state == nullptr || !state->isInstanceOf("LaBelleLucieState")) {
-        return false;
-    }
-    // A plain game takes back only its own record.
-    if (canvas != nullptr && canvas->getChallengeMode() != 1 &&
-        !canvas->getGameKey().equals(loadText(kGameNameKey))) {
-        return false;
-    }
-    LaBelleLucieState* position = static_cast<LaBelleLucieState*>(state);
-    SavedGameRecord::CommonBlock common;
-    int id = canvas != nullptr ? canvas->getCurrentId() : ChallengeLadder::LABELLELUCIE;
-    if (!SavedGameStore::loadGame(profile, position, position->getFormat(),
-                                  ChallengeLadder::LABELLELUCIE, id, current, &common)) {
-        return false;
-    }
-    if (current) {
-        applyCommonState(common);
-    }
-    return true;
+    return state != nullptr && state->isInstanceOf("LaBelleLucieState") &&
+           TableSaves::load(this, state, static_cast<LaBelleLucieState*>(state)->getFormat(),
+                            ChallengeLadder::LABELLELUCIE, kGameNameKey, current);
 }
 
 bool LaBelleLucie::loadSavedGame() {
