@@ -191,12 +191,21 @@ void Addiction::syncCardSprites() {
         placeCardSprite(card, false);
         ++next;
     }
+    // The aces are off the board for good: they stay in sight where they went at the deal.
+    int ace = 0;
     for (; next < getCardSpriteCount(); ++next) {
         sprite::RotateCardSprite* card = getCardSprite(next);
         card->pile = -1;
         card->index = -1;
+        card->setShadow(0, 0, 0, 0);
+        card->rotate(-card->getRotation());
         card->setLocation(m_gatherX, m_gatherY);
-        card->setVisible(false);
+        if (ace < 4) {
+            showCard(next, ace * 13, false);
+            ++ace;
+        } else {
+            card->setVisible(false);
+        }
     }
     FennimoorCanvas* canvas = getCanvas();
     if (canvas != nullptr) {

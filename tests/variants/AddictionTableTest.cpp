@@ -115,6 +115,21 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Visible sprites off the cells: the aces, face up at the gather position.
+    int acesAtGather() {
+        int aces = 0;
+        for (int i = 0; i < addiction->getCardSpriteCount(); ++i) {
+            sprite::RotateCardSprite* card = addiction->getCardSprite(i);
+            if (card->pile < 0 && card->isVisible()) {
+                EXPECT_EQ(card->getColumn(), 1) << "an ace";
+                EXPECT_EQ(card->getX(), addiction->getGatherX());
+                EXPECT_EQ(card->getY(), addiction->getGatherY());
+                ++aces;
+            }
+        }
+        return aces;
+    }
+
     Addiction* addiction = nullptr;
 };
 
@@ -123,18 +138,7 @@ TEST_F(AddictionTableTest, DealTakesTheAcesAwayAndLightsTheMovableCards) {
     ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
     EXPECT_EQ(addiction->getCardWidth(), 56) << "the small cards";
     EXPECT_TRUE(cellSpritesAgree());
-    // The four ace sprites stand at the gather position, showing their faces.
-    int aces = 0;
-    for (int i = 0; i < addiction->getCardSpriteCount(); ++i) {
-        sprite::RotateCardSprite* card = addiction->getCardSprite(i);
-        if (card->pile < 0 && card->isVisible()) {
-            EXPECT_EQ(card->getColumn(), 1) << "an ace";
-            EXPECT_EQ(card->getX(), addiction->getGatherX());
-            EXPECT_EQ(card->getY(), addiction->getGatherY());
-            ++aces;
-        }
-    }
-    EXPECT_EQ(aces, 4);
+    EXPECT_EQ(acesAtGather(), 4) << "the four aces have left the board";
     std::set<int> movable(position()->getMoveableCells().begin(),
                           position()->getMoveableCells().end());
     EXPECT_FALSE(movable.empty());
@@ -183,6 +187,7 @@ TEST_F(AddictionTableTest, ClicksMoveCardsAndUndoTakesThemBack) {
         undone += std::to_string(position()->cardAt(cell)) + " ";
     EXPECT_EQ(undone, dealt);
     EXPECT_TRUE(cellSpritesAgree());
+    EXPECT_EQ(acesAtGather(), 4) << "the aces stay in sight after an undo";
 }
 
 TEST_F(AddictionTableTest, ReshuffleKeepsCellsInPlaceAndTheirSprites) {
@@ -271,6 +276,7 @@ TEST_F(AddictionTableTest, ChosenOnTheMenuDealtPlayedLeftAndResumed) {
     EXPECT_EQ(resumed, left);
     EXPECT_EQ(position()->getUndoCount(), 1);
     EXPECT_TRUE(cellSpritesAgree());
+    EXPECT_EQ(acesAtGather(), 4);
 }
 
 } // namespace
