@@ -264,6 +264,7 @@ bool Addiction::tick(int frame, util::Rectangle* outBounds, util::Region* region
         dealStep();
         // The deal's end hands the table over: the aces leave, the movable cards light up.
         if (m_acesPending && getCardIndexCurrentlyDealing() == DealFinished) {
+            OutputDebugStringA("Got to end of getNextDealToPosition\n");
             m_acesPending = false;
             showAcesLeaving();
             showMoveableHighlights();
