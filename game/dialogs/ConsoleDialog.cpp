@@ -16,6 +16,8 @@ namespace {
 const char* const ButtonClickSound = "Sound:  button clicked";
 constexpr int OpaqueAlpha = 128;
 constexpr int Unchanged = 128;
+// Pixels kept between the undo button and a reshuffle button moved left.
+constexpr int SideGap = 4;
 
 template <class T>
 T* childAs(sprite::DialogSprite* dialog, const lang::String& name, const char* className) {
@@ -49,7 +51,7 @@ ConsoleDialog::ConsoleDialog()
     : sprite::DialogSprite(false), m_reshuffleCounter(nullptr), m_undoButton(nullptr),
       m_dealButton(nullptr), m_giveUpButton(nullptr), m_reshuffleButton(nullptr),
       m_movesRemaining(nullptr), m_rightSides{}, m_leftSides{}, m_leftEndPiece(nullptr),
-      m_rightEndPiece(nullptr) {}
+      m_rightEndPiece(nullptr), m_reshuffleHomeX{} {}
 
 ConsoleDialog::~ConsoleDialog() = default;
 
@@ -78,6 +80,10 @@ void ConsoleDialog::childrenLoaded(sprite::DataLoader* nested) {
     }
     m_leftEndPiece = getSprite("ileft_titleendpiece");
     m_rightEndPiece = getSprite("iright_titleendpiece");
+    sprite::SpriteBase* group[] = {m_reshuffleButton, getSprite("reshuffleshimmer"),
+                                   m_reshuffleCounter};
+    for (int i = 0; i < 3; ++i)
+        m_reshuffleHomeX[i] = group[i] != nullptr ? group[i]->getX() : 0;
 
     // The undo arrow is round: only its opaque pixels take a press.
     if (m_undoButton != nullptr)
@@ -257,6 +263,24 @@ void ConsoleDialog::fitTitleFrame(int mode, int id, int width) {
             m_rightEndPiece->setVisible(true);
         }
     }
+    // The grown frame's left end has moved past the reshuffle group: it moves along, but never
+    // onto the undo button.
+    sprite::SpriteBase* plainFrame = getSprite("frameAlacarte");
+    int shift = 0;
+    if (plainFrame != nullptr && m_leftEndPiece != nullptr && m_leftEndPiece->isVisible())
+        shift = plainFrame->getX() - m_leftEndPiece->getX();
+    int room = m_reshuffleHomeX[0] - SideGap;
+    if (m_undoButton != nullptr)
+        room -= m_undoButton->getX() + m_undoButton->getWidth();
+    shiftReshuffleGroup(std::max(0, std::min(shift, room)));
     if (!FennimoorCanvas::showsUndoButton(id))
         setShown(m_undoButton, false);
+}
+
+void ConsoleDialog::shiftReshuffleGroup(int dx) {
+    sprite::SpriteBase* group[] = {m_reshuffleButton, getSprite("reshuffleshimmer"),
+                                   m_reshuffleCounter};
+    for (int i = 0; i < 3; ++i)
+        if (group[i] != nullptr)
+            group[i]->setLocation(m_reshuffleHomeX[i] - dx, group[i]->getY());
 }

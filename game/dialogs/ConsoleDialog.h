@@ -69,6 +69,8 @@ private:
     // The console's own button clicks, by name; false for any other name.
     bool takeConsoleButton();
     void pressReshuffle(int px, int py, int* answer);
+    // The reshuffle group shifted left by dx from its home (0: at home).
+    void shiftReshuffleGroup(int dx);
 
     sprite::NumberSprite* m_reshuffleCounter;
     sprite::ButtonSprite* m_undoButton;
@@ -80,4 +82,7 @@ private:
     sprite::SpriteBase* m_leftSides[SidePieceCount];
     sprite::SpriteBase* m_leftEndPiece;
     sprite::SpriteBase* m_rightEndPiece;
+    // Where the description puts the reshuffle button, its shimmer and its counter; a grown
+    // title frame moves them left with its left end, so the title never runs over them.
+    int m_reshuffleHomeX[3];
 };

@@ -11,6 +11,9 @@
 #include "game/variants/Spider.h"
 #include "game/variants/Nestor.h"
 #include "game/variants/Pyramid.h"
+#include "game/variants/Addiction.h"
+#include "game/variants/Klondike.h"
+#include "game/variants/LaBelleLucie.h"
 #include "lang/Exception.h"
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
@@ -62,6 +65,8 @@ int main() {
     placeNestorGlobals(table);
     placePyramidGlobals(table);
     placeFreecellGlobals(table);
+    placeLaBelleLucieGlobals(table);
+    placeAddictionGlobals(table);
     lang::startGlobals();
     return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -138,6 +138,33 @@ TEST_F(ConsoleDialogTest, TitleFrameGrowsWithTheTitleOnlyInChallengeMode) {
     }
 }
 
+// A grown frame's left end would run over the reshuffle button and its counter: they move left
+// with it, stop short of the undo button, and go home for a title that fits the plain frame.
+TEST_F(ConsoleDialogTest, ReshuffleGroupMovesLeftWithTheGrownFrame) {
+    sprite::SpriteBase* button = console->getReshuffleButton();
+    sprite::SpriteBase* counter = console->getReshuffleCounter();
+    sprite::SpriteBase* undo = console->getUndoButton();
+    sprite::SpriteBase* frame = console->getSprite("frameAlacarte");
+    const int buttonHome = button->getX();
+    const int counterHome = counter->getX();
+    const int piece = console->getLeftSide(0)->getWidth();
+    sprite::SpriteBase* leftEnd = console->getSprite("ileft_titleendpiece");
+    for (int pieces : {1, 2, 12}) {
+        SCOPED_TRACE(pieces);
+        console->fitTitleFrame(1, 0, 238 + 2 * piece * pieces - piece);
+        const int grown = frame->getX() - leftEnd->getX();
+        ASSERT_GT(grown, 0);
+        const int moved = buttonHome - button->getX();
+        EXPECT_GT(moved, 0);
+        EXPECT_EQ(counterHome - counter->getX(), moved) << "the group moves as one";
+        EXPECT_GE(button->getX(), undo->getX() + undo->getWidth()) << "never onto the undo button";
+        EXPECT_TRUE(moved == grown || button->getX() == undo->getX() + undo->getWidth() + 4);
+    }
+    console->fitTitleFrame(0, 0, 600);
+    EXPECT_EQ(button->getX(), buttonHome);
+    EXPECT_EQ(counter->getX(), counterHome);
+}
+
 TEST_F(ConsoleDialogTest, SidePieceWithoutWidthShowsNoSidesAndDividesNothing) {
     std::ofstream(folder.file("flat_console.txt"), std::ios::binary)
         << "<sprites>\r\n"

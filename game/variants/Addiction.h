@@ -1,0 +1,104 @@
+// Addiction: the card table of game 5 and its challenges 33 to 36 (36 shows no hints), on the
+// small cards. The rules are AddictionState's; this class lays the 52 cells out from the
+// layout's rectangles, moves a card with one click, shows which cards can move, and deals again
+// what the reshuffle leaves open. No card is ever held.
+#pragma once
+
+#include "game/shell/CardGame.h"
+#include "lang/Class.h"
+#include "lang/Startup.h"
+#include "lang/StartupGlobal.h"
+
+class AddictionState;
+
+class Addiction : public CardGame {
+public:
+    // Creates an Addiction by the name "Addiction".
+    class AddictionClass : public lang::Class {
+    public:
+        AddictionClass() : lang::Class("Addiction") {}
+        lang::Object* newInstance() override;
+    };
+    static lang::StartupGlobal<AddictionClass> classObject;
+
+    static constexpr int CELL_COUNT = 52;
+    // A cell's reference point lies this far left of and above its rectangle (small cards).
+    static constexpr int CELL_ORIGIN_DX = 28;
+    static constexpr int CELL_ORIGIN_DY = 40;
+    static constexpr int DEAL_INTERVAL = 6;
+    static constexpr int ACE_FRAMES = 10;
+    static constexpr int REDEAL_GATHER_FRAMES = 11;
+    static constexpr int REDEAL_DELAY = 19;
+    static constexpr int NO_HINTS_ID = 36;
+
+    Addiction();
+    ~Addiction() override;
+
+    bool isInstanceOf(const char* className) const override;
+    const char* getClassName() const override { return "Addiction"; }
+
+    // The name of cell (row r, column k), both from 1: "itableau" + word(r) + word(k) + "rect".
+    static std::string cellRectName(int row, int column);
+
+    // ---- Card table slots ----
+    bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    void childrenLoaded(sprite::DataLoader* nested) override;
+    int onNamedEvent(lang::String* eventName) override;
+    int mousePressed(window::Event* event) override;
+    void startDealing() override;
+    void undo() override;
+    bool resumeGame() override;
+    bool loadSavedGame() override;
+    void saveGameInProgress() override;
+    void gatherCards(bool clearHeld) override;
+    void redeal() override;
+    void endCardMove() override;
+    void startNewGame() override;
+    bool isOutOfMoves() override;
+    bool newDeal(int first, int second) override;
+    bool cheatToEndgame() override { return false; }
+    void placeCardSprite(sprite::RotateCardSprite* card, bool animate) override;
+
+    // ---- Addiction's own slots ----
+    virtual void saveGame(SolitaireState* state, bool current);
+    virtual bool loadGame(SolitaireState* state, bool current);
+
+    // ---- For the table's own use and its tests ----
+    AddictionState* getAddictionState() const;
+    // Every card of the cells gets a sprite at its place; the rest are parked hidden.
+    void syncCardSprites();
+    // The highlight of every movable cell shown (never in the no-hints challenge).
+    void showMoveableHighlights();
+    void hideHighlights();
+    sprite::SpriteBase* getCellHighlight(int cell) const;
+    bool getCellRect(int cell, int& left, int& top, int& width, int& height) const;
+    void placeOf(int cell, int& x, int& y);
+    sprite::RotateCardSprite* spriteAt(int cell) const;
+    void setDeckSeed(int seed) { m_deckSeed = seed; }
+    void setRedealSeed(int seed);
+
+protected:
+    // The deal's sprites come first: those of the cells in place stay where they are.
+    void keepInPlaceSpritesLast();
+    // At the end of a deal the aces the position took out show in their cells and fly away.
+    void showAcesLeaving();
+    void setShimmer(bool on);
+
+    struct CellRect {
+        bool bound;
+        int left;
+        int top;
+        int width;
+        int height;
+    };
+    CellRect m_cellRects[CELL_COUNT];
+    sprite::SpriteBase* m_highlights[CELL_COUNT];
+    int m_deckSeed;
+    int m_redealSeed;
+    bool m_redealing;
+    // The deal under way ends with the aces taken out.
+    bool m_acesPending;
+};
+
+// Places Addiction's class object at its position of the second start-up run.
+void placeAddictionGlobals(lang::StartupTable& table);
