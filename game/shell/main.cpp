@@ -5,6 +5,7 @@
 #include "game/shell/GameUnitGlobals.h"
 #include "game/shell/MessageLoop.h"
 #include "game/shell/MyFrame.h"
+#include "game/variants/Forty.h"
 #include "game/variants/Klondike.h"
 #include "lang/Exception.h"
 #include "lang/ResourceFile.h"
@@ -52,6 +53,7 @@ int main() {
     sprite::placeAllLayerGlobals(table);
     placeGameUnitGlobals(table);
     placeKlondikeGlobals(table);
+    placeFortyGlobals(table);
     lang::startGlobals();
     return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
 }
