@@ -62,9 +62,13 @@ TEST_F(FortyTableTest, ChosenOnTheMenuItDealsLeavesAndResumes) {
     EXPECT_EQ(state()->getPileSize(FortyState::STOCK), 64);
     EXPECT_TRUE(spritesAgree());
 
-    // A move by the pointer: the stock turned by a click.
-    click(cardPoint(FortyState::STOCK, 63));
-    EXPECT_EQ(state()->getPileSize(FortyState::DISCARD), 1);
+    // Moves by the pointer: the stock turned by a click, and by each click after it.
+    for (int turned = 1; turned <= 3; ++turned) {
+        click(cardPoint(FortyState::STOCK, 64 - turned));
+        wait(2000);
+        frame();
+        EXPECT_EQ(state()->getPileSize(FortyState::DISCARD), turned);
+    }
     EXPECT_TRUE(canvas->isGameInProgress());
     EXPECT_TRUE(spritesAgree());
     std::string played = forty_fixture::text(*state(), true);
@@ -136,6 +140,25 @@ TEST_F(FortyTableTest, MovesByDragAndClickAndUndo) {
     settle();
     EXPECT_EQ(state()->getUndoCount(), 0);
     EXPECT_EQ(state()->getPileSize(12), 1);
+    EXPECT_TRUE(spritesAgree());
+}
+
+TEST_F(FortyTableTest, AQuickClickHandledLateStillPicksUp) {
+    deal(5);
+    setPosition("8: 9c 3h\n9: 4h\n");
+    // The window stamped both events before the game got to them.
+    std::pair<int, int> at = cardPoint(8, 1);
+    window::Event* down = event(window::Event::MOUSE_DOWN, at.first, at.second);
+    window::Event* up = event(window::Event::MOUSE_UP, at.first, at.second);
+    down->when -= 120;
+    up->when -= 60;
+    game->mousePressed(down);
+    game->mouseReleased(up);
+    down->release();
+    up->release();
+    EXPECT_TRUE(game->hasHeldCards()) << "a click leaves the card in the hand";
+    click(cardPoint(9, 0));
+    EXPECT_EQ(state()->getPileSize(9), 2);
     EXPECT_TRUE(spritesAgree());
 }
 
