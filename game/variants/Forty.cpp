@@ -450,10 +450,10 @@ int Forty::onNamedEvent(lang::String* eventName) {
 }
 
 int Forty::keyPressed(int key) {
-    CardGame::keyPressed(key);
+    int answer = CardGame::keyPressed(key);
     // The debug mode's t also gives the running position three more deck turns.
     if ((key == 'T' || key == 't') && GameContext::get().isDebugMode() && hasState()) {
         m_state->m_deckTurnLimit += 3;
     }
-    return CONSUMED;
+    return answer;
 }

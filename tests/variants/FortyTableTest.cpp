@@ -289,8 +289,21 @@ TEST_F(FortyTableTest, LayoutIsTheBoardsAndItsNumbersFitTheGame) {
     EXPECT_EQ(canvas->getConfiguredReshuffles() > 0, false) << "a reshuffle holds off every loss";
     EXPECT_EQ(game->getConfiguredReshuffles(), -1);
     EXPECT_EQ(game->getDrawCount(), 1);
-    // A full tableau pile stays clear of the console.
     deal(4);
+    // A full stock or discard pile steps up and to the right: it stays on the table and clear
+    // of the pile beside it.
+    int stockX = 0;
+    int stockY = 0;
+    int discardX = 0;
+    int discardY = 0;
+    game->placeOf(FortyState::STOCK, 63, stockX, stockY);
+    game->placeOf(FortyState::DISCARD, 63, discardX, discardY);
+    std::pair<int, int> discardSlot = pilePoint(FortyState::DISCARD);
+    std::pair<int, int> clubsSlot = pilePoint(0);
+    EXPECT_GE(stockY, 0);
+    EXPECT_LT(stockX + game->getCardWidth(), discardSlot.first - game->getCardWidth() / 2);
+    EXPECT_LT(discardX + game->getCardWidth(), clubsSlot.first - game->getCardWidth() / 2);
+    // A full tableau pile stays clear of the console.
     int x = 0;
     int y = 0;
     setPosition("8: 2c 3c 4c 5c 6c 7c 8c 9c Tc Jc Qc Kc 2d 3d 4d\n");
