@@ -107,6 +107,9 @@ protected:
     void showTopsAsPosition();
     // The held sprites take their places on the pile after a move there.
     void settleHeldOn(int pile);
+    // The held cards onto the pile by the rules, the sound posted and the sprites settled;
+    // false when the move is refused (the cards stay held).
+    bool moveHeld(int pile, const char* sound);
     bool isOverPopUpMenu(window::Event* event) const;
 
     int m_pileX[PILE_COUNT];

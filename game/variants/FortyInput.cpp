@@ -149,7 +149,7 @@ void Forty::settleHeldOn(int pile) {
     showTopsAsPosition();
 }
 
-bool Forty::moveHeldTo(int pile) {
+bool Forty::moveHeld(int pile, const char* sound) {
     FortyState* state = getFortyState();
     FennimoorCanvas* canvas = getCanvas();
     if (!hasHeldCards() || state == nullptr) {
@@ -160,40 +160,32 @@ bool Forty::moveHeldTo(int pile) {
     }
     // The rules keep a tableau pile to 15 cards; the move is refused past that.
     if (!state->moveCards(m_dragSource, pile, m_heldCards.size())) {
-        if (m_selectionHighlight != nullptr) {
-            m_selectionHighlight->setVisible(false);
-        }
         return false;
     }
-    if (m_selectionHighlight != nullptr) {
-        m_selectionHighlight->setVisible(false);
-    }
-    post(canvas, 1, "Sound: place card");
+    post(canvas, 1, sound);
     if (canvas != nullptr) {
         canvas->setGameInProgress(true);
     }
     settleHeldOn(pile);
-    afterMove();
     return true;
 }
 
+bool Forty::moveHeldTo(int pile) {
+    bool moved = moveHeld(pile, "Sound: place card");
+    if (m_selectionHighlight != nullptr) {
+        m_selectionHighlight->setVisible(false);
+    }
+    if (moved) {
+        afterMove();
+    }
+    return moved;
+}
+
 bool Forty::moveHeldToPile(int pile) {
-    FortyState* state = getFortyState();
     FennimoorCanvas* canvas = getCanvas();
-    if (!hasHeldCards() || state == nullptr) {
-        if (canvas != nullptr) {
-            canvas->setState(FennimoorCanvas::STATE_PLAYING);
-        }
+    if (!moveHeld(pile, "Sound: pick up card")) {
         return false;
     }
-    if (!state->moveCards(m_dragSource, pile, m_heldCards.size())) {
-        return false;
-    }
-    post(canvas, 1, "Sound: pick up card");
-    if (canvas != nullptr) {
-        canvas->setGameInProgress(true);
-    }
-    settleHeldOn(pile);
     if (isPileComplete(pile)) {
         sparkleFoundation(pile);
         // Over the pile itself, not where its last card still flies from.

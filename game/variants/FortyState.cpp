@@ -170,13 +170,7 @@ bool FortyState::moveCards(int from, int to, int count) {
         return false;
     }
     if (from == STOCK) {
-        int card;
-        int shown;
-        for (int i = 0; i < count; ++i) {
-            takeTop(STOCK, card, shown);
-            appendCard(DISCARD, card, card);
-        }
-        recordMove(STOCK, DISCARD, count, true);
+        turnCards(count);
     } else {
         int first = getPileSize(from) - count;
         for (int i = first; i < first + count; ++i) {
@@ -199,13 +193,7 @@ bool FortyState::moveCards(int from, int to, int count) {
     return true;
 }
 
-bool FortyState::turnStock() {
-    int size = getPileSize(STOCK);
-    if (size == 0) {
-        return false;
-    }
-    int draw = m_drawCount < 1 ? 1 : m_drawCount;
-    int count = draw < size ? draw : size;
+void FortyState::turnCards(int count) {
     int card;
     int shown;
     for (int i = 0; i < count; ++i) {
@@ -213,6 +201,15 @@ bool FortyState::turnStock() {
         appendCard(DISCARD, card, card);
     }
     recordMove(STOCK, DISCARD, count, true);
+}
+
+bool FortyState::turnStock() {
+    int size = getPileSize(STOCK);
+    if (size == 0) {
+        return false;
+    }
+    int draw = m_drawCount < 1 ? 1 : m_drawCount;
+    turnCards(draw < size ? draw : size);
     findMoves();
     checkEndGame();
     return true;

@@ -75,6 +75,8 @@ public:
 
 private:
     void copyFrom(const FortyState* source);
+    // The stock's top count cards to the discard pile face up, top card first, as one record.
+    void turnCards(int count);
     // The card at the top of the pile is taken off both lists.
     void takeTop(int pile, int& card, int& shown);
     // A move of the tableau top card at `index` of `pile` onto the top of tableau pile `onto`
