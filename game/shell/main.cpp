@@ -7,6 +7,7 @@
 #include "game/shell/MyFrame.h"
 #include "game/variants/Canfield.h"
 #include "game/variants/Freecell.h"
+#include "game/variants/Forty.h"
 #include "game/variants/Klondike.h"
 #include "game/variants/Spider.h"
 #include "game/variants/Nestor.h"
@@ -67,6 +68,7 @@ int main() {
     placeFreecellGlobals(table);
     placeLaBelleLucieGlobals(table);
     placeAddictionGlobals(table);
+    placeFortyGlobals(table);
     lang::startGlobals();
     return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -1,0 +1,390 @@
+// Forty at the pointer: the press (picking up a single card, turning the stock, the double
+// click), the hover, the drop with its rating of the piles, the moves of held cards, and
+// autoplay.
+#include "game/variants/Forty.h"
+
+#include "game/shell/FennimoorCanvas.h"
+#include "game/variants/FortyState.h"
+#include "sprite/RotateCardSprite.h"
+#include "window/Event.h"
+
+#include <vector>
+
+namespace {
+
+// The right button's events carry this bit among their modifier flags.
+const int kRightButton = 4;
+const int kAutoplayDelay = 10;
+const int kUpdateDelay = 10;
+
+void post(FennimoorCanvas* canvas, int delay, const char* name) {
+    if (canvas != nullptr) {
+        canvas->notifyIn(delay, name, 0, nullptr, nullptr);
+    }
+}
+
+} // namespace
+
+bool Forty::isOverPopUpMenu(window::Event* event) const {
+    FennimoorCanvas* canvas = getCanvas();
+    sprite::SpriteBase* menus[] = {canvas->getPopUpMenu(), canvas->getChallengePopUpMenu()};
+    for (sprite::SpriteBase* menu : menus) {
+        if (menu != nullptr && menu->isVisible() && menu->contains(event->x, event->y)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Forty::afterMove() {
+    FortyState* state = getFortyState();
+    FennimoorCanvas* canvas = getCanvas();
+    if (state == nullptr) {
+        return;
+    }
+    bool over = state->checkEndGame();
+    if (!over && canvas != nullptr && !canvas->isGameLost() && !canvas->isGameWon() &&
+        canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
+        canvas->setState(FennimoorCanvas::STATE_PLAYING);
+    }
+}
+
+int Forty::rateTarget(int pile, int x, int y) {
+    int spritePile = -1;
+    int spriteIndex = -1;
+    if (cardAtPoint(spritePile, spriteIndex, x, y) && spritePile == pile) {
+        return RATING_TAKEN;
+    }
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    if (getPileRect(pile, left, top, width, height) && x >= left && x < left + width && y >= top &&
+        y < top + height) {
+        return RATING_TAKEN;
+    }
+    return RATING_REFUSED;
+}
+
+void Forty::pickUpCards(int pile, int index) {
+    FortyState* state = getFortyState();
+    FennimoorCanvas* canvas = getCanvas();
+    m_dragSource = pile;
+    m_heldCards.removeAllElements();
+    int size = state->getPileSize(pile);
+    for (int i = index; i < size; ++i) {
+        sprite::RotateCardSprite* card = spriteAt(pile, i);
+        if (card == nullptr) {
+            continue;
+        }
+        m_heldCards.addElement(card);
+        add(card);
+        int above = i == index ? 0 : getCardHeight() / 2 + 1;
+        int below = i == size - 1 ? 0 : getCardHeight() / 2 - 14;
+        card->setShadow(5, 5, above, below);
+    }
+    if (canvas != nullptr) {
+        canvas->setState(FennimoorCanvas::STATE_CARDS_MOVING);
+    }
+    post(canvas, 1, "Sound: pick up card");
+}
+
+void Forty::turnStockCards() {
+    FortyState* state = getFortyState();
+    FennimoorCanvas* canvas = getCanvas();
+    if (state == nullptr || state->getPileSize(FortyState::STOCK) == 0) {
+        return;
+    }
+    post(canvas, 1, "Sound: flip cards to discard pile");
+    int stockSize = state->getPileSize(FortyState::STOCK);
+    int discardSize = state->getPileSize(FortyState::DISCARD);
+    state->turnStock();
+    int turned = state->getPileSize(FortyState::DISCARD) - discardSize;
+    // The stock's top card goes first and lies lowest on the discard pile.
+    std::vector<sprite::RotateCardSprite*> flying;
+    for (int k = 0; k < turned; ++k) {
+        flying.push_back(spriteAt(FortyState::STOCK, stockSize - 1 - k));
+    }
+    for (int k = 0; k < turned; ++k) {
+        sprite::RotateCardSprite* card = flying[k];
+        if (card == nullptr) {
+            continue;
+        }
+        card->pile = FortyState::DISCARD;
+        card->index = discardSize + k;
+        showCard(indexOfCardSprite(card), state->getShownValue(FortyState::DISCARD, card->index),
+                 true);
+    }
+    for (int i = 0; i < state->getPileSize(FortyState::DISCARD); ++i) {
+        sprite::RotateCardSprite* card = spriteAt(FortyState::DISCARD, i);
+        if (card != nullptr) {
+            add(card);
+            placeCardSprite(card, true);
+        }
+    }
+    playMoveDeckCardsSound();
+    if (canvas != nullptr) {
+        canvas->setGameInProgress(true);
+    }
+    afterMove();
+    if (canvas != nullptr) {
+        canvas->updateUndoButton();
+    }
+}
+
+void Forty::settleHeldOn(int pile) {
+    FortyState* state = getFortyState();
+    int held = m_heldCards.size();
+    for (int j = 0; j < held; ++j) {
+        auto* card = static_cast<sprite::RotateCardSprite*>(m_heldCards.elementAt(j));
+        card->pile = pile;
+        card->index = state->getPileSize(pile) - held + j;
+        card->setShadow(0, 0, 0, 0);
+        placeCardSprite(card, true);
+    }
+    m_heldCards.removeAllElements();
+    for (int i = 0; i < getCardSpriteCount(); ++i) {
+        placeCardSprite(getCardSprite(i), true);
+    }
+    showTopsAsPosition();
+}
+
+bool Forty::moveHeld(int pile, const char* sound) {
+    FortyState* state = getFortyState();
+    FennimoorCanvas* canvas = getCanvas();
+    if (!hasHeldCards() || state == nullptr) {
+        if (canvas != nullptr) {
+            canvas->setState(FennimoorCanvas::STATE_PLAYING);
+        }
+        return false;
+    }
+    // The rules keep a tableau pile to 15 cards; the move is refused past that.
+    if (!state->moveCards(m_dragSource, pile, m_heldCards.size())) {
+        return false;
+    }
+    post(canvas, 1, sound);
+    if (canvas != nullptr) {
+        canvas->setGameInProgress(true);
+    }
+    settleHeldOn(pile);
+    return true;
+}
+
+bool Forty::moveHeldTo(int pile) {
+    bool moved = moveHeld(pile, "Sound: place card");
+    if (m_selectionHighlight != nullptr) {
+        m_selectionHighlight->setVisible(false);
+    }
+    if (moved) {
+        afterMove();
+    }
+    return moved;
+}
+
+bool Forty::moveHeldToPile(int pile) {
+    FennimoorCanvas* canvas = getCanvas();
+    if (!moveHeld(pile, "Sound: pick up card")) {
+        return false;
+    }
+    if (isPileComplete(pile)) {
+        sparkleFoundation(pile);
+        // Over the pile itself, not where its last card still flies from.
+        sprite::SpriteBase* sparkle = getSprite("icardsparkle_foundationcomplete");
+        if (sparkle != nullptr) {
+            int x = 0;
+            int y = 0;
+            placeOf(pile, 12, x, y);
+            sparkle->setLocation(x + getCardWidth() / 2 - sparkle->getWidth() / 2,
+                                 y + getCardHeight() / 2 - sparkle->getHeight() / 2);
+        }
+    }
+    if (canvas != nullptr && !canvas->isGameWon() && !canvas->isGameLost()) {
+        canvas->setState(FennimoorCanvas::STATE_PLAYING);
+    }
+    afterMove();
+    return true;
+}
+
+void Forty::endCardMove() {
+    FennimoorCanvas* canvas = getCanvas();
+    if (m_selectionHighlight != nullptr) {
+        m_selectionHighlight->setVisible(false);
+    }
+    if (canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
+        for (int i = 0; i < m_heldCards.size(); ++i) {
+            auto* card = static_cast<sprite::RotateCardSprite*>(m_heldCards.elementAt(i));
+            card->setShadow(0, 0, 0, 0);
+            placeCardSprite(card, true);
+            add(card);
+        }
+        post(canvas, 1, "Sound: place card");
+        m_heldCards.removeAllElements();
+        canvas->setState(FennimoorCanvas::STATE_PLAYING);
+    }
+    m_heldCards.removeAllElements();
+}
+
+bool Forty::dropHeldCards(window::Event* event) {
+    FortyState* state = getFortyState();
+    if (state == nullptr || !hasHeldCards()) {
+        return CardGame::dropHeldCards(event);
+    }
+    int held = m_heldCards.size();
+    if ((held == 1 && m_pressCount >= 2) || isAutoplayOn()) {
+        m_pressCount = 0;
+        for (int pile = FortyState::FIRST_FOUNDATION; pile <= FortyState::LAST_FOUNDATION; ++pile) {
+            if (moveHeldToPile(pile)) {
+                return true;
+            }
+        }
+    }
+    int target = -1;
+    for (int pile = 0; pile < PILE_COUNT && target < 0; ++pile) {
+        if (rateTarget(pile, event->x, event->y) == RATING_TAKEN &&
+            (pile == m_dragSource || state->canMove(m_dragSource, pile, held))) {
+            target = pile;
+        }
+    }
+    if (target >= 0 && target != FortyState::DISCARD && moveHeldTo(target)) {
+        return true;
+    }
+    endCardMove();
+    return true;
+}
+
+int Forty::mousePressed(window::Event* event) {
+    FennimoorCanvas* canvas = getCanvas();
+    FortyState* state = getFortyState();
+    if (!isVisible() || canvas == nullptr || state == nullptr || isOverPopUpMenu(event)) {
+        return CardGame::mousePressed(event);
+    }
+    m_pressCount = event->count;
+    if (canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING && hasHeldCards()) {
+        // Cards picked up by a click: the next press puts them down, the right button back.
+        CardGame::mousePressed(event);
+        if ((event->modifiers & kRightButton) == 0) {
+            dropHeldCards(event);
+        } else {
+            endCardMove();
+        }
+        return CONSUMED;
+    }
+    if (canvas->getState() != FennimoorCanvas::STATE_PLAYING) {
+        return CardGame::mousePressed(event);
+    }
+    sprite::RotateCardSprite* hit = nullptr;
+    // The topmost card under the pointer decides.
+    for (int i = getChildren()->size() - 1; i >= 0 && hit == nullptr; --i) {
+        auto* child = static_cast<sprite::SpriteBase*>(getChildren()->elementAt(i));
+        if (child->isInstanceOf("RotateCardSprite") && child->isVisible() &&
+            child->contains(event->x, event->y) && !isHeld(child)) {
+            hit = static_cast<sprite::RotateCardSprite*>(child);
+        }
+    }
+    int answer = CardGame::mousePressed(event);
+    recordPress(event);
+    // The release is timed by its event's own stamp: the press must be too, or a press handled
+    // a little late makes every quick click look like a drag.
+    m_pressTime = event->when;
+    if (hit == nullptr || hit->pile < 0 || hit->pile >= PILE_COUNT) {
+        return answer;
+    }
+    int pile = hit->pile;
+    int size = state->getPileSize(pile);
+    if (hit->index < 0 || hit->index >= size || size - hit->index > state->movableCount(pile)) {
+        return answer; // a card below the top, or a foundation card
+    }
+    canvas->setGameInProgress(true);
+    if (pile == FortyState::STOCK) {
+        turnStockCards();
+        state->findMoves();
+        return CONSUMED;
+    }
+    pickUpCards(pile, hit->index);
+    if (m_pressCount > 1 && m_heldCards.size() == 1) {
+        m_pressCount = 0;
+        for (int f = FortyState::FIRST_FOUNDATION; f <= FortyState::LAST_FOUNDATION; ++f) {
+            if (moveHeldToPile(f)) {
+                break;
+            }
+        }
+    }
+    layoutHeldCards(event);
+    canvas->updateUndoButton();
+    return CONSUMED;
+}
+
+bool Forty::mouseMoved(window::Event* event) {
+    if (!hasHeldCards()) {
+        return CardGame::mouseMoved(event);
+    }
+    bool answer = CardGame::mouseMoved(event);
+    FortyState* state = getFortyState();
+    int pile = -1;
+    int index = -1;
+    bool overTop = state != nullptr && cardAtPoint(pile, index, event->x, event->y) &&
+                   pile != FortyState::STOCK && pile != FortyState::DISCARD &&
+                   getCardSprite(index)->index == state->getPileSize(pile) - 1;
+    if (overTop) {
+        for (int i = 0; i < m_heldCards.size(); ++i) {
+            add(static_cast<sprite::SpriteBase*>(m_heldCards.elementAt(i)));
+        }
+    } else if (m_selectionHighlight != nullptr) {
+        m_selectionHighlight->setVisible(false);
+    }
+    return answer;
+}
+
+bool Forty::autoplayStep() {
+    FennimoorCanvas* canvas = getCanvas();
+    FortyState* state = getFortyState();
+    if (canvas == nullptr || state == nullptr) {
+        return false;
+    }
+    sprite::SpriteBase* sign = canvas->getAutoplaySign();
+    if (sign != nullptr) {
+        sign->setVisible(true);
+    }
+    if (m_selectionHighlight != nullptr) {
+        m_selectionHighlight->setVisible(false);
+    }
+    if (canvas->getState() != FennimoorCanvas::STATE_PLAYING) {
+        return false;
+    }
+    // From the pile after the last one that played, round to the start once.
+    int start = m_autoplayStart;
+    for (int round = 0; round < 2; ++round) {
+        for (int from = start; from < PILE_COUNT; ++from) {
+            if (from == FortyState::STOCK) {
+                continue;
+            }
+            for (int to = FortyState::FIRST_FOUNDATION; to <= FortyState::LAST_FOUNDATION; ++to) {
+                if (!state->canMove(from, to, 1)) {
+                    continue;
+                }
+                sprite::RotateCardSprite* card = spriteAt(from, state->getPileSize(from) - 1);
+                m_dragSource = from;
+                m_heldCards.removeAllElements();
+                if (card != nullptr) {
+                    m_heldCards.addElement(card);
+                }
+                canvas->setGameInProgress(true);
+                moveHeldToPile(to);
+                if (card != nullptr) {
+                    add(card);
+                }
+                post(canvas, kAutoplayDelay, "Autoplay");
+                post(canvas, 1, "Sound: autoplay");
+                m_autoplayStart = from;
+                post(canvas, kUpdateDelay, "UpdateCardsToState");
+                return true;
+            }
+        }
+        if (start == 0) {
+            break;
+        }
+        start = 0;
+        m_autoplayStart = 0;
+    }
+    return false;
+}
