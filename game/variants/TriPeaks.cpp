@@ -260,10 +260,20 @@ bool TriPeaks::tick(int frame, util::Rectangle* outBounds, util::Region* region)
     return tickCardTable(frame, outBounds, region);
 }
 
+void TriPeaks::showSlots() {
+    sprite::SpriteBase* slots = getSprite("itripeaksslots");
+    FennimoorCanvas* canvas = getCanvas();
+    if (slots != nullptr && canvas != nullptr) {
+        // The challenges get the same picture from the canvas, under the table.
+        slots->setVisible(*FennimoorCanvas::boardPictureName(canvas->getCurrentId()) == 0);
+    }
+}
+
 void TriPeaks::startDealing() {
     if (!enterDealing()) {
         return;
     }
+    showSlots();
     m_firstTurnPending = false;
     for (int pile = TriPeaksState::FIRST_PLACE; pile <= TriPeaksState::LAST_PLACE; ++pile) {
         addDealEntry(pile, 0);
@@ -413,6 +423,7 @@ bool TriPeaks::resumeGame() {
         canvas->showPlayTable();
         canvas->showGameTable();
         createCardSprites(m_decksToShow);
+        showSlots();
         m_firstTurnPending = false;
         TriPeaksState* state = getTriPeaksState();
         state->updateFaceDown();

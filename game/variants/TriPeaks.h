@@ -110,6 +110,8 @@ protected:
     // The pop-up menus lie over the table's corner; a press on them is theirs.
     bool isOverPopUpMenu(window::Event* event) const;
     bool isOverStock(int x, int y) const;
+    // The layout's own pile slots, shown where the canvas lays no board under the game.
+    void showSlots();
 
     struct PileRect {
         bool bound;
