@@ -6,6 +6,7 @@
 #include "game/shell/MessageLoop.h"
 #include "game/shell/MyFrame.h"
 #include "game/variants/Klondike.h"
+#include "game/variants/KlondikeDoubleDecker.h"
 #include "game/variants/TriPeaks.h"
 #include "lang/Exception.h"
 #include "lang/ResourceFile.h"
@@ -53,6 +54,7 @@ int main() {
     sprite::placeAllLayerGlobals(table);
     placeGameUnitGlobals(table);
     placeKlondikeGlobals(table);
+    placeKlondikeDoubleDeckerGlobals(table);
     placeTriPeaksGlobals(table);
     lang::startGlobals();
     return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
