@@ -4,6 +4,7 @@
 // checked against the position after each of them.
 #include "game/variants/KlondikeDoubleDecker.h"
 
+#include "sprite/ButtonMixin.h"
 #include "tests/variants/KlondikePlayer.h"
 #include "tests/variants/KlondikeTableFixture.h"
 
@@ -22,7 +23,7 @@ protected:
     static void SetUpTestSuite() {
         table = new lang::StartupTable();
         sprite::placeAllLayerGlobals(*table);
-        placeDealerGlobals(*table);
+        placeGameUnitGlobals(*table);
         placeKlondikeGlobals(*table);
         placeKlondikeDoubleDeckerGlobals(*table);
         table->buildAll();
@@ -78,6 +79,18 @@ TEST_F(KlondikeDoubleDeckerTest, DealsTwoDecksOnNineColumnsWithTheSmallCards) {
     EXPECT_TRUE(spritesAgree());
     deal(8, true);
     EXPECT_TRUE(spritesAgree());
+
+    // A turn of the stock can be taken back at once: the console's undo button says so.
+    sprite::DialogSprite* console = canvas->getConsoleDialog();
+    ASSERT_NE(console, nullptr);
+    console->setVisible(true);
+    auto* undo = dynamic_cast<sprite::ButtonMixin*>(console->getSprite("btn_undo"));
+    ASSERT_NE(undo, nullptr);
+    canvas->updateUndoButton();
+    EXPECT_EQ(undo->getState(), sprite::ButtonMixin::DISABLED);
+    click(pilePoint(KlondikeState::STOCK).first, pilePoint(KlondikeState::STOCK).second);
+    EXPECT_EQ(state()->getPileSize(KlondikeState::DISCARD), 1);
+    EXPECT_NE(undo->getState(), sprite::ButtonMixin::DISABLED);
 }
 
 TEST_F(KlondikeDoubleDeckerTest, PlaysByDragsClicksAndADoubleClickAndTakesBack) {
