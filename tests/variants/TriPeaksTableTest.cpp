@@ -54,6 +54,8 @@ TEST_F(TriPeaksTableTest, ChosenOnTheMenuDealtPlayedByClicksUndoneLeftAndResumed
     choose("bStartGame_TriPeaks");
     EXPECT_EQ(canvas->getCurrentId(), 4);
     EXPECT_FALSE(menu->isVisible());
+    // The plain game draws its own slots; no board lies under it.
+    ASSERT_NE(game->getSprite("itripeaksslots"), nullptr);
     dealFromInstructions(kSeed);
     TriPeaksState* dealt = tripeaks_fixture::deal(kSeed);
     for (int pile = TriPeaksState::FIRST_PLACE; pile <= TriPeaksState::LAST_PLACE; ++pile) {
@@ -65,6 +67,7 @@ TEST_F(TriPeaksTableTest, ChosenOnTheMenuDealtPlayedByClicksUndoneLeftAndResumed
     EXPECT_EQ(state()->getUndoCount(), 1);
     EXPECT_FALSE(game->isFirstTurnPending());
     EXPECT_TRUE(spritesAgree());
+    EXPECT_TRUE(game->getSprite("itripeaksslots")->isVisible());
 
     // A click on a covered card and on the discard does nothing.
     std::string before = tripeaks_fixture::text(*state(), true);
@@ -179,6 +182,7 @@ TEST_F(TriPeaksTableTest, FaceDownChallengeTurnsPlacesAsTheirCoversGo) {
         EXPECT_EQ(state()->getShownValue(pile, 0) == -1, pile < 20) << pile;
     }
     EXPECT_TRUE(spritesAgree());
+    EXPECT_FALSE(game->getSprite("itripeaksslots")->isVisible()) << "the canvas lays the board";
     // Play until some place of the upper rows has turned up.
     for (int step = 0; step < 60 && !canvas->isGameLost() && !canvas->isGameWon(); ++step) {
         int pile = playablePlace(state());
@@ -227,6 +231,49 @@ TEST_F(TriPeaksTableTest, ClearingThePeaksWinsAndAnEmptyStockWithoutAMoveLoses) 
         EXPECT_EQ(canvas->isGameWon(), c.won);
         EXPECT_EQ(canvas->isGameLost(), c.lost);
     }
+}
+
+TEST_F(TriPeaksTableTest, NoUndoChallengeHidesTheUndoButton) {
+    lang::String name = FennimoorCanvas::makeChallengeName(28);
+    choose(name.getBytes());
+    dealFromInstructions(kSeed);
+    clickPile(TriPeaksState::STOCK);
+    ASSERT_EQ(state()->getUndoCount(), 2);
+    sprite::SpriteBase* undo = canvas->getConsoleDialog()->getSprite("btn_undo");
+    ASSERT_NE(undo, nullptr);
+    EXPECT_FALSE(undo->isVisible());
+}
+
+TEST_F(TriPeaksTableTest, BeatTheClockLosesWhenTheClockRunsOut) {
+    lang::String name = FennimoorCanvas::makeChallengeName(29);
+    choose(name.getBytes());
+    ASSERT_EQ(canvas->getCurrentId(), 29);
+    dealFromInstructions(kSeed);
+    state()->setClock(2);
+    for (int i = 0; i < 40 && !canvas->isGameLost(); ++i) {
+        clock.advanceMilliseconds(500);
+        frame();
+    }
+    EXPECT_TRUE(canvas->isGameLost());
+    EXPECT_LE(state()->getClock(), 0);
+}
+
+TEST_F(TriPeaksTableTest, NoWrappingChallengeTakesNoAceOnAKing) {
+    lang::String name = FennimoorCanvas::makeChallengeName(32);
+    choose(name.getBytes());
+    ASSERT_EQ(canvas->getCurrentId(), 32);
+    dealFromInstructions(kSeed);
+    std::string error;
+    ASSERT_TRUE(PositionText::parse("0: -4c\n1: Kd\n20: Ah\n21: Qs\n", *state(),
+                                    state()->getFormat(), &error))
+        << error;
+    state()->buildMoveTable();
+    game->rebuildCardSprites();
+    clickPile(20);
+    EXPECT_EQ(state()->getPileSize(20), 1) << "no wrap from King to Ace";
+    clickPile(21);
+    EXPECT_EQ(state()->getPileSize(21), 0);
+    EXPECT_TRUE(spritesAgree());
 }
 
 } // namespace
