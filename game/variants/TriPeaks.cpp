@@ -49,7 +49,7 @@ const int kStockStep = 3;
 
 } // namespace
 
-TriPeaks::TriPeaks() : m_deckSeed(0), m_firstTurnPending(false) {
+TriPeaks::TriPeaks() : m_deckSeed(0), m_firstTurnPending(false), m_queuedStockClicks(0) {
     for (PileRect& rect : m_pileRects) {
         rect = PileRect{false, 0, 0, 0, 0};
     }
@@ -275,6 +275,7 @@ void TriPeaks::startDealing() {
     }
     showSlots();
     m_firstTurnPending = false;
+    m_queuedStockClicks = 0;
     for (int pile = TriPeaksState::FIRST_PLACE; pile <= TriPeaksState::LAST_PLACE; ++pile) {
         addDealEntry(pile, 0);
     }
@@ -425,6 +426,7 @@ bool TriPeaks::resumeGame() {
         createCardSprites(m_decksToShow);
         showSlots();
         m_firstTurnPending = false;
+        m_queuedStockClicks = 0;
         TriPeaksState* state = getTriPeaksState();
         state->updateFaceDown();
         rebuildCardSprites();

@@ -124,6 +124,8 @@ protected:
     int m_deckSeed;
     // The deal is over and its first stock card not yet turned.
     bool m_firstTurnPending;
+    // Clicks on the stock whose turn is still to come.
+    int m_queuedStockClicks;
 };
 
 // Places TriPeaks' class object at its position of the second start-up run.

@@ -83,6 +83,7 @@ int TriPeaks::mousePressed(window::Event* event) {
         return result;
     }
     if (isOverStock(event->x, event->y) && state->getPileSize(TriPeaksState::STOCK) > 0) {
+        ++m_queuedStockClicks;
         post(canvas, 1, kTurnEvent);
         return CONSUMED;
     }
@@ -214,12 +215,18 @@ int TriPeaks::onNamedEvent(lang::String* eventName) {
         // The record is the empty one unless a move was made and the game is not lost.
         saveGameInProgress();
     } else if (eventName->equals(kTurnEvent)) {
-        // The deal's own turn is spent once the discard holds a card.
-        bool first = m_firstTurnPending;
-        m_firstTurnPending = false;
+        // Each click turns a card; the deal's own turn only starts an empty discard, so a click
+        // in the frames before it does not turn a second card.
         TriPeaksState* state = getTriPeaksState();
-        if (!first || (state != nullptr && state->getPileSize(TriPeaksState::DISCARD) == 0)) {
+        if (m_queuedStockClicks > 0) {
+            --m_queuedStockClicks;
             turnStockCard();
+        } else {
+            bool first = m_firstTurnPending;
+            m_firstTurnPending = false;
+            if (!first || (state != nullptr && state->getPileSize(TriPeaksState::DISCARD) == 0)) {
+                turnStockCard();
+            }
         }
     } else if (eventName->equals(kUpdateEvent)) {
         if (ChallengeLadder::isFaceDownChallenge(canvas->getCurrentId()) &&

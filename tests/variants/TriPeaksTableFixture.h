@@ -141,7 +141,7 @@ protected:
 
     TriPeaksState* state() { return game->getTriPeaksState(); }
 
-    void click(int x, int y) {
+    void press(int x, int y) {
         auto* down = new window::Event(canvas, window::Event::MOUSE_DOWN, nullptr);
         down->x = x;
         down->y = y;
@@ -149,6 +149,10 @@ protected:
         down->count = 1;
         game->mousePressed(down);
         down->release();
+    }
+
+    void click(int x, int y) {
+        press(x, y);
         clock.advanceMilliseconds(50);
         auto* up = new window::Event(canvas, window::Event::MOUSE_UP, nullptr);
         up->x = x;

@@ -233,6 +233,34 @@ TEST_F(TriPeaksTableTest, ClearingThePeaksWinsAndAnEmptyStockWithoutAMoveLoses) 
     }
 }
 
+// A click on the stock in the frames between the deal's end and its own first turn turns one
+// card, and the deal's turn then turns none: the discard starts with one card either way.
+TEST_F(TriPeaksTableTest, AStockClickBeforeTheDealsOwnTurnTurnsOnlyOneCard) {
+    choose("bStartGame_TriPeaks");
+    game->setDeckSeed(kSeed);
+    sendEvent("Start game");
+    for (int i = 0; i < 600 && canvas->getState() == FennimoorCanvas::STATE_DEALING; ++i) {
+        frame();
+    }
+    ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
+    ASSERT_TRUE(game->isFirstTurnPending());
+    ASSERT_EQ(state()->getPileSize(TriPeaksState::DISCARD), 0);
+    int x = 0;
+    int y = 0;
+    game->placeOf(TriPeaksState::STOCK, 0, x, y);
+    press(x + 10, y + 10);
+    frame();
+    frame();
+    EXPECT_EQ(state()->getPileSize(TriPeaksState::DISCARD), 1) << "the click's turn";
+    for (int i = 0; i < 30; ++i) {
+        frame();
+    }
+    EXPECT_FALSE(game->isFirstTurnPending());
+    EXPECT_EQ(state()->getPileSize(TriPeaksState::DISCARD), 1);
+    EXPECT_EQ(state()->getUndoCount(), 1);
+    EXPECT_TRUE(spritesAgree());
+}
+
 TEST_F(TriPeaksTableTest, NoUndoChallengeHidesTheUndoButton) {
     lang::String name = FennimoorCanvas::makeChallengeName(28);
     choose(name.getBytes());
