@@ -15,6 +15,8 @@
 #include "game/variants/Addiction.h"
 #include "game/variants/Klondike.h"
 #include "game/variants/LaBelleLucie.h"
+#include "game/variants/KlondikeDoubleDecker.h"
+#include "game/variants/TriPeaks.h"
 #include "lang/Exception.h"
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
@@ -69,6 +71,8 @@ int main() {
     placeLaBelleLucieGlobals(table);
     placeAddictionGlobals(table);
     placeFortyGlobals(table);
+    placeKlondikeDoubleDeckerGlobals(table);
+    placeTriPeaksGlobals(table);
     lang::startGlobals();
     return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
 }

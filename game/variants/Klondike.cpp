@@ -64,11 +64,11 @@ KlondikeState* Klondike::getKlondikeState() const {
 void Klondike::childrenLoaded(sprite::DataLoader* nested) {
     CardGame::childrenLoaded(nested);
     readLayoutNumbers(nested, LayoutNumberCount);
-    for (int pile = 0; pile < RECT_COUNT; ++pile) {
-        sprite::SpriteBase* rect = getSprite(PILE_RECT_NAMES[pile]);
+    for (int pile = 0; pile < getPileRectCount() && pile < MAX_RECT_COUNT; ++pile) {
+        sprite::SpriteBase* rect = getSprite(getPileRectName(pile));
         if (rect == nullptr) {
             OutputDebugStringA(
-                (std::string("Klondike: no pile rectangle \"") + PILE_RECT_NAMES[pile] + "\"\n")
+                (std::string("Klondike: no pile rectangle \"") + getPileRectName(pile) + "\"\n")
                     .c_str());
             continue;
         }
@@ -92,7 +92,8 @@ void Klondike::childrenLoaded(sprite::DataLoader* nested) {
 }
 
 bool Klondike::getPileRect(int pile, int& left, int& top, int& width, int& height) const {
-    if (pile < 0 || pile >= RECT_COUNT || !m_pileRects[pile].bound) {
+    if (pile < 0 || pile >= getPileRectCount() || pile >= MAX_RECT_COUNT ||
+        !m_pileRects[pile].bound) {
         return false;
     }
     const PileRect& rect = m_pileRects[pile];
@@ -115,18 +116,7 @@ void Klondike::placeOf(int pile, int index, int& x, int& y) {
     int count = state != nullptr ? state->getPileSize(pile) : index + 1;
     if (state != nullptr ? state->isTableau(pile) : pile >= 6) {
         int faceUp = state != nullptr ? std::min(state->firstFaceUpIndex(pile), count) : 0;
-        int down = FACE_DOWN_STEP;
-        int up = FACE_UP_STEP;
-        if (count * FACE_UP_STEP > COLUMN_HEIGHT) {
-            do {
-                if (down > 4) {
-                    --down;
-                } else {
-                    --up;
-                }
-            } while (faceUp * down + (count - faceUp) * up > COLUMN_HEIGHT && up > 1);
-        }
-        y += index < faceUp ? index * down : faceUp * down + (index - faceUp) * up;
+        y += columnOffset(count, faceUp, index, FACE_DOWN_STEP, FACE_UP_STEP, COLUMN_HEIGHT);
     } else if (pile == KlondikeState::DISCARD) {
         x += index / 3;
         if (count >= 3 && index > count - 4) {
@@ -138,6 +128,22 @@ void Klondike::placeOf(int pile, int index, int& x, int& y) {
         x += index / 3;
         y -= index / 3;
     }
+}
+
+int Klondike::columnOffset(int count, int faceDown, int index, int downStep, int upStep,
+                           int height) {
+    int down = downStep;
+    int up = upStep;
+    if (count * upStep > height) {
+        do {
+            if (down > 4) {
+                --down;
+            } else {
+                --up;
+            }
+        } while (faceDown * down + (count - faceDown) * up > height && up > 1);
+    }
+    return index < faceDown ? index * down : faceDown * down + (index - faceDown) * up;
 }
 
 void Klondike::placeCardSprite(sprite::RotateCardSprite* card, bool animate) {
@@ -244,10 +250,31 @@ void Klondike::followPosition(const std::vector<int>& before, bool animate) {
     }
     std::vector<bool> used(getCardSpriteCount(), false);
     std::vector<sprite::RotateCardSprite*> moved;
+    // With two decks every card is there twice: a card that stays where it was keeps its own
+    // sprite, so the twin's sprite is never taken from another pile.
+    std::vector<int> staying;
     for (int pile = state->m_firstPile; pile <= state->m_lastPile; ++pile) {
         for (int index = 0; index < state->getPileSize(pile); ++index) {
             int value = state->getCard(pile, index);
             int found = -1;
+            for (int i = 0; i < getCardSpriteCount() && found < 0; ++i) {
+                sprite::RotateCardSprite* card = getCardSprite(i);
+                if (!used[i] && before[i] == value && card->pile == pile && card->index == index &&
+                    !isHeld(card)) {
+                    found = i;
+                }
+            }
+            if (found >= 0) {
+                used[found] = true;
+            }
+            staying.push_back(found);
+        }
+    }
+    size_t next = 0;
+    for (int pile = state->m_firstPile; pile <= state->m_lastPile; ++pile) {
+        for (int index = 0; index < state->getPileSize(pile); ++index) {
+            int value = state->getCard(pile, index);
+            int found = staying[next++];
             for (int i = 0; i < getCardSpriteCount() && found < 0; ++i) {
                 if (!used[i] && before[i] == value && !isHeld(getCardSprite(i))) {
                     found = i;

@@ -26,6 +26,8 @@ public:
     // The layout rectangles of piles 0..12, in pile order.
     static const int RECT_COUNT = 13;
     static const char* const PILE_RECT_NAMES[RECT_COUNT];
+    // The most pile rectangles a Klondike table binds (the double decker's 19).
+    static const int MAX_RECT_COUNT = 19;
     // A pile's reference point lies this far left of and above its rectangle.
     static const int PILE_ORIGIN_DX = 35;
     static const int PILE_ORIGIN_DY = 50;
@@ -90,7 +92,10 @@ public:
     // The pile rectangle's left, top, width and height; false when the layout lacks it.
     bool getPileRect(int pile, int& left, int& top, int& width, int& height) const;
     // Where a card of the pile at that index is placed (its sprite's location).
-    void placeOf(int pile, int index, int& x, int& y);
+    virtual void placeOf(int pile, int index, int& x, int& y);
+    // The layout rectangles this table binds, in pile order.
+    virtual int getPileRectCount() const { return RECT_COUNT; }
+    virtual const char* getPileRectName(int pile) const { return PILE_RECT_NAMES[pile]; }
     // The sprite on the pile at that index, or null.
     sprite::RotateCardSprite* spriteAt(int pile, int index) const;
     // The next new deal uses a deck from this seed (0: a freshly seeded deck).
@@ -117,6 +122,11 @@ protected:
     void showFace(int spriteIndex, int shown, bool flip);
     // The pop-up menus lie over the table's corner; a press on them is theirs.
     bool isOverPopUpMenu(window::Event* event) const;
+    // How far down a column its card at index lies: face-down cards at downStep, face-up ones
+    // at upStep, both steps shortened (the face-down one first, down to 4) until the column
+    // keeps within height.
+    static int columnOffset(int count, int faceDown, int index, int downStep, int upStep,
+                            int height);
 
     struct PileRect {
         bool bound;
@@ -125,7 +135,7 @@ protected:
         int width;
         int height;
     };
-    PileRect m_pileRects[RECT_COUNT];
+    PileRect m_pileRects[MAX_RECT_COUNT];
     int m_originPile;
     int m_originIndex;
     int m_deckSeed;

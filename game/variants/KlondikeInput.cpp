@@ -104,6 +104,8 @@ void Klondike::clickStock() {
     followPosition(before, true);
     if (canvas != nullptr) {
         canvas->setGameInProgress(true);
+        // The table stays in its state, so nothing else tells the button the turn can be undone.
+        canvas->updateUndoButton();
     }
     checkEnd();
 }

@@ -1,0 +1,306 @@
+// TriPeaks' deal, cover relation, play rule, move table, stock, undo and end test.
+#include "game/variants/TriPeaksState.h"
+
+#include "game/shell/ChallengeLadder.h"
+#include "game/shell/GameContext.h"
+#include "lang/Integer.h"
+#include "platform/kernel/kernel.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const int kAce = 1;
+const int kKing = 13;
+
+// The two places covering each of the places 2..19, in pile order.
+const int kCovers[18][2] = {
+    {5, 6},   {7, 8},   {9, 10},  {11, 12}, {12, 13}, {14, 15}, {15, 16}, {17, 18}, {18, 19},
+    {20, 21}, {21, 22}, {22, 23}, {23, 24}, {24, 25}, {25, 26}, {26, 27}, {27, 28}, {28, 29},
+};
+
+int rankOf(int card) {
+    return card % 13 + 1;
+}
+
+bool isFaceDownGame() {
+    return ChallengeLadder::isFaceDownChallenge(GameContext::get().getCurrentId());
+}
+
+} // namespace
+
+TriPeaksState::TriPeaksState(sprite::User* settings) : SolitaireState(settings), m_playable(false) {
+    m_decks = 1;
+    initPiles(STOCK, LAST_PLACE);
+    for (auto& row : m_moveTable) {
+        for (int& entry : row) {
+            entry = NO_MOVE;
+        }
+    }
+}
+
+void TriPeaksState::addCardToPile(int pile, int card) {
+    lang::Integer* boxed = new lang::Integer(card);
+    m_cardLists[pile]->addElement(boxed);
+    boxed->release();
+}
+
+void TriPeaksState::deal() {
+    clearUndoList();
+    SolitaireState::deal();
+    initPiles(STOCK, LAST_PLACE);
+    if (m_deck == nullptr) {
+        newDeck(GameContext::get().getCurrentId());
+    }
+    bool faceDown = isFaceDownGame();
+    int total = m_decks * 52;
+    int dealt = 0;
+    for (int pile = FIRST_PLACE; pile <= LAST_PLACE && dealt < total; ++pile, ++dealt) {
+        int card = m_deck->nextCard();
+        addCardToPile(pile, card);
+        addShownValue(pile, faceDown && pile < FIRST_OPEN_PLACE ? -1 : card);
+    }
+    for (int i = 0; i < STOCK_CARDS && dealt < total; ++i, ++dealt) {
+        addCardToPile(STOCK, m_deck->nextCard());
+        addShownValue(STOCK, -1);
+    }
+    m_playable = false;
+}
+
+SolitaireState* TriPeaksState::clone() const {
+    TriPeaksState* copy = new TriPeaksState(m_settings);
+    copy->m_decks = m_decks;
+    copy->copyPositionFrom(this, STOCK, LAST_PLACE);
+    copy->m_playable = m_playable;
+    std::memcpy(copy->m_moveTable, m_moveTable, sizeof(m_moveTable));
+    return copy;
+}
+
+bool TriPeaksState::afterDeal() {
+    if (getPileSize(DISCARD) != 0) {
+        return false;
+    }
+    return turnStock();
+}
+
+bool TriPeaksState::coversOf(int pile, int& first, int& second) {
+    if (pile < FIRST_PLACE || pile >= FIRST_OPEN_PLACE) {
+        return false;
+    }
+    first = kCovers[pile - FIRST_PLACE][0];
+    second = kCovers[pile - FIRST_PLACE][1];
+    return true;
+}
+
+bool TriPeaksState::isExposed(int pile) const {
+    if (pile < FIRST_PLACE || pile > LAST_PLACE) {
+        return false;
+    }
+    int first = 0;
+    int second = 0;
+    if (!coversOf(pile, first, second)) {
+        return true;
+    }
+    return getPileSize(first) == 0 && getPileSize(second) == 0;
+}
+
+bool TriPeaksState::canPlay(int pile) const {
+    int top = getTopCard(pile);
+    int discard = getTopCard(DISCARD);
+    if (top < 0 || discard < 0) {
+        return false;
+    }
+    int rank = rankOf(top);
+    int discardRank = rankOf(discard);
+    if (rank == discardRank + 1 || rank == discardRank - 1) {
+        return true;
+    }
+    if (ChallengeLadder::isNoWrappingChallenge(GameContext::get().getCurrentId())) {
+        return false;
+    }
+    return (discardRank == kKing && rank == kAce) || (discardRank == kAce && rank == kKing);
+}
+
+void TriPeaksState::takeTop(int pile, int& card, int& shown) {
+    int last = getPileSize(pile) - 1;
+    card = getCard(pile, last);
+    shown = getShownValue(pile, last);
+    m_cardLists[pile]->removeElementAt(last);
+    m_shownLists[pile]->removeElementAt(last);
+}
+
+void TriPeaksState::setShown(int pile, int index, int value) {
+    lang::Integer* boxed = new lang::Integer(value);
+    m_shownLists[pile]->setElementAt(boxed, index);
+    boxed->release();
+}
+
+bool TriPeaksState::turnStock() {
+    if (getPileSize(STOCK) == 0) {
+        return false;
+    }
+    int card;
+    int shown;
+    takeTop(STOCK, card, shown);
+    appendCard(DISCARD, card, card);
+    recordMove(STOCK, DISCARD, 1, true);
+    m_playable = false;
+    buildMoveTable();
+    return true;
+}
+
+void TriPeaksState::playCard(int pile) {
+    if (pile < FIRST_PLACE || pile > LAST_PLACE || getPileSize(pile) == 0) {
+        return;
+    }
+    int card;
+    int shown;
+    takeTop(pile, card, shown);
+    appendCard(DISCARD, card, card);
+    recordMove(pile, DISCARD, 1, true);
+    // The places it uncovered turn up at once in the face-down challenge.
+    updateFaceDown();
+}
+
+void TriPeaksState::updateFaceDown() {
+    if (isFaceDownGame()) {
+        for (int pile = FIRST_PLACE; pile <= LAST_PLACE; ++pile) {
+            if (getPileSize(pile) == 0) {
+                continue;
+            }
+            int shown = getShownValue(pile, 0);
+            bool exposed = isExposed(pile);
+            if (exposed && shown == -1) {
+                setShown(pile, 0, getCard(pile, 0));
+            } else if (!exposed && shown != -1) {
+                setShown(pile, 0, -1);
+            }
+        }
+    }
+    buildMoveTable();
+}
+
+void TriPeaksState::buildMoveTable() {
+    for (auto& row : m_moveTable) {
+        for (int& entry : row) {
+            entry = NO_MOVE;
+        }
+    }
+    m_playable = false;
+    if (getPileSize(STOCK) > 0) {
+        m_moveTable[STOCK][DISCARD] = getPileSize(STOCK);
+    }
+    for (int pile = FIRST_PLACE; pile <= LAST_PLACE; ++pile) {
+        if (getPileSize(pile) > 0 && isExposed(pile) && canPlay(pile)) {
+            traceMove(pile, DISCARD);
+            m_moveTable[pile][DISCARD] = 0;
+            m_playable = true;
+        }
+    }
+    for (int from = 0; from < PILE_COUNT; ++from) {
+        for (int to = 0; to < PILE_COUNT; ++to) {
+            if (m_moveTable[from][to] != NO_MOVE) {
+                char line[48];
+                std::snprintf(line, sizeof(line), " %d %d = %d\n", from, to, m_moveTable[from][to]);
+                OutputDebugStringA(line);
+            }
+        }
+    }
+}
+
+int TriPeaksState::getMove(int from, int to) const {
+    if (from < 0 || from >= PILE_COUNT || to < 0 || to >= PILE_COUNT) {
+        return NO_MOVE;
+    }
+    return m_moveTable[from][to];
+}
+
+bool TriPeaksState::undoLast() {
+    int records = getUndoCount();
+    if (records == 0) {
+        return false;
+    }
+    const Undo* record = getUndo(records - 1);
+    int from = record->m_from;
+    bool backToStock = from == STOCK;
+    bool backToPlace = from >= FIRST_PLACE && from <= LAST_PLACE && getPileSize(from) == 0;
+    // A record of another shape cannot be taken back; it is dropped so the rest still can.
+    if (record->m_to != DISCARD || getPileSize(DISCARD) == 0 || (!backToStock && !backToPlace)) {
+        m_undoList.removeElementAt(records - 1);
+        buildMoveTable();
+        return false;
+    }
+    if (record->m_flag != 0 && getPileSize(from) > 0) {
+        setShown(from, getPileSize(from) - 1, -1);
+    }
+    int card;
+    int shown;
+    takeTop(DISCARD, card, shown);
+    appendCard(from, card, backToStock ? -1 : card);
+    GameContext::get().setGameLost(false);
+    m_undoList.removeElementAt(records - 1);
+    // The places it covers again turn down in the face-down challenge.
+    updateFaceDown();
+    return true;
+}
+
+bool TriPeaksState::hasValidUndoList() const {
+    for (int i = 0; i < getUndoCount(); ++i) {
+        const Undo* record = getUndo(i);
+        bool fromOk = record->m_from == STOCK ||
+                      (record->m_from >= FIRST_PLACE && record->m_from <= LAST_PLACE);
+        if (!fromOk || record->m_to != DISCARD || record->m_count != 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TriPeaksState::arePlacesCleared() const {
+    for (int pile = FIRST_PLACE; pile <= LAST_PLACE; ++pile) {
+        if (getPileSize(pile) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TriPeaksState::checkEndGame() {
+    GameContext& context = GameContext::get();
+    if (context.areCardsMoving() && !m_changed) {
+        context.notifyIn(4, lang::String("Delay check for engame again"), 0);
+        return false;
+    }
+    if (!SolitaireState::checkEndGame()) {
+        return false;
+    }
+    int remaining = context.getRemainingReshuffles();
+    if (remaining >= 1) {
+        return false;
+    }
+    bool clockOut = getClock() == 0;
+    if (clockOut) {
+        setClock(-1);
+    }
+    if (arePlacesCleared()) {
+        context.setGameLost(false);
+        context.setGameWon(true);
+        ++m_wins;
+        return true;
+    }
+    if (clockOut || (getPileSize(STOCK) == 0 && !m_playable)) {
+        context.setGameLost(true);
+        context.setGameWon(false);
+        return true;
+    }
+    return false;
+}
+
+PositionFormat TriPeaksState::getFormat() const {
+    return {STOCK, LAST_PLACE, PositionFormat::CARD_AND_SHOWN, PositionFormat::FIVE_VALUES};
+}
+
+bool TriPeaksState::isInstanceOf(const char* className) const {
+    return std::strcmp(className, "TriPeaksState") == 0 || SolitaireState::isInstanceOf(className);
+}
