@@ -257,6 +257,10 @@ TEST_F(StageSound, ANewTableReleasesOnlyTheClipsItDrops) {
     EXPECT_TRUE(destroyed[1]);
     EXPECT_EQ(0, stage->rampingSounds.size());
     EXPECT_EQ(1, stage->sounds.length);
+    // The kept clip goes with the stage, which must happen while its flag is still in scope.
+    lang::safeRelease(stage);
+    stage = nullptr;
+    EXPECT_TRUE(destroyed[0]);
 }
 
 TEST_F(StageSound, SetImagesTakesTheClipsAndEmptiesBothStringTables) {
