@@ -170,16 +170,6 @@ void Forty::placeCardSprite(sprite::RotateCardSprite* card, bool animate) {
     card->setVisible(true);
 }
 
-sprite::RotateCardSprite* Forty::spriteAt(int pile, int index) const {
-    for (int i = 0; i < getCardSpriteCount(); ++i) {
-        sprite::RotateCardSprite* card = getCardSprite(i);
-        if (card != nullptr && card->pile == pile && card->index == index) {
-            return card;
-        }
-    }
-    return nullptr;
-}
-
 namespace {
 
 // The side a sprite ends on once a turn under way is over: true for the back.

@@ -91,8 +91,6 @@ public:
     void placeOf(int pile, int index, int& x, int& y);
     // The pile rectangle's left, top, width and height; false when the layout lacks it.
     bool getPileRect(int pile, int& left, int& top, int& width, int& height) const;
-    // The sprite on the pile at that index, or null.
-    sprite::RotateCardSprite* spriteAt(int pile, int index) const;
     // The next new deal uses a deck from this seed (0: a freshly seeded deck).
     void setDeckSeed(int seed) { m_deckSeed = seed; }
     int getDragSource() const { return m_dragSource; }
@@ -110,7 +108,6 @@ protected:
     // The held cards onto the pile by the rules, the sound posted and the sprites settled;
     // false when the move is refused (the cards stay held).
     bool moveHeld(int pile, const char* sound);
-    bool isOverPopUpMenu(window::Event* event) const;
 
     int m_pileX[PILE_COUNT];
     int m_pileY[PILE_COUNT];

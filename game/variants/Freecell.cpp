@@ -157,16 +157,6 @@ void Freecell::placeAllCardSprites() {
     }
 }
 
-sprite::RotateCardSprite* Freecell::spriteAt(int pile, int index) const {
-    for (int i = 0; i < getCardSpriteCount(); ++i) {
-        sprite::RotateCardSprite* card = getCardSprite(i);
-        if (card != nullptr && card->pile == pile && card->index == index) {
-            return card;
-        }
-    }
-    return nullptr;
-}
-
 void Freecell::rebuildCardSprites() {
     FreecellState* state = getFreecellState();
     if (state == nullptr) {

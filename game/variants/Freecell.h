@@ -90,7 +90,6 @@ public:
     bool getPileRect(int pile, int& left, int& top, int& width, int& height) const;
     // Where a card of the pile at that index is placed (its sprite's location).
     void placeOf(int pile, int index, int& x, int& y);
-    sprite::RotateCardSprite* spriteAt(int pile, int index) const;
     // The next new deal uses a deck from this seed (0: a freshly seeded deck).
     void setDeckSeed(int seed) { m_deckSeed = seed; }
     int getSourcePile() const { return m_sourcePile; }
@@ -102,7 +101,6 @@ protected:
     void landHeldCards(int pile, const char* sound);
     // The end test, and state 11 when the game goes on.
     bool checkEnd();
-    bool isOverPopUpMenu(window::Event* event) const;
     // The layout's board where the canvas shows none for the running id, or where the running
     // challenge has a table of its own.
     void showOwnBoard();

@@ -23,17 +23,6 @@ void post(FennimoorCanvas* canvas, int delay, const char* name) {
 
 } // namespace
 
-bool Freecell::isOverPopUpMenu(window::Event* event) const {
-    FennimoorCanvas* canvas = getCanvas();
-    sprite::SpriteBase* menus[] = {canvas->getPopUpMenu(), canvas->getChallengePopUpMenu()};
-    for (sprite::SpriteBase* menu : menus) {
-        if (menu != nullptr && menu->isVisible() && menu->contains(event->x, event->y)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool Freecell::checkEnd() {
     FreecellState* state = getFreecellState();
     FennimoorCanvas* canvas = getCanvas();

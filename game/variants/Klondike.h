@@ -96,8 +96,6 @@ public:
     // The layout rectangles this table binds, in pile order.
     virtual int getPileRectCount() const { return RECT_COUNT; }
     virtual const char* getPileRectName(int pile) const { return PILE_RECT_NAMES[pile]; }
-    // The sprite on the pile at that index, or null.
-    sprite::RotateCardSprite* spriteAt(int pile, int index) const;
     // The next new deal uses a deck from this seed (0: a freshly seeded deck).
     void setDeckSeed(int seed) { m_deckSeed = seed; }
     int getOriginPile() const { return m_originPile; }
@@ -116,12 +114,6 @@ protected:
     void followPosition(const std::vector<int>& before, bool animate);
     // The end test, and state 11 when the game goes on.
     bool checkEnd();
-    // The side the card ends on once a turn under way is over.
-    bool isCardShowingBack(sprite::RotateCardSprite* card) const;
-    // showCard, with a turn under way made to end on the side asked for.
-    void showFace(int spriteIndex, int shown, bool flip);
-    // The pop-up menus lie over the table's corner; a press on them is theirs.
-    bool isOverPopUpMenu(window::Event* event) const;
     // How far down a column its card at index lies: face-down cards at downStep, face-up ones
     // at upStep, both steps shortened (the face-down one first, down to 4) until the column
     // keeps within height.

@@ -171,16 +171,6 @@ void LaBelleLucie::placeCardSprite(sprite::RotateCardSprite* card, bool animate)
     CardPlacement::moveCard(card, x, y, animate);
 }
 
-sprite::RotateCardSprite* LaBelleLucie::spriteAt(int pile, int index) const {
-    for (int i = 0; i < getCardSpriteCount(); ++i) {
-        sprite::RotateCardSprite* card = getCardSprite(i);
-        if (card != nullptr && card->pile == pile && card->index == index) {
-            return card;
-        }
-    }
-    return nullptr;
-}
-
 void LaBelleLucie::syncCardSprites() {
     LaBelleLucieState* state = getLaBelleLucieState();
     if (state == nullptr) {

@@ -80,8 +80,6 @@ public:
     bool getPileRect(int pile, int& left, int& top, int& width, int& height) const;
     // Where a card of the pile at that index is placed (its sprite's location).
     void placeOf(int pile, int index, int& x, int& y);
-    // The sprite on the pile at that index, or null.
-    sprite::RotateCardSprite* spriteAt(int pile, int index) const;
     // 100 when a drop at (x, y) lands on the pile, -1 when not.
     int rateDropTarget(int pile, int x, int y);
     // The next new deal uses a deck from this seed (0: a freshly seeded deck).
@@ -103,8 +101,6 @@ protected:
     // The console's reshuffle button shimmers while no move is left (never in a lost game).
     void updateShimmer();
     void setShimmer(bool on);
-    // The pop-up menus lie over the table's corner; a press on them is theirs.
-    bool isOverPopUpMenu(window::Event* event) const;
     // The sprites the redeal deals come first: those of the cards that stay on the foundations
     // are moved to the end of the sprite array, so the deal never takes them.
     void keepFoundationSpritesLast();

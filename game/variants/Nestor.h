@@ -93,7 +93,6 @@ private:
     void pickUpTopCard(int pile, window::Event* event);
     bool checkEnd();
     void showOwnBoard();
-    bool isOverPopUpMenu(window::Event* event) const;
     void sameDeal();
 
     struct PileRect {

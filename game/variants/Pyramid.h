@@ -105,7 +105,6 @@ private:
     void updateCardsToState();
     // The layout's own board picture is shown only where the canvas lays none under the table.
     void showOwnBoard();
-    bool isOverPopUpMenu(window::Event* event) const;
     void sameDeal();
 
     struct PileRect {

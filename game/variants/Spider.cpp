@@ -193,36 +193,6 @@ void Spider::placeCardSprite(sprite::RotateCardSprite* card, bool animate) {
     card->setVisible(true);
 }
 
-sprite::RotateCardSprite* Spider::spriteAt(int pile, int index) const {
-    for (int i = 0; i < getCardSpriteCount(); ++i) {
-        sprite::RotateCardSprite* card = getCardSprite(i);
-        if (card != nullptr && card->pile == pile && card->index == index) {
-            return card;
-        }
-    }
-    return nullptr;
-}
-
-bool Spider::isCardShowingBack(sprite::RotateCardSprite* card) const {
-    bool turning =
-        card->isFlipping() && card->getFlipStep() <= sprite::RotateCardSprite::TurnFaceStep;
-    return (turning ? card->getPendingColumn() : card->getColumn()) == 0;
-}
-
-void Spider::showFace(int spriteIndex, int shown, bool flip) {
-    sprite::RotateCardSprite* card = getCardSprite(spriteIndex);
-    if (card == nullptr) {
-        return;
-    }
-    showCard(spriteIndex, shown, flip && shown >= 0);
-    // A turn still under way would put its face up at its middle: it must end on this side.
-    bool turning =
-        card->isFlipping() && card->getFlipStep() <= sprite::RotateCardSprite::TurnFaceStep;
-    if (turning && !(flip && shown >= 0)) {
-        card->turnOver(shown < 0 ? card->getRow() : shown / 13, shown < 0 ? 0 : shown % 13 + 1);
-    }
-}
-
 void Spider::rebuildCardSprites() {
     SpiderState* state = getSpiderState();
     if (state == nullptr) {

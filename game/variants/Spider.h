@@ -83,8 +83,6 @@ public:
     bool getPileRect(int pile, int& left, int& top, int& width, int& height) const;
     // Where a card of the pile at that index is placed (its sprite's location).
     void placeOf(int pile, int index, int& x, int& y);
-    // The sprite on the pile at that index, or null.
-    sprite::RotateCardSprite* spriteAt(int pile, int index) const;
     // The next new deal uses a deck from this seed (0: a freshly seeded deck).
     void setDeckSeed(int seed) { m_deckSeed = seed; }
     int getSourcePile() const { return m_sourcePile; }
@@ -101,10 +99,6 @@ protected:
     void followPosition(const std::vector<int>& before, bool animate);
     // The end test, and state 11 when the game goes on.
     bool checkEnd();
-    bool isCardShowingBack(sprite::RotateCardSprite* card) const;
-    // showCard, with a turn under way made to end on the side asked for.
-    void showFace(int spriteIndex, int shown, bool flip);
-    bool isOverPopUpMenu(window::Event* event) const;
     // The layout's own board shows only where the canvas puts none under the game.
     void showOwnBoard();
     // The sprites of the held cards, shadows off, the held list cleared.

@@ -144,22 +144,6 @@ void TriPeaks::placeCardSprite(sprite::RotateCardSprite* card, bool animate) {
     card->setVisible(true);
 }
 
-sprite::RotateCardSprite* TriPeaks::spriteAt(int pile, int index) const {
-    for (int i = 0; i < getCardSpriteCount(); ++i) {
-        sprite::RotateCardSprite* card = getCardSprite(i);
-        if (card != nullptr && card->pile == pile && card->index == index) {
-            return card;
-        }
-    }
-    return nullptr;
-}
-
-bool TriPeaks::isCardShowingBack(sprite::RotateCardSprite* card) const {
-    bool turning =
-        card->isFlipping() && card->getFlipStep() <= sprite::RotateCardSprite::TurnFaceStep;
-    return (turning ? card->getPendingColumn() : card->getColumn()) == 0;
-}
-
 // ---- Card sprites ----------------------------------------------------------------------------
 
 std::vector<int> TriPeaks::spriteCards() const {

@@ -87,8 +87,6 @@ public:
     bool getPileRect(int pile, int& left, int& top, int& width, int& height) const;
     // Where a card of the pile at that index is placed (its sprite's location).
     void placeOf(int pile, int index, int& x, int& y);
-    // The sprite on the pile at that index, or null.
-    sprite::RotateCardSprite* spriteAt(int pile, int index) const;
     // The next new deal uses a deck from this seed (0: a freshly seeded deck).
     void setDeckSeed(int seed) { m_deckSeed = seed; }
     bool isFirstTurnPending() const { return m_firstTurnPending; }
@@ -105,10 +103,6 @@ protected:
     bool checkEnd();
     // The sparkle over the discard once it holds the whole deck.
     void sparkleFullDiscard();
-    // The side the card ends on once a turn under way is over.
-    bool isCardShowingBack(sprite::RotateCardSprite* card) const;
-    // The pop-up menus lie over the table's corner; a press on them is theirs.
-    bool isOverPopUpMenu(window::Event* event) const;
     bool isOverStock(int x, int y) const;
     // The layout's own pile slots, shown where the canvas lays no board under the game.
     void showSlots();

@@ -25,17 +25,6 @@ void post(FennimoorCanvas* canvas, int delay, const char* name) {
 
 } // namespace
 
-bool TriPeaks::isOverPopUpMenu(window::Event* event) const {
-    FennimoorCanvas* canvas = getCanvas();
-    sprite::SpriteBase* menus[] = {canvas->getPopUpMenu(), canvas->getChallengePopUpMenu()};
-    for (sprite::SpriteBase* menu : menus) {
-        if (menu != nullptr && menu->isVisible() && menu->contains(event->x, event->y)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool TriPeaks::isOverStock(int x, int y) const {
     const PileRect& rect = m_pileRects[TriPeaksState::STOCK];
     if (rect.bound && x >= rect.left && x < rect.left + rect.width && y >= rect.top &&
