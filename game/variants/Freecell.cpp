@@ -5,6 +5,7 @@
 #include "game/shell/ChallengeLadder.h"
 #include "game/shell/FennimoorCanvas.h"
 #include "game/shell/SavedGameStore.h"
+#include "game/variants/CardPlacement.h"
 #include "game/variants/FreecellState.h"
 #include "lang/ObjectLock.h"
 #include "lang/loadText.h"
@@ -13,8 +14,6 @@
 #include "sprite/DataLoader.h"
 #include "sprite/RotateCardSprite.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -128,24 +127,14 @@ void Freecell::placeOf(int pile, int index, int& x, int& y) {
 }
 
 void Freecell::placeCardSprite(sprite::RotateCardSprite* card, bool animate) {
-    card->rotate(-card->getRotation());
     if (card->pile < 0) {
+        card->rotate(-card->getRotation());
         return;
     }
     int x = 0;
     int y = 0;
     placeOf(card->pile, card->index, x, y);
-    if (card->getX() != x || card->getY() != y) {
-        if (animate) {
-            int dx = x - card->getX();
-            int dy = y - card->getY();
-            int frames = static_cast<int>(std::sqrt(double(dx) * dx + double(dy) * dy)) / 70 + 1;
-            card->moveTo(x, y, std::max(frames, 5));
-        } else {
-            card->setLocation(x, y);
-        }
-    }
-    card->setVisible(true);
+    CardPlacement::moveCard(card, x, y, animate);
 }
 
 void Freecell::placeAllCardSprites() {
