@@ -259,7 +259,15 @@ bool CardGame::loadSavedGame() {
     return true;
 }
 
-void CardGame::saveGameInProgress() {}
+void CardGame::saveGameInProgress() {
+    FennimoorCanvas* canvas = getCanvas();
+    if (hasState() && canvas != nullptr && canvas->getProfileStore() != nullptr) {
+        saveGame(m_state, true);
+        saveGame(m_sameDealState, false);
+    }
+}
+
+void CardGame::saveGame(SolitaireState*, bool) {}
 
 void CardGame::redeal() {}
 

@@ -102,6 +102,9 @@ public:
     // Stores the game in progress and its deal as dealt, as leaving for the main menu does;
     // games that keep no saved game store nothing.
     virtual void saveGameInProgress();
+    // Stores one position in the player's profile: the game in progress (current) or its deal
+    // as dealt; the base keeps no saved game.
+    virtual void saveGame(SolitaireState* state, bool current);
     // Every visible card flies to the gather position showing its back; the held list is
     // emptied when asked.
     virtual void gatherCards(bool clearHeld);

@@ -522,14 +522,6 @@ bool Addiction::loadSavedGame() {
     return true;
 }
 
-void Addiction::saveGameInProgress() {
-    FennimoorCanvas* canvas = getCanvas();
-    if (hasState() && canvas != nullptr && canvas->getProfileStore() != nullptr) {
-        saveGame(m_state, true);
-        saveGame(m_sameDealState, false);
-    }
-}
-
 bool Addiction::resumeGame() {
     FennimoorCanvas* canvas = getCanvas();
     if (canvas == nullptr || canvas->getState() == FennimoorCanvas::STATE_LOADING) {

@@ -49,7 +49,6 @@ public:
     void undo() override;
     bool resumeGame() override;
     bool loadSavedGame() override;
-    void saveGameInProgress() override;
     void gatherCards(bool clearHeld) override;
     void redeal() override;
     void endCardMove() override;
@@ -60,7 +59,7 @@ public:
     void placeCardSprite(sprite::RotateCardSprite* card, bool animate) override;
 
     // ---- Addiction's own slots ----
-    virtual void saveGame(SolitaireState* state, bool current);
+    void saveGame(SolitaireState* state, bool current) override;
     virtual bool loadGame(SolitaireState* state, bool current);
 
     // ---- For the table's own use and its tests ----

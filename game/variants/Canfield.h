@@ -59,7 +59,6 @@ public:
     void startDealing() override;
     void undo() override;
     bool resumeGame() override;
-    void saveGameInProgress() override;
     bool loadSavedGame() override;
     bool dropHeldCards(window::Event* event) override;
     void endCardMove() override;
@@ -75,7 +74,7 @@ public:
 
     // ---- Canfield's own slots ----
     // The position under "_Current" (current) or "_SameDeal" in the profile's store.
-    virtual void saveGame(SolitaireState* state, bool current);
+    void saveGame(SolitaireState* state, bool current) override;
     virtual bool loadGame(SolitaireState* state, bool current);
 
     // ---- For the table's own use and its tests ----

@@ -54,7 +54,6 @@ public:
     void startDealing() override;
     void undo() override;
     bool resumeGame() override;
-    void saveGameInProgress() override;
     bool loadSavedGame() override;
     bool dropHeldCards(window::Event* event) override;
     void endCardMove() override;
@@ -70,7 +69,7 @@ public:
 
     // ---- Forty's own slots ----
     // The position under "_Current" (current) or "_SameDeal" in the profile's store.
-    virtual void saveGame(SolitaireState* state, bool current);
+    void saveGame(SolitaireState* state, bool current) override;
     virtual bool loadGame(SolitaireState* state, bool current);
 
     // ---- For the table's own use and its tests ----

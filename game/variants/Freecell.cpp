@@ -337,14 +337,6 @@ bool Freecell::loadSavedGame() {
     return true;
 }
 
-void Freecell::saveGameInProgress() {
-    FennimoorCanvas* canvas = getCanvas();
-    if (hasState() && canvas != nullptr && canvas->getProfileStore() != nullptr) {
-        saveGame(m_state, true);
-        saveGame(m_sameDealState, false);
-    }
-}
-
 bool Freecell::resumeGame() {
     FennimoorCanvas* canvas = getCanvas();
     if (canvas == nullptr || canvas->getState() == FennimoorCanvas::STATE_LOADING) {

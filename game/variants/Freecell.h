@@ -53,7 +53,6 @@ public:
     void startDealing() override;
     void undo() override;
     bool resumeGame() override;
-    void saveGameInProgress() override;
     bool loadSavedGame() override;
     bool dropHeldCards(window::Event* event) override;
     void endCardMove() override;
@@ -70,7 +69,7 @@ public:
     // ---- Freecell's own slots ----
     virtual void buildDealOrder();
     // The position under "_Current" (current) or "_SameDeal" in the profile's store.
-    virtual void saveGame(SolitaireState* state, bool current);
+    void saveGame(SolitaireState* state, bool current) override;
     virtual bool loadGame(SolitaireState* state, bool current);
     virtual void sameDeal();
     // 100 when a drop at (x, y) lands on the pile, -1 when not.

@@ -420,14 +420,6 @@ bool Klondike::loadSavedGame() {
     return true;
 }
 
-void Klondike::saveGameInProgress() {
-    FennimoorCanvas* canvas = getCanvas();
-    if (hasState() && canvas != nullptr && canvas->getProfileStore() != nullptr) {
-        saveGame(m_state, true);
-        saveGame(m_sameDealState, false);
-    }
-}
-
 bool Klondike::resumeGame() {
     FennimoorCanvas* canvas = getCanvas();
     if (canvas == nullptr || canvas->getState() == FennimoorCanvas::STATE_LOADING) {

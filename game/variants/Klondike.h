@@ -57,7 +57,6 @@ public:
     void startDealing() override;
     void undo() override;
     bool resumeGame() override;
-    void saveGameInProgress() override;
     bool loadSavedGame() override;
     bool dropHeldCards(window::Event* event) override;
     void endCardMove() override;
@@ -72,7 +71,7 @@ public:
     // The deal order (row by row over the columns) and its interval.
     virtual void buildDealOrder();
     // The position under "_Current" (current) or "_SameDeal" in the profile's store.
-    virtual void saveGame(SolitaireState* state, bool current);
+    void saveGame(SolitaireState* state, bool current) override;
     virtual bool loadGame(SolitaireState* state, bool current);
     // The deal as dealt again; the canvas deals it once more.
     virtual void sameDeal();

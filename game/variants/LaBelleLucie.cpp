@@ -403,14 +403,6 @@ bool LaBelleLucie::loadSavedGame() {
     return true;
 }
 
-void LaBelleLucie::saveGameInProgress() {
-    FennimoorCanvas* canvas = getCanvas();
-    if (hasState() && canvas != nullptr && canvas->getProfileStore() != nullptr) {
-        saveGame(m_state, true);
-        saveGame(m_sameDealState, false);
-    }
-}
-
 bool LaBelleLucie::resumeGame() {
     FennimoorCanvas* canvas = getCanvas();
     if (canvas == nullptr || canvas->getState() == FennimoorCanvas::STATE_LOADING) {

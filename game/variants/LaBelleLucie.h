@@ -53,7 +53,6 @@ public:
     void undo() override;
     bool resumeGame() override;
     bool loadSavedGame() override;
-    void saveGameInProgress() override;
     // The fan cards shuffled and gathered; "Delay shuffle Redeal" deals them out again.
     void redeal() override;
     bool dropHeldCards(window::Event* event) override;
@@ -69,7 +68,7 @@ public:
     // The deal order: the foundations' aces and the fans, or the fans alone after a redeal.
     virtual void buildDealOrder();
     // The position under "_Current" (current) or "_SameDeal" in the profile's store.
-    virtual void saveGame(SolitaireState* state, bool current);
+    void saveGame(SolitaireState* state, bool current) override;
     virtual bool loadGame(SolitaireState* state, bool current);
 
     // ---- For the table's own use and its tests ----

@@ -57,7 +57,6 @@ public:
     void undo() override;
     bool resumeGame() override;
     bool loadSavedGame() override;
-    void saveGameInProgress() override;
     bool dropHeldCards(window::Event* event) override;
     void endCardMove() override;
     // Deals until the deal offers a pair, so that every game starts with one.
@@ -69,7 +68,7 @@ public:
     // ---- Nestor's own slots ----
     virtual void buildDealOrder();
     // The position under "_Current" (current) or "_SameDeal" in the profile's store.
-    virtual void saveGame(SolitaireState* state, bool current);
+    void saveGame(SolitaireState* state, bool current) override;
     virtual bool loadGame(SolitaireState* state, bool current);
 
     // ---- For the table's own use and its tests ----

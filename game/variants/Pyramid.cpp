@@ -334,14 +334,6 @@ bool Pyramid::loadSavedGame() {
     return true;
 }
 
-void Pyramid::saveGameInProgress() {
-    FennimoorCanvas* canvas = getCanvas();
-    if (hasState() && canvas != nullptr && canvas->getProfileStore() != nullptr) {
-        saveGame(m_state, true);
-        saveGame(m_sameDealState, false);
-    }
-}
-
 bool Pyramid::resumeGame() {
     FennimoorCanvas* canvas = getCanvas();
     if (canvas == nullptr || canvas->getState() == FennimoorCanvas::STATE_LOADING) {

@@ -55,7 +55,6 @@ public:
     void undo() override;
     bool resumeGame() override;
     bool loadSavedGame() override;
-    void saveGameInProgress() override;
     // Puts the held card back (the selection stays as the caller leaves it).
     bool dropHeldCards(window::Event* event) override;
     void endCardMove() override;
@@ -69,7 +68,7 @@ public:
 
     // ---- Pyramid's own slots ----
     // The position under "_Current" (current) or "_SameDeal" in the profile's store.
-    virtual void saveGame(SolitaireState* state, bool current);
+    void saveGame(SolitaireState* state, bool current) override;
     virtual bool loadGame(SolitaireState* state, bool current);
 
     // ---- For the table's own use and its tests ----

@@ -51,7 +51,6 @@ public:
     void undo() override;
     bool resumeGame() override;
     bool loadSavedGame() override;
-    void saveGameInProgress() override;
     bool dropHeldCards(window::Event* event) override;
     void endCardMove() override;
     bool newDeal(int first, int second) override;
@@ -64,7 +63,7 @@ public:
     // Rows over the ten columns until the deal's tableau cards are placed.
     virtual void buildDealOrder();
     // The position under "_Current" (current) or "_SameDeal" in the profile's store.
-    virtual void saveGame(SolitaireState* state, bool current);
+    void saveGame(SolitaireState* state, bool current) override;
     virtual bool loadGame(SolitaireState* state, bool current);
     virtual void sameDeal();
     // 100 when a drop at (x, y) lands on the pile, -1 when not.

@@ -55,7 +55,6 @@ public:
     void startDealing() override;
     void undo() override;
     bool resumeGame() override;
-    void saveGameInProgress() override;
     bool loadSavedGame() override;
     bool dropHeldCards(window::Event* event) override;
     void endCardMove() override;
@@ -69,7 +68,7 @@ public:
 
     // ---- TriPeaks' own slots ----
     // The position under "_Current" (current) or "_SameDeal" in the profile's store.
-    virtual void saveGame(SolitaireState* state, bool current);
+    void saveGame(SolitaireState* state, bool current) override;
     virtual bool loadGame(SolitaireState* state, bool current);
     // The deal as dealt again; the canvas deals it once more.
     virtual void sameDeal();
