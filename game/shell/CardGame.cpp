@@ -256,7 +256,36 @@ bool CardGame::resumeGame() {
 }
 
 bool CardGame::loadSavedGame() {
+    SolitaireState* current = newGameState();
+    if (current == nullptr) {
+        return true;
+    }
+    if (!loadGame(current, true)) {
+        current->release();
+        return false;
+    }
+    setRunningState(current);
+    SolitaireState* dealt = newGameState();
+    lang::safeRelease(m_sameDealState);
+    m_sameDealState = nullptr;
+    if (loadGame(dealt, false)) {
+        m_sameDealState = dealt;
+    } else {
+        dealt->release();
+    }
+    FennimoorCanvas* canvas = getCanvas();
+    if (canvas != nullptr) {
+        canvas->setGameInProgress(true);
+    }
     return true;
+}
+
+bool CardGame::loadGame(SolitaireState*, bool) {
+    return false;
+}
+
+SolitaireState* CardGame::newGameState() {
+    return nullptr;
 }
 
 void CardGame::saveGameInProgress() {

@@ -105,6 +105,11 @@ public:
     // Stores one position in the player's profile: the game in progress (current) or its deal
     // as dealt; the base keeps no saved game.
     virtual void saveGame(SolitaireState* state, bool current);
+    // Reads one stored position back into state; the base keeps no saved game (false).
+    virtual bool loadGame(SolitaireState* state, bool current);
+    // An empty position of the game's own kind for a saved game to be read into; null for a
+    // game that keeps no saved game.
+    virtual SolitaireState* newGameState();
     // Every visible card flies to the gather position showing its back; the held list is
     // emptied when asked.
     virtual void gatherCards(bool clearHeld);

@@ -60,7 +60,7 @@ public:
 
     // ---- Addiction's own slots ----
     void saveGame(SolitaireState* state, bool current) override;
-    virtual bool loadGame(SolitaireState* state, bool current);
+    bool loadGame(SolitaireState* state, bool current) override;
 
     // ---- For the table's own use and its tests ----
     AddictionState* getAddictionState() const;

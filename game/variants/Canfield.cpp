@@ -367,26 +367,8 @@ bool Canfield::loadGame(SolitaireState* state, bool current) {
     return true;
 }
 
-bool Canfield::loadSavedGame() {
-    FennimoorCanvas* canvas = getCanvas();
-    CanfieldState* current = new CanfieldState(getUser());
-    if (!loadGame(current, true)) {
-        current->release();
-        return false;
-    }
-    setRunningState(current);
-    CanfieldState* dealt = new CanfieldState(getUser());
-    lang::safeRelease(m_sameDealState);
-    m_sameDealState = nullptr;
-    if (loadGame(dealt, false)) {
-        m_sameDealState = dealt;
-    } else {
-        dealt->release();
-    }
-    if (canvas != nullptr) {
-        canvas->setGameInProgress(true);
-    }
-    return true;
+SolitaireState* Canfield::newGameState() {
+    return new CanfieldState(getUser());
 }
 
 bool Canfield::resumeGame() {

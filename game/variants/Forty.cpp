@@ -349,26 +349,8 @@ bool Forty::loadGame(SolitaireState* state, bool current) {
     return true;
 }
 
-bool Forty::loadSavedGame() {
-    FennimoorCanvas* canvas = getCanvas();
-    FortyState* current = new FortyState(getUser());
-    if (!loadGame(current, true)) {
-        current->release();
-        return false;
-    }
-    setRunningState(current);
-    FortyState* dealt = new FortyState(getUser());
-    lang::safeRelease(m_sameDealState);
-    m_sameDealState = nullptr;
-    if (loadGame(dealt, false)) {
-        m_sameDealState = dealt;
-    } else {
-        dealt->release();
-    }
-    if (canvas != nullptr) {
-        canvas->setGameInProgress(true);
-    }
-    return true;
+SolitaireState* Forty::newGameState() {
+    return new FortyState(getUser());
 }
 
 bool Forty::resumeGame() {

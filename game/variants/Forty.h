@@ -54,7 +54,7 @@ public:
     void startDealing() override;
     void undo() override;
     bool resumeGame() override;
-    bool loadSavedGame() override;
+    SolitaireState* newGameState() override;
     bool dropHeldCards(window::Event* event) override;
     void endCardMove() override;
     bool newDeal(int first, int second) override;
@@ -70,7 +70,7 @@ public:
     // ---- Forty's own slots ----
     // The position under "_Current" (current) or "_SameDeal" in the profile's store.
     void saveGame(SolitaireState* state, bool current) override;
-    virtual bool loadGame(SolitaireState* state, bool current);
+    bool loadGame(SolitaireState* state, bool current) override;
 
     // ---- For the table's own use and its tests ----
     FortyState* getFortyState() const;

@@ -315,26 +315,8 @@ bool Freecell::loadGame(SolitaireState* state, bool current) {
     return true;
 }
 
-bool Freecell::loadSavedGame() {
-    FennimoorCanvas* canvas = getCanvas();
-    FreecellState* current = new FreecellState(getUser());
-    if (!loadGame(current, true)) {
-        current->release();
-        return false;
-    }
-    setRunningState(current);
-    FreecellState* dealt = new FreecellState(getUser());
-    lang::safeRelease(m_sameDealState);
-    m_sameDealState = nullptr;
-    if (loadGame(dealt, false)) {
-        m_sameDealState = dealt;
-    } else {
-        dealt->release();
-    }
-    if (canvas != nullptr) {
-        canvas->setGameInProgress(true);
-    }
-    return true;
+SolitaireState* Freecell::newGameState() {
+    return new FreecellState(getUser());
 }
 
 bool Freecell::resumeGame() {

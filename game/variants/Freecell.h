@@ -53,7 +53,7 @@ public:
     void startDealing() override;
     void undo() override;
     bool resumeGame() override;
-    bool loadSavedGame() override;
+    SolitaireState* newGameState() override;
     bool dropHeldCards(window::Event* event) override;
     void endCardMove() override;
     bool newDeal(int first, int second) override;
@@ -70,7 +70,7 @@ public:
     virtual void buildDealOrder();
     // The position under "_Current" (current) or "_SameDeal" in the profile's store.
     void saveGame(SolitaireState* state, bool current) override;
-    virtual bool loadGame(SolitaireState* state, bool current);
+    bool loadGame(SolitaireState* state, bool current) override;
     virtual void sameDeal();
     // 100 when a drop at (x, y) lands on the pile, -1 when not.
     virtual int rateTarget(int pile, int x, int y);

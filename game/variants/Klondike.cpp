@@ -398,26 +398,8 @@ bool Klondike::loadGame(SolitaireState* state, bool current) {
     return true;
 }
 
-bool Klondike::loadSavedGame() {
-    FennimoorCanvas* canvas = getCanvas();
-    KlondikeState* current = new KlondikeState(getUser());
-    if (!loadGame(current, true)) {
-        current->release();
-        return false;
-    }
-    setRunningState(current);
-    KlondikeState* dealt = new KlondikeState(getUser());
-    lang::safeRelease(m_sameDealState);
-    m_sameDealState = nullptr;
-    if (loadGame(dealt, false)) {
-        m_sameDealState = dealt;
-    } else {
-        dealt->release();
-    }
-    if (canvas != nullptr) {
-        canvas->setGameInProgress(true);
-    }
-    return true;
+SolitaireState* Klondike::newGameState() {
+    return new KlondikeState(getUser());
 }
 
 bool Klondike::resumeGame() {

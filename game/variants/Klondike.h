@@ -57,7 +57,7 @@ public:
     void startDealing() override;
     void undo() override;
     bool resumeGame() override;
-    bool loadSavedGame() override;
+    SolitaireState* newGameState() override;
     bool dropHeldCards(window::Event* event) override;
     void endCardMove() override;
     bool newDeal(int first, int second) override;
@@ -72,7 +72,7 @@ public:
     virtual void buildDealOrder();
     // The position under "_Current" (current) or "_SameDeal" in the profile's store.
     void saveGame(SolitaireState* state, bool current) override;
-    virtual bool loadGame(SolitaireState* state, bool current);
+    bool loadGame(SolitaireState* state, bool current) override;
     // The deal as dealt again; the canvas deals it once more.
     virtual void sameDeal();
     virtual int getFirstFoundation();

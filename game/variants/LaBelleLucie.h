@@ -69,7 +69,7 @@ public:
     virtual void buildDealOrder();
     // The position under "_Current" (current) or "_SameDeal" in the profile's store.
     void saveGame(SolitaireState* state, bool current) override;
-    virtual bool loadGame(SolitaireState* state, bool current);
+    bool loadGame(SolitaireState* state, bool current) override;
 
     // ---- For the table's own use and its tests ----
     LaBelleLucieState* getLaBelleLucieState() const;

@@ -345,26 +345,8 @@ bool Nestor::loadGame(SolitaireState* state, bool current) {
     return true;
 }
 
-bool Nestor::loadSavedGame() {
-    FennimoorCanvas* canvas = getCanvas();
-    NestorState* current = new NestorState(getUser());
-    if (!loadGame(current, true)) {
-        current->release();
-        return false;
-    }
-    setRunningState(current);
-    NestorState* dealt = new NestorState(getUser());
-    lang::safeRelease(m_sameDealState);
-    m_sameDealState = nullptr;
-    if (loadGame(dealt, false)) {
-        m_sameDealState = dealt;
-    } else {
-        dealt->release();
-    }
-    if (canvas != nullptr) {
-        canvas->setGameInProgress(true);
-    }
-    return true;
+SolitaireState* Nestor::newGameState() {
+    return new NestorState(getUser());
 }
 
 bool Nestor::resumeGame() {

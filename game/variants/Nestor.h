@@ -56,7 +56,7 @@ public:
     void startDealing() override;
     void undo() override;
     bool resumeGame() override;
-    bool loadSavedGame() override;
+    SolitaireState* newGameState() override;
     bool dropHeldCards(window::Event* event) override;
     void endCardMove() override;
     // Deals until the deal offers a pair, so that every game starts with one.
@@ -69,7 +69,7 @@ public:
     virtual void buildDealOrder();
     // The position under "_Current" (current) or "_SameDeal" in the profile's store.
     void saveGame(SolitaireState* state, bool current) override;
-    virtual bool loadGame(SolitaireState* state, bool current);
+    bool loadGame(SolitaireState* state, bool current) override;
 
     // ---- For the table's own use and its tests ----
     NestorState* getNestorState() const;

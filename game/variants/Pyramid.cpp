@@ -312,26 +312,8 @@ bool Pyramid::loadGame(SolitaireState* state, bool current) {
     return true;
 }
 
-bool Pyramid::loadSavedGame() {
-    FennimoorCanvas* canvas = getCanvas();
-    PyramidState* current = new PyramidState(getUser());
-    if (!loadGame(current, true)) {
-        current->release();
-        return false;
-    }
-    setRunningState(current);
-    PyramidState* dealt = new PyramidState(getUser());
-    lang::safeRelease(m_sameDealState);
-    m_sameDealState = nullptr;
-    if (loadGame(dealt, false)) {
-        m_sameDealState = dealt;
-    } else {
-        dealt->release();
-    }
-    if (canvas != nullptr) {
-        canvas->setGameInProgress(true);
-    }
-    return true;
+SolitaireState* Pyramid::newGameState() {
+    return new PyramidState(getUser());
 }
 
 bool Pyramid::resumeGame() {

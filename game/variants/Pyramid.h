@@ -54,7 +54,7 @@ public:
     void startDealing() override;
     void undo() override;
     bool resumeGame() override;
-    bool loadSavedGame() override;
+    SolitaireState* newGameState() override;
     // Puts the held card back (the selection stays as the caller leaves it).
     bool dropHeldCards(window::Event* event) override;
     void endCardMove() override;
@@ -69,7 +69,7 @@ public:
     // ---- Pyramid's own slots ----
     // The position under "_Current" (current) or "_SameDeal" in the profile's store.
     void saveGame(SolitaireState* state, bool current) override;
-    virtual bool loadGame(SolitaireState* state, bool current);
+    bool loadGame(SolitaireState* state, bool current) override;
 
     // ---- For the table's own use and its tests ----
     PyramidState* getPyramidState() const;

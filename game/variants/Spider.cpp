@@ -430,26 +430,8 @@ bool Spider::loadGame(SolitaireState* state, bool current) {
     return true;
 }
 
-bool Spider::loadSavedGame() {
-    FennimoorCanvas* canvas = getCanvas();
-    SpiderState* current = new SpiderState(getUser());
-    if (!loadGame(current, true)) {
-        current->release();
-        return false;
-    }
-    setRunningState(current);
-    SpiderState* dealt = new SpiderState(getUser());
-    lang::safeRelease(m_sameDealState);
-    m_sameDealState = nullptr;
-    if (loadGame(dealt, false)) {
-        m_sameDealState = dealt;
-    } else {
-        dealt->release();
-    }
-    if (canvas != nullptr) {
-        canvas->setGameInProgress(true);
-    }
-    return true;
+SolitaireState* Spider::newGameState() {
+    return new SpiderState(getUser());
 }
 
 bool Spider::resumeGame() {

@@ -358,26 +358,8 @@ bool TriPeaks::loadGame(SolitaireState* state, bool current) {
     return true;
 }
 
-bool TriPeaks::loadSavedGame() {
-    FennimoorCanvas* canvas = getCanvas();
-    TriPeaksState* current = new TriPeaksState(getUser());
-    if (!loadGame(current, true)) {
-        current->release();
-        return false;
-    }
-    setRunningState(current);
-    TriPeaksState* dealt = new TriPeaksState(getUser());
-    lang::safeRelease(m_sameDealState);
-    m_sameDealState = nullptr;
-    if (loadGame(dealt, false)) {
-        m_sameDealState = dealt;
-    } else {
-        dealt->release();
-    }
-    if (canvas != nullptr) {
-        canvas->setGameInProgress(true);
-    }
-    return true;
+SolitaireState* TriPeaks::newGameState() {
+    return new TriPeaksState(getUser());
 }
 
 bool TriPeaks::resumeGame() {

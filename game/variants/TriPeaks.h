@@ -55,7 +55,7 @@ public:
     void startDealing() override;
     void undo() override;
     bool resumeGame() override;
-    bool loadSavedGame() override;
+    SolitaireState* newGameState() override;
     bool dropHeldCards(window::Event* event) override;
     void endCardMove() override;
     bool newDeal(int first, int second) override;
@@ -69,7 +69,7 @@ public:
     // ---- TriPeaks' own slots ----
     // The position under "_Current" (current) or "_SameDeal" in the profile's store.
     void saveGame(SolitaireState* state, bool current) override;
-    virtual bool loadGame(SolitaireState* state, bool current);
+    bool loadGame(SolitaireState* state, bool current) override;
     // The deal as dealt again; the canvas deals it once more.
     virtual void sameDeal();
     // Every card sprite takes the pile, index and face of the position, placed at once (a card
