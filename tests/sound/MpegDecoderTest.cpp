@@ -93,6 +93,8 @@ TEST(MpegDecoderCorpus, OvershootClipsInsteadOfWrapping) {
     Decoded ours = mpegtest::decodeOurs(mpegtest::readFile(path));
     Decoded reference = mpegtest::decodeReference(path);
     ASSERT_EQ(ours.samples.size(), reference.samples.size());
+    // Four seconds of stereo: a shorter input would hold too few edges to overshoot both rails.
+    ASSERT_GE(reference.samples.size(), size_t(4 * 44100 * 2 * 95 / 100)) << "input cut short";
     int above = 0, below = 0;
     for (size_t i = 0; i < ours.samples.size(); ++i) {
         if (reference.samples[i] > 32767.5f) {

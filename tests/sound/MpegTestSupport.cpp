@@ -48,9 +48,11 @@ bool run(const std::string& command) {
     return false;
 }
 
-// sox commands for the source signals: 4 seconds of 44.1 kHz stereo.
+// sox commands for the source signals: 4 seconds of 44.1 kHz stereo. sox dithers and makes
+// noise from a random seed unless told to repeat itself (-R); a random input once gave a square
+// wave whose decoded overshoot never passed the upper rail, so every run now encodes the same.
 std::string signalCommand(const std::string& signal, const std::string& out) {
-    std::string head = "sox -n -r 44100 -c 2 -b 16 '" + out + "' ";
+    std::string head = "sox -R -n -r 44100 -c 2 -b 16 '" + out + "' ";
     if (signal == "sweep") {
         // The -20 dBFS sweep, rising on the left and falling on the right.
         return head + "synth 4 sine 20-10000 sine 10000-20 vol -20dB";
