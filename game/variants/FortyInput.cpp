@@ -272,9 +272,6 @@ int Forty::mousePressed(window::Event* event) {
     }
     int answer = CardGame::mousePressed(event);
     recordPress(event);
-    // The release is timed by its event's own stamp: the press must be too, or a press handled
-    // a little late makes every quick click look like a drag.
-    m_pressTime = event->when;
     if (hit == nullptr || hit->pile < 0 || hit->pile >= PILE_COUNT) {
         return answer;
     }

@@ -82,9 +82,6 @@ int Nestor::mousePressed(window::Event* event) {
         return result;
     }
     recordPress(event);
-    // The release is timed by its event; the press must be too, or a press and release that
-    // reach the table in one frame never make a click (the card could not be picked up by one).
-    m_pressTime = event->when;
     // No double-click shortcut in this game.
     event->count = 0;
     sprite::RotateCardSprite* hit = nullptr;
