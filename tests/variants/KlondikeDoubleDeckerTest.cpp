@@ -21,12 +21,8 @@ using klondike_player::Action;
 class KlondikeDoubleDeckerTest : public KlondikeTableFixture {
 protected:
     static void SetUpTestSuite() {
-        table = new lang::StartupTable();
-        sprite::placeAllLayerGlobals(*table);
-        placeGameUnitGlobals(*table);
-        placeKlondikeGlobals(*table);
-        placeKlondikeDoubleDeckerGlobals(*table);
-        table->buildAll();
+        buildClasses(
+            {placeGameUnitGlobals, placeKlondikeGlobals, placeKlondikeDoubleDeckerGlobals});
     }
 
     void SetUp() override {

@@ -21,15 +21,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         // The program's main menu, as a player meets it with a profile chosen.
-        canvas->setState(FennimoorCanvas::STATE_MAIN_MENU);
-        if (canvas->getChoosePlayerDialog() != nullptr)
-            canvas->getChoosePlayerDialog()->setVisible(false);
-        game->setVisible(false);
-        menu = static_cast<MainMenuDialog*>(canvas->getMainMenuDialog());
-        ASSERT_NE(menu, nullptr);
-        ASSERT_TRUE(menu->isInstanceOf("MainMenuDialog"));
+        showMainMenu();
         ASSERT_NE(menu->getMarquee(), nullptr);
-        menu->setVisible(true);
     }
 
     // The click as the main menu hands it on: the lights' show starts, the name goes out.
@@ -39,8 +32,6 @@ protected:
         lang::String event(name);
         canvas->onNamedEvent(nullptr, &event);
     }
-
-    MainMenuDialog* menu = nullptr;
 };
 
 TEST_F(KlondikeGameStartTest, AChoiceStartsKlondikeOnceTheLightsAreDarkAndDeals) {
