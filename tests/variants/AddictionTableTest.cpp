@@ -30,9 +30,7 @@ protected:
             return;
         canvas->setCurrentId(5);
         canvas->setGameName(5);
-        addiction = static_cast<Addiction*>(canvas->setRunningGame("addictiongame"));
-        ASSERT_NE(addiction, nullptr);
-        ASSERT_TRUE(addiction->isInstanceOf("Addiction"));
+        runOnTable("addictiongame", "Addiction", addiction);
         addiction->setRedealSeed(3);
     }
 

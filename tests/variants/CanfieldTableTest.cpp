@@ -32,16 +32,11 @@ protected:
 
     // The main menu's Canfield button (or a challenge by its name), its lights run to the end.
     void chooseCanfield(const char* name = "bStartGame_Canfield") {
-        CardGame* running = chooseOnMenu(name);
-        ASSERT_NE(running, nullptr);
-        ASSERT_TRUE(running->isInstanceOf("Canfield"));
-        game = static_cast<Canfield*>(running);
+        chooseGame(name, "Canfield", game);
     }
 
     void dealFromInstructions() {
-        ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS);
-        game->setDeckSeed(kSeed);
-        sendEvent("Start game");
+        pressDeal(game, kSeed);
         framesWhileDealing(600);
         settle();
         framesWhileNotified(30);

@@ -28,9 +28,7 @@ protected:
         canvas->setCurrentId(8);
         canvas->setChallengeMode(0);
         canvas->setGameName(8);
-        game = static_cast<Forty*>(canvas->setRunningGame("fortygame"));
-        ASSERT_NE(game, nullptr);
-        ASSERT_TRUE(game->isInstanceOf("Forty"));
+        runOnTable("fortygame", "Forty", game);
         hideDialogs();
     }
 

@@ -29,9 +29,7 @@ protected:
         canvas->setCurrentId(id);
         canvas->setChallengeMode(challengeMode);
         canvas->setGameName(7);
-        freecell = static_cast<Freecell*>(canvas->setRunningGame(layout));
-        ASSERT_NE(freecell, nullptr);
-        ASSERT_TRUE(freecell->isInstanceOf("Freecell"));
+        runOnTable(layout, "Freecell", freecell);
     }
 
     // A new game of the seed, dealt as the game start deals it, its deal run to the end.

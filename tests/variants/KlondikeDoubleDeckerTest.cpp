@@ -33,10 +33,7 @@ protected:
         game->setVisible(false);
         canvas->setChallengeMode(1);
         canvas->setCurrentId(12);
-        sprite::SpriteBase* running = canvas->setRunningGame("klondikeddgame");
-        ASSERT_NE(running, nullptr);
-        ASSERT_TRUE(running->isInstanceOf("KlondikeDoubleDecker"));
-        game = static_cast<Klondike*>(running);
+        runOnTable("klondikeddgame", "KlondikeDoubleDecker", game);
         canvas->hideAllDialogs();
         canvas->hideDimIfNoDialog();
     }

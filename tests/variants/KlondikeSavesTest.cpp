@@ -46,9 +46,7 @@ protected:
 
     // The console's deal button under the instructions, and the deal run to its end.
     void dealFromInstructions() {
-        ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS);
-        game->setDeckSeed(kSeed);
-        sendEvent("Start game");
+        pressDeal(game, kSeed);
         framesWhileDealing(600);
         settle();
         ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);

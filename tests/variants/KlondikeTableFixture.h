@@ -41,9 +41,7 @@ protected:
         canvas->setCurrentId(0);
         canvas->setChallengeMode(0);
         canvas->setGameName(0);
-        game = static_cast<Klondike*>(canvas->setRunningGame("klondikegame"));
-        ASSERT_NE(game, nullptr);
-        ASSERT_TRUE(game->isInstanceOf("Klondike"));
+        runOnTable("klondikegame", "Klondike", game);
         hideDialogs();
     }
 

@@ -29,9 +29,7 @@ protected:
             return;
         canvas->setCurrentId(1);
         canvas->setGameName(1);
-        lucie = static_cast<LaBelleLucie*>(canvas->setRunningGame("labelleluciegame"));
-        ASSERT_NE(lucie, nullptr);
-        ASSERT_TRUE(lucie->isInstanceOf("LaBelleLucie"));
+        runOnTable("labelleluciegame", "LaBelleLucie", lucie);
         lucie->setRedealSeed(5);
     }
 

@@ -29,28 +29,15 @@ protected:
         showMainMenu();
     }
 
-    void choose(const char* name) {
-        CardGame* running = chooseOnMenu(name);
-        ASSERT_TRUE(running != nullptr);
-        ASSERT_TRUE(running->isInstanceOf("Nestor"));
-        nestor = static_cast<Nestor*>(running);
-    }
+    void choose(const char* name) { chooseGame(name, "Nestor", nestor); }
 
     void dealFromInstructions() {
-        ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS);
-        nestor->setDeckSeed(kSeed);
-        sendEvent("Start game");
+        pressDeal(nestor, kSeed);
         runDeal();
     }
 
     void dealChallenge(int id, const char* layout) {
-        canvas->setChallengeMode(1);
-        canvas->setCurrentId(id);
-        menu->setVisible(false);
-        nestor = static_cast<Nestor*>(canvas->setRunningGame(layout));
-        ASSERT_NE(nestor, nullptr);
-        nestor->setDeckSeed(kSeed);
-        canvas->enterGame(FennimoorCanvas::STATE_DEALING);
+        startChallengeDeal(id, layout, kSeed, nestor);
         runDeal();
     }
 

@@ -27,37 +27,22 @@ protected:
             return;
         }
         game->setVisible(false);
-        pyramid = static_cast<Pyramid*>(canvas->setRunningGame("pyramidgame"));
-        ASSERT_NE(pyramid, nullptr);
-        ASSERT_TRUE(pyramid->isInstanceOf("Pyramid"));
+        runOnTable("pyramidgame", "Pyramid", pyramid);
         showMainMenu();
     }
 
     // A game chosen on the main menu, its lights run to the end.
-    void choose(const char* name) {
-        CardGame* running = chooseOnMenu(name);
-        ASSERT_TRUE(running != nullptr);
-        ASSERT_TRUE(running->isInstanceOf("Pyramid"));
-        pyramid = static_cast<Pyramid*>(running);
-    }
+    void choose(const char* name) { chooseGame(name, "Pyramid", pyramid); }
 
     // The console's deal button under the instructions, and the deal run to its end.
     void dealFromInstructions() {
-        ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS);
-        pyramid->setDeckSeed(kSeed);
-        sendEvent("Start game");
+        pressDeal(pyramid, kSeed);
         runDeal();
     }
 
     // A running game of the id on its own table, dealt from the seed.
     void dealChallenge(int id, const char* layout) {
-        canvas->setChallengeMode(1);
-        canvas->setCurrentId(id);
-        menu->setVisible(false);
-        pyramid = static_cast<Pyramid*>(canvas->setRunningGame(layout));
-        ASSERT_NE(pyramid, nullptr);
-        pyramid->setDeckSeed(kSeed);
-        canvas->enterGame(FennimoorCanvas::STATE_DEALING);
+        startChallengeDeal(id, layout, kSeed, pyramid);
         runDeal();
     }
 

@@ -26,19 +26,12 @@ protected:
     }
 
     // A game chosen on the main menu (a button's name or a challenge's), its lights run out.
-    void choose(const lang::String& name) {
-        CardGame* running = chooseOnMenu(name.getBytes());
-        ASSERT_NE(running, nullptr);
-        ASSERT_TRUE(running->isInstanceOf("Spider"));
-        game = static_cast<Spider*>(running);
-    }
+    void choose(const lang::String& name) { chooseGame(name.getBytes(), "Spider", game); }
     void chooseSpider() { choose(lang::String("bStartGame_Spider")); }
 
     // The console's deal button under the instructions, and the deal run to its end.
     void dealFromInstructions(int seed) {
-        ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS);
-        game->setDeckSeed(seed);
-        sendEvent("Start game");
+        pressDeal(game, seed);
         framesWhileDealing(900);
         settle();
         framesWhileNotified(30);

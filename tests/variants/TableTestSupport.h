@@ -115,6 +115,37 @@ protected:
     // A choice on the main menu (a button's name or a challenge's), its lights run to the end;
     // the game then running.
     CardGame* chooseOnMenu(const char* name);
+    // A choice on the main menu that must start a game of the class named, kept in `running`.
+    template <class Game> void chooseGame(const char* name, const char* className, Game*& running) {
+        CardGame* chosen = chooseOnMenu(name);
+        ASSERT_NE(chosen, nullptr);
+        ASSERT_TRUE(chosen->isInstanceOf(className));
+        running = static_cast<Game*>(chosen);
+    }
+    // The game of the layout running on the table, of the class named, no game dealt yet.
+    template <class Game>
+    void runOnTable(const char* layout, const char* className, Game*& running) {
+        running = static_cast<Game*>(canvas->setRunningGame(layout));
+        ASSERT_NE(running, nullptr);
+        ASSERT_TRUE(running->isInstanceOf(className));
+    }
+    // The console's deal button under the game's instructions, for a deal of the seed.
+    template <class Game> void pressDeal(Game* game, int seed) {
+        ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS);
+        game->setDeckSeed(seed);
+        sendEvent("Start game");
+    }
+    // A challenge of the id on its own table, the menu away and its deal from the seed begun.
+    template <class Game>
+    void startChallengeDeal(int id, const char* layout, int seed, Game*& running) {
+        canvas->setChallengeMode(1);
+        canvas->setCurrentId(id);
+        menu->setVisible(false);
+        running = static_cast<Game*>(canvas->setRunningGame(layout));
+        ASSERT_NE(running, nullptr);
+        running->setDeckSeed(seed);
+        canvas->enterGame(FennimoorCanvas::STATE_DEALING);
+    }
     void sendEvent(const char* name);
     // The pop-up menu's main-menu button, and the frames until the menu's delayed arrival.
     void leaveForMenu();

@@ -19,19 +19,12 @@ protected:
     void backToMenu() { showMainMenu(); }
 
     // A game chosen on the main menu (a button's name or a challenge name), its lights run out.
-    void choose(const char* name) {
-        CardGame* running = chooseOnMenu(name);
-        ASSERT_NE(running, nullptr);
-        ASSERT_TRUE(running->isInstanceOf("TriPeaks"));
-        game = static_cast<TriPeaks*>(running);
-    }
+    void choose(const char* name) { chooseGame(name, "TriPeaks", game); }
 
     // The console's deal button under the instructions, and the deal run to its end with the
     // first stock card turned.
     void dealFromInstructions(int seed) {
-        ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS);
-        game->setDeckSeed(seed);
-        sendEvent("Start game");
+        pressDeal(game, seed);
         framesWhileDealing(600);
         ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
         for (int i = 0; i < 40 && (canvas->notifications.size() > 0 || anyCardMoving(game)); ++i) {
