@@ -1,6 +1,7 @@
 // Nestor's layout descriptions against the layouts the pictures are drawn from: the same pile
 // rectangles, none overlapping another, and layout numbers the game can live with.
 #include "game/variants/Nestor.h"
+#include "tests/variants/LayoutText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,7 @@ namespace {
 
 const std::string kSource = FENNIMOOR_SOURCE_DIR;
 
-std::vector<std::string> words(const std::string& line) {
-    std::istringstream in(line.substr(0, line.find(';')));
-    std::vector<std::string> out;
-    std::string word;
-    while (in >> word) {
-        out.push_back(word);
-    }
-    return out;
-}
+using layout_text::words;
 
 TEST(NestorLayoutDataTest, EveryPileRectangleIsThePicturesOwn) {
     struct Table {

@@ -1,6 +1,8 @@
 // Spider's two layout descriptions against the layouts their boards are drawn from: the same pile
 // rectangles, layout numbers the game can live with, and tables that keep every card on the
 // screen above the console at the tallest a column can be.
+#include "tests/variants/LayoutText.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,16 +17,7 @@ const std::string kSource = FENNIMOOR_SOURCE_DIR;
 // The console covers the screen from here down.
 const int kConsoleTop = 536;
 
-std::vector<std::string> wordsOf(std::string line) {
-    line = line.substr(0, line.find(';'));
-    std::istringstream in(line);
-    std::vector<std::string> out;
-    std::string word;
-    while (in >> word) {
-        out.push_back(word);
-    }
-    return out;
-}
+using layout_text::words;
 
 struct Table {
     const char* description;
@@ -54,7 +47,7 @@ TEST(SpiderLayoutDataTest, RectanglesNumbersAndReachFitTheTable) {
         std::string section;
         std::string line;
         while (std::getline(description, line)) {
-            std::vector<std::string> parts = wordsOf(line);
+            std::vector<std::string> parts = words(line);
             if (parts.empty()) {
                 continue;
             }
@@ -76,7 +69,7 @@ TEST(SpiderLayoutDataTest, RectanglesNumbersAndReachFitTheTable) {
         ASSERT_TRUE(layout.good());
         int rects = 0;
         while (std::getline(layout, line)) {
-            std::vector<std::string> parts = wordsOf(line);
+            std::vector<std::string> parts = words(line);
             if (parts.size() < 6 || parts[0] != "rect") {
                 continue;
             }
