@@ -45,9 +45,7 @@ protected:
 
     void settle() {
         framesWhileMoving(game, 300);
-        for (int i = 0; i < 20; ++i) {
-            frame();
-        }
+        frames(20);
     }
 
     CanfieldState* state() { return game->getCanfieldState(); }

@@ -47,11 +47,7 @@ protected:
         ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
     }
 
-    void settleAll() {
-        for (int i = 0; i < 60; ++i) {
-            frame();
-        }
-    }
+    void settleAll() { frames(60); }
 
     NestorState* nstate() { return nestor->getNestorState(); }
 

@@ -53,11 +53,7 @@ protected:
     }
 
     // Sprites at rest and the table's delayed notices delivered.
-    void settleAll() {
-        for (int i = 0; i < 60; ++i) {
-            frame();
-        }
-    }
+    void settleAll() { frames(60); }
 
     PyramidState* pstate() { return pyramid->getPyramidState(); }
 

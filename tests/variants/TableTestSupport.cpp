@@ -172,14 +172,18 @@ void TableTestSupport::sendEvent(const char* name) {
 
 void TableTestSupport::leaveForMenu() {
     sendEvent("bmainmenupopup");
-    for (int i = 0; i < 30; ++i) {
-        frame();
-    }
+    frames(30);
 }
 
 void TableTestSupport::frame() {
     canvas->stepFrame();
     wait(40);
+}
+
+void TableTestSupport::frames(int count) {
+    for (int i = 0; i < count; ++i) {
+        frame();
+    }
 }
 
 void TableTestSupport::framesWhileDealing(int limit) {

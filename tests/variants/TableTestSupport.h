@@ -91,7 +91,8 @@ protected:
     static void buildClasses(std::initializer_list<ClassPlacer> placers);
     static void TearDownTestSuite();
 
-    // The store (kept over restarts of the program) and the program started over it.
+    // The store over the fixture's file (unless it is open already) and the program started
+    // over it; the program stopped and the store closed.
     void SetUp() override;
     void TearDown() override;
 
@@ -153,6 +154,8 @@ protected:
     // One frame of the stage (notifications and every sprite's tick), then 40 ms.
     void frame();
     void wait(unsigned milliseconds) { clock.advanceMilliseconds(milliseconds); }
+    // That many frames.
+    void frames(int count);
     // Frames while the canvas deals, at most limit.
     void framesWhileDealing(int limit);
     // Frames while notifications are pending, at most limit.
