@@ -41,26 +41,14 @@ TEST(NestorLayoutDataTest, EveryPileRectangleIsThePicturesOwn) {
                 }
             }
         }
-        std::ifstream in(kSource + "/data/descriptions/games/" + table.description);
-        ASSERT_TRUE(in.good());
-        std::string section;
-        std::string line;
-        std::vector<int> data;
+        layout_text::Description description =
+            layout_text::readDescription(kSource + "/data/descriptions/games/" + table.description);
+        const std::vector<int>& data = description.data;
         std::map<std::string, std::vector<std::string>> described;
-        while (std::getline(in, line)) {
-            std::vector<std::string> parts = words(line);
-            if (parts.empty()) {
-                continue;
-            }
-            if (parts[0][0] == '<') {
-                section = parts[0];
-            } else if (section == "<data>") {
-                for (const std::string& number : parts) {
-                    data.push_back(std::stoi(number));
-                }
-            } else if (section == "<sprites>" && parts.size() > 1 && parts[1] == "BoundsSprite" &&
-                       parts[0].find("rect") != std::string::npos) {
-                described[parts[0]] = std::vector<std::string>(parts.begin() + 1, parts.end());
+        for (const auto& sprite : description.sprites) {
+            if (!sprite.second.empty() && sprite.second[0] == "BoundsSprite" &&
+                sprite.first.find("rect") != std::string::npos) {
+                described.insert(sprite);
             }
         }
         EXPECT_EQ(described, drawn);

@@ -40,27 +40,10 @@ TEST(SpiderLayoutDataTest, RectanglesNumbersAndReachFitTheTable) {
     };
     for (const Table& table : tables) {
         SCOPED_TRACE(table.description);
-        std::ifstream description(kSource + "/data/descriptions/games/" + table.description);
-        ASSERT_TRUE(description.good());
-        std::map<std::string, std::vector<std::string>> sprites;
-        std::vector<int> numbers;
-        std::string section;
-        std::string line;
-        while (std::getline(description, line)) {
-            std::vector<std::string> parts = words(line);
-            if (parts.empty()) {
-                continue;
-            }
-            if (parts[0][0] == '<') {
-                section = parts[0];
-            } else if (section == "<data>") {
-                for (const std::string& number : parts) {
-                    numbers.push_back(std::stoi(number));
-                }
-            } else if (section == "<sprites>") {
-                sprites[parts[0]] = std::vector<std::string>(parts.begin() + 1, parts.end());
-            }
-        }
+        layout_text::Description description =
+            layout_text::readDescription(kSource + "/data/descriptions/games/" + table.description);
+        const std::map<std::string, std::vector<std::string>>& sprites = description.sprites;
+        const std::vector<int>& numbers = description.data;
         ASSERT_EQ(numbers.size(), 8u);
         EXPECT_EQ(numbers[0], table.decks) << "decks to show";
         EXPECT_EQ(numbers[1], -1) << "no reshuffles";
@@ -68,6 +51,7 @@ TEST(SpiderLayoutDataTest, RectanglesNumbersAndReachFitTheTable) {
         std::ifstream layout(kSource + "/data/layout/" + table.layout);
         ASSERT_TRUE(layout.good());
         int rects = 0;
+        std::string line;
         while (std::getline(layout, line)) {
             std::vector<std::string> parts = words(line);
             if (parts.size() < 6 || parts[0] != "rect") {
