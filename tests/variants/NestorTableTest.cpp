@@ -4,6 +4,7 @@
 // for the menu and resumed by the next run of the program.
 #include "game/variants/Nestor.h"
 #include "game/variants/NestorState.h"
+#include "sprite/ButtonMixin.h"
 #include "tests/variants/KlondikeTableFixture.h"
 #include "tests/variants/NestorFixture.h"
 
@@ -268,6 +269,28 @@ TEST_F(NestorTableTest, TheChallengeTablesDealTheirOwnShapes) {
             EXPECT_EQ(nstate()->getShownValue(pile, size - 2), -1);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NestorTableTest, UndoingTheLastPairTurnsTheUndoButtonOff) {
+    choose("bStartGame_Nestor");
+    dealFromInstructions();
+    auto* undo =
+        dynamic_cast<sprite::ButtonMixin*>(canvas->getConsoleDialog()->getSprite("btn_undo"));
+    ASSERT_NE(undo, nullptr);
+    int a;
+    int b;
+    ASSERT_TRUE(findPair(a, b));
+    dragPair(a, b);
+    ASSERT_NE(undo->getState(), sprite::ButtonMixin::DISABLED);
+    nestor->undo();
+    settleAll();
+    EXPECT_EQ(nstate()->getUndoCount(), 0);
+    EXPECT_EQ(undo->getState(), sprite::ButtonMixin::DISABLED);
+    EXPECT_TRUE(tableAgrees());
 }
 
 } // namespace

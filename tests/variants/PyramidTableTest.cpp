@@ -4,6 +4,7 @@
 // and a game left for the menu and resumed by the next run of the program.
 #include "game/variants/Pyramid.h"
 #include "game/variants/PyramidState.h"
+#include "sprite/ButtonMixin.h"
 #include "tests/variants/KlondikeTableFixture.h"
 #include "tests/variants/PyramidFixture.h"
 
@@ -297,6 +298,47 @@ TEST_F(PyramidTableTest, TheChallengeTablesDealUpsideDownAndFaceDown) {
     for (int pile = PyramidState::FIRST_PLACE; pile <= PyramidState::LAST_PLACE; ++pile) {
         EXPECT_EQ(pstate()->getShownValue(pile, 0) != -1, pile >= 25) << pile;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The table stays in its playing state through a turn, a removal and an undo, so the console's
+// undo button must be told each time what is left to take back.
+TEST_F(PyramidTableTest, TheUndoButtonFollowsTurnsRemovalsAndUndo) {
+    choose("bStartGame_Pyramid");
+    dealFromInstructions();
+    auto* undo =
+        dynamic_cast<sprite::ButtonMixin*>(canvas->getConsoleDialog()->getSprite("btn_undo"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->getState(), sprite::ButtonMixin::DISABLED);
+    clickOn(stockPoint());
+    settleAll();
+    EXPECT_NE(undo->getState(), sprite::ButtonMixin::DISABLED) << "after a turn";
+    pyramid->undo();
+    settleAll();
+    EXPECT_EQ(pstate()->getUndoCount(), 0);
+    EXPECT_EQ(undo->getState(), sprite::ButtonMixin::DISABLED) << "after the undo";
+
+    int a;
+    int b;
+    ASSERT_TRUE(turnUntil(a, b, false));
+    clickOn(cardPoint(a));
+    clickOn(cardPoint(b));
+    settleAll();
+    EXPECT_NE(undo->getState(), sprite::ButtonMixin::DISABLED) << "after a pair";
+    while (pstate()->getUndoCount() > 0) {
+        pyramid->undo();
+        settleAll();
+    }
+    EXPECT_EQ(undo->getState(), sprite::ButtonMixin::DISABLED);
+    if (turnUntil(a, b, true)) {
+        clickOn(cardPoint(a));
+        settleAll();
+        EXPECT_NE(undo->getState(), sprite::ButtonMixin::DISABLED) << "after a King";
+    }
+    EXPECT_TRUE(tableAgrees());
 }
 
 } // namespace
