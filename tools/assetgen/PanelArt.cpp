@@ -85,14 +85,16 @@ void PanelArt::paintPanels(Catalog& catalog) {
     static const PanelKind kinds[] = {
         // The win box's title is the letter cards that fan out over its top, not a printed banner.
         {"ipanel_win", 460, 340, "", kTeal, kTealDark},
-        {"ipanel_gameover", 460, 320, "Game Over", kWine, kWineDark},
+        // The game-over box's title is its own large lettering, not a printed banner.
+        {"ipanel_gameover", 460, 320, "", kWine, kWineDark},
         {"ipanel_giveup", 380, 210, "Give Up?", kWine, kWineDark},
         {"ipanel_options", 480, 400, "Options", kNavy, kNavyDark},
         {"ipanel_chooser", 440, 400, "Who Is Playing?", kTeal, kTealDark},
         // both open over the chooser, tall enough to cover its new-player button
         {"ipanel_prompt", 380, 226, "New Player", kNavy, kNavyDark, 1.0},
         {"ipanel_generic", 400, 246, "", kNavy, kNavyDark, 1.0},
-        {"ipanel_consent", 480, 280, "Online Scores", kTeal, kTealDark},
+        // opens over the win box
+        {"ipanel_consent", 480, 280, "Online Scores", kTeal, kTealDark, 1.0},
         {"ipanel_resume", 420, 230, "Welcome Back", kTeal, kTealDark},
         // Asked during a challenge, so not a greeting: a question of its own.
         {"ipanel_newchallenge", 420, 230, "New Challenge?", kWine, kWineDark},
