@@ -88,6 +88,9 @@ public:
     void setRevealPaused(bool on) { revealPaused = on ? 1 : 0; }
 
     const lang::String& getText() const { return text; }
+    // The regular face (glyph picture and metrics), so another text can be set in it.
+    window::ImageBase* getFontPicture() const { return picture; }
+    window::ImageBase* getFontMetrics() const { return metricsImage; }
     int getCaretPos() const { return caretPos; }
     bool isCaretVisible() const { return caretVisible != 0; }
     int getOverhang() const { return overhang; }

@@ -16,8 +16,6 @@ namespace {
 const char* const ButtonClickSound = "Sound:  button clicked";
 constexpr int OpaqueAlpha = 128;
 constexpr int Unchanged = 128;
-// Pixels kept between the undo button and a reshuffle button moved left.
-constexpr int SideGap = 4;
 
 template <class T>
 T* childAs(sprite::DialogSprite* dialog, const lang::String& name, const char* className) {
@@ -51,7 +49,7 @@ ConsoleDialog::ConsoleDialog()
     : sprite::DialogSprite(false), m_reshuffleCounter(nullptr), m_undoButton(nullptr),
       m_dealButton(nullptr), m_giveUpButton(nullptr), m_reshuffleButton(nullptr),
       m_movesRemaining(nullptr), m_rightSides{}, m_leftSides{}, m_leftEndPiece(nullptr),
-      m_rightEndPiece(nullptr), m_reshuffleHomeX{} {}
+      m_rightEndPiece(nullptr) {}
 
 ConsoleDialog::~ConsoleDialog() = default;
 
@@ -80,11 +78,6 @@ void ConsoleDialog::childrenLoaded(sprite::DataLoader* nested) {
     }
     m_leftEndPiece = getSprite("ileft_titleendpiece");
     m_rightEndPiece = getSprite("iright_titleendpiece");
-    sprite::SpriteBase* group[] = {m_reshuffleButton, getSprite("reshuffleshimmer"),
-                                   m_reshuffleCounter};
-    for (int i = 0; i < 3; ++i)
-        m_reshuffleHomeX[i] = group[i] != nullptr ? group[i]->getX() : 0;
-
     // The undo arrow is round: only its opaque pixels take a press.
     if (m_undoButton != nullptr)
         m_undoButton->setBoundsHitTest(false);
@@ -192,6 +185,10 @@ void ConsoleDialog::updateReshuffles() {
             m_reshuffleCounter->setColor(GreyedAlpha, Unchanged, Unchanged, Unchanged);
         setShown(m_reshuffleButton, left >= 0);
         setButtonState(m_reshuffleButton, sprite::ButtonMixin::DISABLED);
+        // A game without reshuffles deals without the counter: the one of the game before
+        // would otherwise show "-1" through the deal.
+        if (left < 0)
+            setShown(m_reshuffleCounter, false);
     } else if (menuState) {
         // The menus show no console: the button stays hidden.
     } else if (left == -1) {
@@ -238,14 +235,36 @@ void ConsoleDialog::hideTitleFrame() {
     setShown(m_rightEndPiece, false);
 }
 
+int ConsoleDialog::titleFramePieces(int mode, int width) {
+    int pieceWidth = m_leftSides[0] != nullptr ? m_leftSides[0]->getWidth() : 0;
+    // A side piece without width could not tell how many pieces the title needs.
+    if (mode != 1 || width <= PlainTitleWidth || pieceWidth <= 0)
+        return 0;
+    int half = (width - PlainTitleWidth) / 2;
+    return std::min(half / pieceWidth + 1, SidePieceCount - 1);
+}
+
+bool ConsoleDialog::getTitleFrameSpan(int mode, int width, int* left, int* right) {
+    sprite::SpriteBase* plainFrame = getSprite("frameAlacarte");
+    if (plainFrame == nullptr)
+        return false;
+    *left = plainFrame->getX();
+    *right = plainFrame->getX() + plainFrame->getWidth();
+    int n = titleFramePieces(mode, width);
+    if (n > 0 && m_leftSides[n] != nullptr && m_rightSides[n - 1] != nullptr) {
+        *left = m_leftSides[n]->getX() - (m_leftEndPiece ? m_leftEndPiece->getWidth() : 0);
+        *right = m_rightSides[n - 1]->getX() + m_rightSides[n - 1]->getWidth() +
+                 (m_rightEndPiece ? m_rightEndPiece->getWidth() : 0);
+    }
+    *left += getX();
+    *right += getX();
+    return true;
+}
+
 void ConsoleDialog::fitTitleFrame(int mode, int id, int width) {
     setShown(getSprite("frameAlacarte"), true);
     hideTitleFrame();
-    int pieceWidth = m_leftSides[0] != nullptr ? m_leftSides[0]->getWidth() : 0;
-    // A side piece without width could not tell how many pieces the title needs.
-    if (mode == 1 && width > PlainTitleWidth && pieceWidth > 0) {
-        int half = (width - PlainTitleWidth) / 2;
-        int n = std::min(half / pieceWidth + 1, SidePieceCount - 1);
+    if (int n = titleFramePieces(mode, width)) {
         for (int i = 0; i < n; ++i) {
             setShown(m_rightSides[i], true);
             setShown(m_leftSides[i], true);
@@ -263,24 +282,6 @@ void ConsoleDialog::fitTitleFrame(int mode, int id, int width) {
             m_rightEndPiece->setVisible(true);
         }
     }
-    // The grown frame's left end has moved past the reshuffle group: it moves along, but never
-    // onto the undo button.
-    sprite::SpriteBase* plainFrame = getSprite("frameAlacarte");
-    int shift = 0;
-    if (plainFrame != nullptr && m_leftEndPiece != nullptr && m_leftEndPiece->isVisible())
-        shift = plainFrame->getX() - m_leftEndPiece->getX();
-    int room = m_reshuffleHomeX[0] - SideGap;
-    if (m_undoButton != nullptr)
-        room -= m_undoButton->getX() + m_undoButton->getWidth();
-    shiftReshuffleGroup(std::max(0, std::min(shift, room)));
     if (!FennimoorCanvas::showsUndoButton(id))
         setShown(m_undoButton, false);
-}
-
-void ConsoleDialog::shiftReshuffleGroup(int dx) {
-    sprite::SpriteBase* group[] = {m_reshuffleButton, getSprite("reshuffleshimmer"),
-                                   m_reshuffleCounter};
-    for (int i = 0; i < 3; ++i)
-        if (group[i] != nullptr)
-            group[i]->setLocation(m_reshuffleHomeX[i] - dx, group[i]->getY());
 }

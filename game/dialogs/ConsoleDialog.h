@@ -63,14 +63,17 @@ public:
     // Side pieces for a title of width pixels in challenge mode (mode 1); the
     // undo button goes for ids that have none.
     void fitTitleFrame(int mode, int id, int width);
+    // Where the frame fitTitleFrame would show for a title of width pixels reaches, in the
+    // canvas's coordinates; false without a frame.
+    bool getTitleFrameSpan(int mode, int width, int* left, int* right);
 
 private:
     void setButtonState(sprite::ButtonSprite* button, int state);
     // The console's own button clicks, by name; false for any other name.
     bool takeConsoleButton();
     void pressReshuffle(int px, int py, int* answer);
-    // The reshuffle group shifted left by dx from its home (0: at home).
-    void shiftReshuffleGroup(int dx);
+    // How many side pieces a title of width pixels needs on the right (0: the plain frame).
+    int titleFramePieces(int mode, int width);
 
     sprite::NumberSprite* m_reshuffleCounter;
     sprite::ButtonSprite* m_undoButton;
@@ -82,7 +85,4 @@ private:
     sprite::SpriteBase* m_leftSides[SidePieceCount];
     sprite::SpriteBase* m_leftEndPiece;
     sprite::SpriteBase* m_rightEndPiece;
-    // Where the description puts the reshuffle button, its shimmer and its counter; a grown
-    // title frame moves them left with its left end, so the title never runs over them.
-    int m_reshuffleHomeX[3];
 };

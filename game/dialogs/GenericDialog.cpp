@@ -59,9 +59,11 @@ void GenericDialog::setup(int kind, const lang::String& message, const lang::Str
     sprite::SpriteBase* text = getSprite("messageText");
     if (text != nullptr && text->isInstanceOf("NewFontSprite")) {
         auto* font = static_cast<sprite::NewFontSprite*>(text);
-        font->setText(message);
+        // The spacing first: the text wraps as it is set, and a break made at the old letter
+        // spacing would stay in the text, leaving a word on a line of its own.
         font->setLineSpacing(MessageSpacing);
         font->setLetterSpacing(MessageSpacing);
+        font->setText(message);
         font->wrap(MessageWidth);
     }
 }

@@ -51,7 +51,7 @@ FennimoorCanvas::FennimoorCanvas()
       m_popUpMenu(nullptr), m_challengePopUpMenu(nullptr), m_console(nullptr), m_options(nullptr),
       m_globalScores(nullptr), m_startNewChallenge(nullptr), m_resumeGame(nullptr),
       m_instructions(nullptr), m_challengeInstructions(nullptr), m_choosePlayer(nullptr),
-      m_challengeMenu(nullptr), m_consoleTitle{nullptr, nullptr, nullptr},
+      m_challengeMenu(nullptr), m_consoleTitle{nullptr, nullptr, nullptr}, m_titleLook(0),
       m_consoleTimerIcon(nullptr), m_consoleTimerNumber(nullptr), m_dim(nullptr),
       m_mainMenu(nullptr), m_board(nullptr), m_autoplaySign(nullptr), m_numberWon(nullptr),
       m_numberLost(nullptr), m_numberWinPercent(nullptr), m_numberStreak(nullptr),
@@ -71,6 +71,7 @@ FennimoorCanvas::~FennimoorCanvas() {
     if (&GameContext::get() == static_cast<GameContext*>(this))
         GameContext::install(nullptr);
     lang::safeRelease(currentGame);
+    releaseConsoleTitleFaces();
     for (window::ImageBase*& image : particleImages)
         lang::safeRelease(image);
     for (int i = 0; i < FIREWORK_COUNT; ++i) {

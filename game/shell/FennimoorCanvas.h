@@ -425,6 +425,18 @@ public:
     // the run count and the clock; answers the width of what is shown.
     int showConsoleTitle(const lang::String& gameName, const lang::String& ruleName);
     void hideConsoleTitle();
+    // The title's regular and compact faces, taken at binding.
+    void bindConsoleTitleFaces();
+    void releaseConsoleTitleFaces();
+    // Sets the title parts in look number look; false when that look's face is missing.
+    bool useTitleLook(int look);
+    // Places the title's parts (and the clock) in the current look; answers the title's width.
+    int layOutConsoleTitle(const lang::String& gameName, const lang::String& ruleName);
+    // Everything of the title that shows, and the frame a title of width pixels gets, lies
+    // between the console's buttons.
+    bool consoleTitleFits(int width);
+    // What the clock adds to the title's width: the icon and the room kept after it.
+    int consoleClockWidth() const;
     // Challenge 40 allows one pass through the stock.
     void applyDeckTurnLimit();
     bool hasRunningGame() const { return currentGame != nullptr; }
@@ -547,6 +559,15 @@ protected:
     sprite::DialogSprite* m_choosePlayer;
     sprite::DialogSprite* m_challengeMenu;
     sprite::NewFontSprite* m_consoleTitle[3];
+    // The title's faces (regular, compact), each with the top its lines are set at; the look of
+    // the title as last laid out (FennimoorCanvasConsoleTitle.cpp).
+    struct TitleFace {
+        window::ImageBase* picture = nullptr;
+        window::ImageBase* metrics = nullptr;
+        int top = 0;
+    };
+    TitleFace m_titleFaces[2];
+    int m_titleLook;
     sprite::SpriteBase* m_consoleTimerIcon;
     sprite::NumberSprite* m_consoleTimerNumber;
     sprite::SpriteBase* m_dim;

@@ -112,6 +112,7 @@ void FennimoorCanvas::bindSprites(sprite::DataLoader* loader) {
                                  "itopconsolegamenamePartThree"};
     for (int i = 0; i < 3; ++i)
         m_consoleTitle[i] = as<sprite::NewFontSprite>(bindSprite(titleNames[i], "NewFontSprite"));
+    bindConsoleTitleFaces();
     m_consoleTimerIcon = bindSprite("iconsoletimer", "SpriteBase");
     hide(m_consoleTimerIcon);
     m_consoleTimerNumber =

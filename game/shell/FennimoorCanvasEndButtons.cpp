@@ -136,7 +136,7 @@ bool FennimoorCanvas::onEndOfGameEvent(const lang::String& name) {
     if (isInARowChallenge(currentId))
         width += widthOf(m_consoleTitle[2]);
     if (beatTheClock) {
-        width += widthOf(m_consoleTimerIcon);
+        width += consoleClockWidth();
         stopSoundAt(SoundClockWarning);
         startConsoleClock();
         showConsoleClock();

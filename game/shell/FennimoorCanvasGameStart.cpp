@@ -45,12 +45,7 @@ const PlainGame ChallengePrefixes[] = {
     {"Challenge_Spider", ChallengeLadder::SPIDER},
 };
 
-const int TitleCentreX = 400;
 const int LimitedDeckTurnsChallenge = 40;
-const int TimerIconGap = 10;
-const int TimerIconAllowance = 30;
-const int TimerNumberOffsetX = 75;
-const int TimerNumberOffsetY = 6;
 
 // Lights that have stopped, or none at all: a menu without lights never holds a start back.
 bool lightsStopped(MarqueeLightsDialog* lights) {
@@ -241,69 +236,6 @@ bool FennimoorCanvas::onGameStartEvent(const lang::String& name) {
     if (currentGame != nullptr)
         currentGame->saveSameDealState();
     return true;
-}
-
-void FennimoorCanvas::hideConsoleTitle() {
-    for (sprite::NewFontSprite* part : m_consoleTitle)
-        hide(part);
-    hide(m_consoleTimerIcon);
-    hide(m_consoleTimerNumber);
-}
-
-int FennimoorCanvas::showConsoleTitle(const lang::String& gameName, const lang::String& ruleName) {
-    hideConsoleTitle();
-    sprite::NewFontSprite* first = m_consoleTitle[0];
-    sprite::NewFontSprite* second = m_consoleTitle[1];
-    sprite::NewFontSprite* third = m_consoleTitle[2];
-    if (gameName.isEmpty() || first == nullptr)
-        return 0;
-    if (challengeMode != 1) {
-        first->setText(gameName);
-        first->setLocation(TitleCentreX - first->getWidth() / 2, first->getY());
-        first->setVisible(true);
-        return first->getWidth();
-    }
-    if (second == nullptr)
-        return 0;
-    first->setText(gameName + ":  ");
-    second->setText(lang::String(" ") + ruleName + "   ");
-    int left = TitleCentreX - (first->getWidth() + second->getWidth()) / 2;
-    first->setLocation(left, first->getY());
-    second->setLocation(left + first->getWidth(), second->getY());
-    first->setVisible(true);
-    second->setVisible(true);
-    int total = first->getWidth() + second->getWidth();
-    auto shiftLeft = [&](int by) {
-        for (sprite::NewFontSprite* part : m_consoleTitle)
-            if (part != nullptr)
-                part->setLocation(part->getX() - by, part->getY());
-    };
-
-    if (isInARowChallenge(currentId) && third != nullptr) {
-        third->setText(runTickerText());
-        third->setLocation(second->getX() + second->getWidth(), third->getY());
-        third->setVisible(true);
-        shiftLeft(third->getWidth() / 2);
-        total += third->getWidth();
-    }
-    if (isBeatTheClockChallenge(currentId) && m_consoleTimerIcon != nullptr) {
-        if (!gameInProgress && m_consoleTimerNumber != nullptr)
-            m_consoleTimerNumber->setValue(0);
-        m_consoleTimerIcon->setLocation(second->getX() + second->getWidth() + TimerIconGap,
-                                        m_consoleTimerIcon->getY());
-        shiftLeft((m_consoleTimerIcon->getWidth() + TimerIconAllowance) / 2);
-        m_consoleTimerIcon->setLocation(
-            m_consoleTimerIcon->getX() - (m_consoleTimerIcon->getWidth() + TimerIconAllowance) / 2,
-            m_consoleTimerIcon->getY());
-        if (m_consoleTimerNumber != nullptr) {
-            m_consoleTimerNumber->setLocation(m_consoleTimerIcon->getX() + TimerNumberOffsetX,
-                                              m_consoleTimerIcon->getY() + TimerNumberOffsetY);
-            m_consoleTimerNumber->setVisible(true);
-        }
-        m_consoleTimerIcon->setVisible(true);
-        total += TimerIconAllowance;
-    }
-    return total;
 }
 
 void FennimoorCanvas::applyDeckTurnLimit() {

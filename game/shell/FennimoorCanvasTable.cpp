@@ -72,6 +72,8 @@ void FennimoorCanvas::hideAllDialogs() {
     hide(m_options);
     hide(m_mainMenu);
     hide(m_console);
+    // The title lies over the console and goes with it (it is raised above the menus).
+    hideConsoleTitle();
     hide(m_challengeMenu);
     hideDimIfNoDialog();
     if (currentGame)

@@ -157,6 +157,38 @@ TEST_F(ChoosePlayerTest, TakenNamesGetTheDuplicateNotice) {
                  "Alice");
 }
 
+// The notice's text was wrapped at the old letter spacing when set and again at the new one, so
+// "that" stood on a line of its own: every line break must be one the width calls for.
+TEST_F(ChoosePlayerTest, TheNoticeBreaksItsLinesOnlyWhereTheyAreFull) {
+    ASSERT_EQ(create("Alice"), "profile:Alice");
+    auto* message = static_cast<sprite::NewFontSprite*>(box->getSprite("messageText"));
+    ASSERT_TRUE(message != nullptr && message->isInstanceOf("NewFontSprite"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(create("alice"), "");
+        const std::string text = message->getText().getBytes();
+        std::vector<std::string> lines;
+        for (size_t start = 0, end; start <= text.size(); start = end + 1) {
+            end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            lines.push_back(text.substr(start, end - start));
+        }
+        ASSERT_GE(lines.size(), 2u) << text;
+        auto* probe = static_cast<sprite::NewFontSprite*>(message->clone());
+        probe->setFixedWidth(0);
+        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            const std::string next = lines[i + 1].substr(0, lines[i + 1].find(' '));
+            probe->setText(lang::String((lines[i] + " " + next).c_str()));
+            EXPECT_GT(probe->getWidth(), 310)
+                << "\"" << lines[i] << "\" could take \"" << next << "\"";
+        }
+        probe->release();
+        key(Enter);
+        prompt->setVisible(false);
+    }
+}
+
 TEST_F(ChoosePlayerTest, ARefusedNameLeavesThePlayersStoreWhereItWas) {
     ASSERT_EQ(create("Alice"), "profile:Alice");
     ASSERT_EQ(create("Bob"), "profile:Bob");

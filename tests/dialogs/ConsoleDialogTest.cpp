@@ -105,6 +105,48 @@ TEST_F(ConsoleDialogTest, ReshuffleCounterAndButtonFollowStateAndReshufflesLeft)
     EXPECT_EQ(console->getReshuffleButton()->getState(), sprite::ButtonMixin::SELECTED);
 }
 
+// The counter of a game with reshuffles stayed up through the next game's deal, showing "-1" for
+// a game that has none.
+TEST_F(ConsoleDialogTest, DealOfAGameWithoutReshufflesDropsTheCounterOfTheGameBefore) {
+    playing(11, 2);
+    console->updateReshuffles();
+    ASSERT_TRUE(console->getReshuffleCounter()->isVisible());
+    for (int dealing : {8, 9}) {
+        playing(11, 2);
+        console->updateReshuffles();
+        playing(dealing, -1);
+        console->updateReshuffles();
+        EXPECT_FALSE(console->getReshuffleCounter()->isVisible()) << dealing;
+        EXPECT_FALSE(console->getReshuffleButton()->isVisible()) << dealing;
+    }
+    // A game with reshuffles keeps its greyed counter while it deals.
+    playing(11, 2);
+    console->updateReshuffles();
+    playing(8, 2);
+    console->updateReshuffles();
+    EXPECT_TRUE(console->getReshuffleCounter()->isVisible());
+}
+
+// The span the canvas asks for before placing a title is the one the frame then shows.
+TEST_F(ConsoleDialogTest, TitleFrameSpanIsWhereTheShownFrameEnds) {
+    sprite::SpriteBase* plain = console->getSprite("frameAlacarte");
+    sprite::SpriteBase* leftEnd = console->getSprite("ileft_titleendpiece");
+    sprite::SpriteBase* rightEnd = console->getSprite("iright_titleendpiece");
+    for (int width : {100, 238, 239, 300, 420, 2000}) {
+        for (int mode : {0, 1}) {
+            int left = 0, right = 0;
+            ASSERT_TRUE(console->getTitleFrameSpan(mode, width, &left, &right));
+            console->fitTitleFrame(mode, 0, width);
+            const bool grown = leftEnd->isVisible();
+            const int shownLeft = grown ? leftEnd->getX() : plain->getX();
+            const int shownRight =
+                grown ? rightEnd->getX() + rightEnd->getWidth() : plain->getX() + plain->getWidth();
+            EXPECT_EQ(left, console->getX() + shownLeft) << mode << " " << width;
+            EXPECT_EQ(right, console->getX() + shownRight) << mode << " " << width;
+        }
+    }
+}
+
 TEST_F(ConsoleDialogTest, TitleFrameGrowsWithTheTitleOnlyInChallengeMode) {
     const int piece = console->getLeftSide(0)->getWidth();
     ASSERT_GT(piece, 0);
@@ -136,33 +178,6 @@ TEST_F(ConsoleDialogTest, TitleFrameGrowsWithTheTitleOnlyInChallengeMode) {
         EXPECT_EQ(rightEnd->getX(), lastRight->getX() + lastRight->getWidth()) << where;
         EXPECT_EQ(rightEnd->getY(), console->getRightSide(c.pieces)->getY()) << where;
     }
-}
-
-// A grown frame's left end would run over the reshuffle button and its counter: they move left
-// with it, stop short of the undo button, and go home for a title that fits the plain frame.
-TEST_F(ConsoleDialogTest, ReshuffleGroupMovesLeftWithTheGrownFrame) {
-    sprite::SpriteBase* button = console->getReshuffleButton();
-    sprite::SpriteBase* counter = console->getReshuffleCounter();
-    sprite::SpriteBase* undo = console->getUndoButton();
-    sprite::SpriteBase* frame = console->getSprite("frameAlacarte");
-    const int buttonHome = button->getX();
-    const int counterHome = counter->getX();
-    const int piece = console->getLeftSide(0)->getWidth();
-    sprite::SpriteBase* leftEnd = console->getSprite("ileft_titleendpiece");
-    for (int pieces : {1, 2, 12}) {
-        SCOPED_TRACE(pieces);
-        console->fitTitleFrame(1, 0, 238 + 2 * piece * pieces - piece);
-        const int grown = frame->getX() - leftEnd->getX();
-        ASSERT_GT(grown, 0);
-        const int moved = buttonHome - button->getX();
-        EXPECT_GT(moved, 0);
-        EXPECT_EQ(counterHome - counter->getX(), moved) << "the group moves as one";
-        EXPECT_GE(button->getX(), undo->getX() + undo->getWidth()) << "never onto the undo button";
-        EXPECT_TRUE(moved == grown || button->getX() == undo->getX() + undo->getWidth() + 4);
-    }
-    console->fitTitleFrame(0, 0, 600);
-    EXPECT_EQ(button->getX(), buttonHome);
-    EXPECT_EQ(counter->getX(), counterHome);
 }
 
 TEST_F(ConsoleDialogTest, SidePieceWithoutWidthShowsNoSidesAndDividesNothing) {

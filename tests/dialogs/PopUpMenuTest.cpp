@@ -176,11 +176,11 @@ TEST_F(PopUpMenuTest, MissingOrUselessStepIsReportedAndReplaced) {
 }
 
 TEST_F(PopUpMenuTest, ArchiveMenusCarryTheirStepAndEntries) {
-    PopUpMenu* plain = load<PopUpMenu>("PopUpMenu", "+dlg_popupmenu", "630 330 160 270 0 1");
+    PopUpMenu* plain = load<PopUpMenu>("PopUpMenu", "+dlg_popupmenu", "630 370 170 230 0 1");
     EXPECT_EQ(plain->getStep(), 8);
     EXPECT_EQ(plain->getSprite("bpopupnewchal_resumedlg"), nullptr);
     PopUpMenu* challenge =
-        load<PopUpMenu>("PopUpMenu", "+dlg_popupmenuchallenge", "630 330 160 270 0 1");
+        load<PopUpMenu>("PopUpMenu", "+dlg_popupmenuchallenge", "630 330 170 270 0 1");
     EXPECT_NE(challenge->getSprite("bpopupnewchal_resumedlg"), nullptr);
     // Every entry slides fully into view and out again.
     pressMenuButton();
@@ -192,6 +192,37 @@ TEST_F(PopUpMenuTest, ArchiveMenusCarryTheirStepAndEntries) {
         EXPECT_GE(sprite->getY(), clip->y) << entry;
         EXPECT_LE(sprite->getY() + sprite->getHeight(), clip->y + clip->height) << entry;
         EXPECT_LE(sprite->getX() + sprite->getWidth(), clip->x + clip->width) << entry;
+    }
+}
+
+// The entries covered the panel's rim, and the dialog cut off the menu button's right end.
+TEST_F(PopUpMenuTest, EntriesLieInsideThePanelRimAndTheMenuButtonInsideTheDialog) {
+    struct Menu {
+        const char* description;
+        const char* geometry;
+    } menus[] = {{"+dlg_popupmenu", "630 370 170 230 0 1"},
+                 {"+dlg_popupmenuchallenge", "630 330 170 270 0 1"}};
+    // The panel's rim and the shadow room around it.
+    const int rim = 9;
+    for (const Menu& m : menus) {
+        PopUpMenu* menu = load<PopUpMenu>("PopUpMenu", m.description, m.geometry);
+        sprite::SpriteBase* panel = menu->getBackground();
+        for (const char* entry :
+             {"bpopupnewchal_resumedlg", "bmainmenupopup", "binstructionspopup", "boptionspopup"}) {
+            sprite::SpriteBase* sprite = menu->getSprite(entry);
+            if (sprite == nullptr)
+                continue;
+            EXPECT_GE(sprite->getX(), panel->getX() + rim) << m.description << " " << entry;
+            EXPECT_LE(sprite->getX() + sprite->getWidth(), panel->getX() + panel->getWidth() - rim)
+                << m.description << " " << entry;
+            EXPECT_GE(sprite->getY(), panel->getY() + rim) << m.description << " " << entry;
+            EXPECT_LE(sprite->getY() + sprite->getHeight(),
+                      panel->getY() + panel->getHeight() - rim)
+                << m.description << " " << entry;
+        }
+        sprite::SpriteBase* button = menu->getMenuButton();
+        EXPECT_LE(button->getX() + button->getWidth(), menu->getWidth()) << m.description;
+        EXPECT_LE(button->getY() + button->getHeight(), menu->getHeight()) << m.description;
     }
 }
 

@@ -35,6 +35,8 @@ TEST_F(CanvasStates, BackOnTheMainMenuTheTableIsCleared) {
         canvas->stepFrame();
     ASSERT_FALSE(canvas->getMainMenuDialog()->isFading());
     toTable();
+    canvas->showConsoleTitle(lang::String("Klondike"), lang::String());
+    ASSERT_TRUE(canvas->getConsoleTitle(0)->isVisible());
     canvas->setGameInProgress(true);
     canvas->setGameLost(true);
     canvas->forget();
@@ -48,6 +50,9 @@ TEST_F(CanvasStates, BackOnTheMainMenuTheTableIsCleared) {
         EXPECT_FALSE(visible(name)) << name;
     EXPECT_FALSE(canvas->isGameInProgress());
     EXPECT_EQ(canvas->indexOfSprite(canvas->getMainMenuDialog()), spriteCount() - 1);
+    // The title, raised over the menus for the game, stayed behind on the challenge menu.
+    for (int part = 0; part < 3; ++part)
+        EXPECT_FALSE(canvas->getConsoleTitle(part)->isVisible()) << part;
 }
 
 TEST_F(CanvasStates, LossAndWinSetTheMenuButtonsDownAndClearTheSkip) {

@@ -28,6 +28,8 @@ const std::vector<FontStyle>& BitmapFont::styles() {
         {"fnt_small", Face::Sans, 12, 0},
         {"fnt_ticker", Face::LiberationSansBold, 14, 0},
         {"fnt_console", Face::SansBold, 18, 1},
+        // for console titles too long for the console font
+        {"fnt_consolecompact", Face::SansCondensedBold, 15, 1},
     };
     return list;
 }

@@ -199,13 +199,15 @@ void ButtonArt::paintAll(Catalog& catalog) {
         {"ib_quit", "Quit", 110, 36, ButtonTone::Red},
         {"ib_visit", "Visit Our Site", 150, 30, ButtonTone::Wood},
         {"ib_changeplayer", "Change Player", 130, 28, ButtonTone::Wood},
-        {"ib_deal", "Deal", 96, 34, ButtonTone::Gold},
-        {"ib_giveup", "Give Up", 96, 34, ButtonTone::Red},
+        // the console's left buttons, kept narrow to leave the title room
+        {"ib_deal", "Deal", 84, 34, ButtonTone::Gold},
+        {"ib_giveup", "Give Up", 84, 34, ButtonTone::Red},
         {"ib_menu", "Menu", 160, 34, ButtonTone::Wood},
-        {"ib_instructions", "How to Play", 160, 32, ButtonTone::Blue},
-        {"ib_popupmainmenu", "Main Menu", 160, 32, ButtonTone::Wood},
-        {"ib_popupoptions", "Options", 160, 32, ButtonTone::Blue},
-        {"ib_popupnewchallenge", "New Challenge", 160, 32, ButtonTone::Plum},
+        // the pop-up menu's entries, narrower than its panel so its rim shows around them
+        {"ib_instructions", "How to Play", 132, 32, ButtonTone::Blue},
+        {"ib_popupmainmenu", "Main Menu", 132, 32, ButtonTone::Wood},
+        {"ib_popupoptions", "Options", 132, 32, ButtonTone::Blue},
+        {"ib_popupnewchallenge", "New Challenge", 132, 32, ButtonTone::Plum},
         {"ib_back", "Back", 110, 36, ButtonTone::Wood},
         {"ib_close", "Close", 110, 36, ButtonTone::Wood},
     };
@@ -269,7 +271,7 @@ void ButtonArt::paintIconButtons(Catalog& catalog) {
                 kFrames, 1);
     // undo: a curved arrow and the word
     catalog.add("ib_undo",
-                custom(96, 34, ButtonTone::Blue, 11,
+                custom(84, 34, ButtonTone::Blue, 11,
                        [&](cairo_t* cr, int f) {
                            cairo_arc_negative(cr, 24, 19, 8, 0.2, -M_PI * 0.9);
                            Draw::rgb(cr, f == 2 ? 0xD0D0D0 : 0xFFFFFF);
@@ -280,7 +282,7 @@ void ButtonArt::paintIconButtons(Catalog& catalog) {
                            cairo_line_to(cr, 13, 19);
                            cairo_close_path(cr);
                            cairo_fill(cr);
-                           Draw::text(cr, Face::SansBold, 15, "Undo", 60, 22, 1);
+                           Draw::text(cr, Face::SansBold, 15, "Undo", 58, 22, 1);
                        }),
                 kFrames, 1);
     // reshuffle: two chasing arrows around a card

@@ -68,7 +68,8 @@ void DigitStrip::paintAll(Catalog& catalog) {
     static const DigitStyle styles[] = {
         {"dig_stats", Face::SansBold, 20, "%", 0xFFF4C2, 0xF2B632, 0x4A2A00},
         {"dig_console", Face::SansBold, 18, "+", 0xFFFFFF, 0xD8E6F5, 0x10243A},
-        {"dig_clock", Face::MonoBold, 22, "+", 0xE6FFE8, 0x8EE59A, 0x06300C},
+        // small enough that minutes and seconds fit the console clock's display
+        {"dig_clock", Face::MonoBold, 18, "+", 0xE6FFE8, 0x8EE59A, 0x06300C},
         {"dig_instructions", Face::SansBold, 24, "+", 0xFFF4C2, 0xF2B632, 0x2A1600},
         {"dig_counter", Face::SansBold, 18, nullptr, 0xFFFFFF, 0xFFE08A, 0x402000},
         {"dig_money", Face::SansBold, 18, "$", 0xFFFFFF, 0xCDEFD0, 0x0F3A14},
@@ -79,8 +80,8 @@ void DigitStrip::paintAll(Catalog& catalog) {
         catalog.add(style.name, std::move(strip), cells, 1);
     }
     // Canfield's base-rank markers: cell n shows rank n + 1.
-    const DigitStyle ranks = {"icanfieldbaserank", Face::SerifBold, 20, nullptr,
-                              0xFFFFFF, 0xFFE08A, 0x1E3A12};
+    const DigitStyle ranks = {
+        "icanfieldbaserank", Face::SerifBold, 20, nullptr, 0xFFFFFF, 0xFFE08A, 0x1E3A12};
     const std::vector<std::string> rankNames = {"A", "2", "3",  "4", "5", "6", "7",
                                                 "8", "9", "10", "J", "Q", "K"};
     catalog.add(ranks.name, paintCells(ranks, rankNames), int(rankNames.size()), 1);

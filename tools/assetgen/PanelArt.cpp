@@ -15,6 +15,8 @@ struct PanelKind {
     int w, h;
     const char* title;
     uint32_t top, bottom;
+    // Boxes that open over another box are solid, so nothing of the one below shows through.
+    double opacity = 0.96;
 };
 
 const uint32_t kTeal = 0x1D4E5C, kTealDark = 0x0C2730;
@@ -23,7 +25,8 @@ const uint32_t kNavy = 0x23305E, kNavyDark = 0x0F1530;
 
 } // namespace
 
-Picture PanelArt::panel(int w, int h, const std::string& title, uint32_t top, uint32_t bottom) {
+Picture PanelArt::panel(int w, int h, const std::string& title, uint32_t top, uint32_t bottom,
+                        double opacity) {
     const int m = 8; // shadow room
     Picture pic(w, h);
     cairo_t* cr = pic.context();
@@ -34,7 +37,7 @@ Picture PanelArt::panel(int w, int h, const std::string& title, uint32_t top, ui
     Draw::blur(pic, 3);
     cr = pic.context();
     Draw::roundedRect(cr, m / 2.0, m / 2.0, w - m, h - m, 16);
-    Draw::verticalGradient(cr, 0, h, top, bottom, 0.96);
+    Draw::verticalGradient(cr, 0, h, top, bottom, opacity);
     cairo_fill_preserve(cr);
     Draw::rgb(cr, 0xE2B850);
     cairo_set_line_width(cr, 3);
@@ -66,34 +69,56 @@ Picture PanelArt::panel(int w, int h, const std::string& title, uint32_t top, ui
     return pic;
 }
 
+void PanelArt::caption(Picture& pic, const std::string& heading, const std::string& line) {
+    cairo_t* cr = pic.context();
+    const double centre = pic.width() / 2.0;
+    Draw::rgb(cr, 0xFFE9A0);
+    Draw::text(cr, Face::SansBold, 17, heading, centre, line.empty() ? 30 : 40, 1);
+    if (!line.empty()) {
+        Draw::rgb(cr, 0xFFFFFF);
+        Draw::text(cr, Face::Sans, 14, line, centre, 63, 1);
+    }
+    cairo_destroy(cr);
+}
+
 void PanelArt::paintPanels(Catalog& catalog) {
     static const PanelKind kinds[] = {
         // The win box's title is the letter cards that fan out over its top, not a printed banner.
         {"ipanel_win", 460, 340, "", kTeal, kTealDark},
-        {"ipanel_gameover", 460, 320, "Game Over", kWine, kWineDark},
+        // The game-over box's title is its own large lettering, not a printed banner.
+        {"ipanel_gameover", 460, 320, "", kWine, kWineDark},
         {"ipanel_giveup", 380, 210, "Give Up?", kWine, kWineDark},
         {"ipanel_options", 480, 400, "Options", kNavy, kNavyDark},
         {"ipanel_chooser", 440, 400, "Who Is Playing?", kTeal, kTealDark},
-        {"ipanel_prompt", 380, 190, "New Player", kNavy, kNavyDark},
-        {"ipanel_generic", 400, 210, "", kNavy, kNavyDark},
-        {"ipanel_consent", 480, 280, "Online Scores", kTeal, kTealDark},
+        // both open over the chooser, tall enough to cover its new-player button
+        {"ipanel_prompt", 380, 226, "New Player", kNavy, kNavyDark, 1.0},
+        {"ipanel_generic", 400, 246, "", kNavy, kNavyDark, 1.0},
+        // opens over the win box
+        {"ipanel_consent", 480, 280, "Online Scores", kTeal, kTealDark, 1.0},
         {"ipanel_resume", 420, 230, "Welcome Back", kTeal, kTealDark},
+        // Asked during a challenge, so not a greeting: a question of its own.
+        {"ipanel_newchallenge", 420, 230, "New Challenge?", kWine, kWineDark},
         {"ipanel_exit", 360, 180, "Leave Fennimoor?", kWine, kWineDark},
         {"ipanel_instructions", 680, 520, "", kNavy, kNavyDark},
         {"ipanel_infobox", 270, 330, "", kNavy, kNavyDark},
         {"ipanel_challengeinfo", 300, 90, "", kWine, kWineDark},
+        {"ipanel_challengeteaser", 300, 90, "", kWine, kWineDark},
+        {"ipanel_challengeinprogress", 300, 90, "", kWine, kWineDark},
         {"ipanel_popup", 160, 160, "", kTeal, kTealDark},
+        {"ipanel_popupchallenge", 160, 200, "", kTeal, kTealDark},
     };
     for (const PanelKind& s : kinds) {
-        Picture pic = panel(s.w, s.h, s.title, s.top, s.bottom);
-        if (std::string(s.name) == "ipanel_challengeinfo") {
+        Picture pic = panel(s.w, s.h, s.title, s.top, s.bottom, s.opacity);
+        const std::string name = s.name;
+        if (name == "ipanel_challengeinfo") {
             // The challenge menu's first words to a player who has not picked a game yet.
-            cairo_t* cr = pic.context();
-            Draw::rgb(cr, 0xFFE9A0);
-            Draw::text(cr, Face::SansBold, 17, "Choose a game on the left", s.w / 2.0, 40, 1);
-            Draw::rgb(cr, 0xFFFFFF);
-            Draw::text(cr, Face::Sans, 14, "to see its challenges.", s.w / 2.0, 63, 1);
-            cairo_destroy(cr);
+            caption(pic, "Choose a game on the left", "to see its challenges.");
+        } else if (name == "ipanel_challengeteaser") {
+            // The main menu's word on the challenge button while no challenge is under way.
+            caption(pic, "45 challenges await", "Win them all for a golden medal.");
+        } else if (name == "ipanel_challengeinprogress") {
+            // Only the heading: the main menu writes the challenge's name under it.
+            caption(pic, "Challenge in progress:", "");
         }
         catalog.add(s.name, std::move(pic));
     }
@@ -213,25 +238,27 @@ void PanelArt::paintConsole(Catalog& catalog) {
     band(cr, 0, 240);
     cairo_destroy(cr);
     catalog.add("iframeAlacarte", std::move(centre));
-    Picture left(24, fh), right(24, fh);
+    // Narrow side pieces, so a longer title's frame grows in small steps and hugs the title.
+    const int sw = 8, ew = 6;
+    Picture left(sw, fh), right(sw, fh);
     cr = left.context();
-    band(cr, 0, 24);
+    band(cr, 0, sw);
     cairo_destroy(cr);
     cr = right.context();
-    band(cr, 0, 24);
+    band(cr, 0, sw);
     cairo_destroy(cr);
     catalog.add("ileftside", std::move(left));
     catalog.add("irightside", std::move(right));
     for (int side = 0; side < 2; ++side) {
-        Picture end(16, fh);
+        Picture end(ew, fh);
         cr = end.context();
         if (side == 1) {
-            cairo_translate(cr, 16, 0);
+            cairo_translate(cr, ew, 0);
             cairo_scale(cr, -1, 1);
         }
-        cairo_move_to(cr, 16, 3);
-        cairo_curve_to(cr, 4, 3, 1, 12, 1, fh / 2.0);
-        cairo_curve_to(cr, 1, fh - 12, 4, fh - 3, 16, fh - 3);
+        cairo_move_to(cr, ew, 3);
+        cairo_curve_to(cr, 2, 3, 1, 12, 1, fh / 2.0);
+        cairo_curve_to(cr, 1, fh - 12, 2, fh - 3, ew, fh - 3);
         cairo_close_path(cr);
         Draw::verticalGradient(cr, 3, fh - 3, 0x7A1F2E, 0x3E0A14);
         cairo_fill_preserve(cr);
@@ -241,19 +268,29 @@ void PanelArt::paintConsole(Catalog& catalog) {
         cairo_destroy(cr);
         catalog.add(side == 0 ? "ileft_titleendpiece" : "iright_titleendpiece", std::move(end));
     }
-    // the console clock icon
-    Picture clock(26, 26);
+    // the console clock: a plate with the clock face on the left and a dark display on the
+    // right, where the clock's number is placed (75 pixels in, 6 down)
+    Picture clock(138, 32);
     cr = clock.context();
-    cairo_arc(cr, 13, 13, 11, 0, 2 * M_PI);
+    Draw::roundedRect(cr, 1, 1, 136, 30, 8);
+    Draw::verticalGradient(cr, 1, 31, 0x3A2A1A, 0x1A120A);
+    cairo_fill_preserve(cr);
+    Draw::rgb(cr, 0xE2B850);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    Draw::roundedRect(cr, 68, 4, 66, 24, 4);
+    Draw::rgb(cr, 0x06200A);
+    cairo_fill(cr);
+    cairo_arc(cr, 18, 16, 11, 0, 2 * M_PI);
     Draw::rgb(cr, 0xFFFFFF);
     cairo_fill_preserve(cr);
     Draw::rgb(cr, 0x203040);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
-    cairo_move_to(cr, 13, 13);
-    cairo_line_to(cr, 13, 6);
-    cairo_move_to(cr, 13, 13);
-    cairo_line_to(cr, 18, 15);
+    cairo_move_to(cr, 18, 16);
+    cairo_line_to(cr, 18, 9);
+    cairo_move_to(cr, 18, 16);
+    cairo_line_to(cr, 23, 18);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
     cairo_destroy(cr);

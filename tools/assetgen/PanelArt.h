@@ -14,10 +14,13 @@ class PanelArt {
 public:
     static void paintAll(Catalog& catalog);
     // A framed panel w x h with an optional title band; used by the pages as well.
-    static Picture panel(int w, int h, const std::string& title, uint32_t top, uint32_t bottom);
+    static Picture panel(int w, int h, const std::string& title, uint32_t top, uint32_t bottom,
+                         double opacity = 0.96);
 
 private:
     static void paintPanels(Catalog& catalog);
+    // A heading (and a line under it, when given) printed on an info panel.
+    static void caption(Picture& pic, const std::string& heading, const std::string& line);
     static void paintControls(Catalog& catalog);
     static void paintConsole(Catalog& catalog);
     static void paintSigns(Catalog& catalog);

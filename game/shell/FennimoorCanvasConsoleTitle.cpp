@@ -1,0 +1,187 @@
+// FennimoorCanvas: the title over the console's frame. It is centred on the console and must stay
+// clear of the buttons on either side; a challenge's longer title (with its run count or clock)
+// is set in the console's compact face, tightened further only when even that is too wide.
+#include "game/shell/FennimoorCanvas.h"
+
+#include "game/dialogs/ConsoleDialog.h"
+#include "sprite/NewFontSprite.h"
+#include "sprite/NumberSprite.h"
+#include "window/ImageBase.h"
+
+namespace {
+
+const int TitleCentreX = 400;
+const int TimerIconGap = 10;
+const int TimerIconAllowance = 30;
+const int TimerNumberOffsetX = 75;
+const int TimerNumberOffsetY = 6;
+
+// What the title and its frame may cover: from past the deal and give-up buttons on the left to
+// short of the reshuffle button on the right, or of the menu button in a game without reshuffles
+// (the console's description places them).
+const int TitleRoomLeft = 186;
+const int TitleRoomRightOfReshuffles = 580;
+const int TitleRoomRight = 630;
+
+// The looks tried in turn until the title fits: the face (0 regular, 1 compact) and how many
+// pixels each letter gives up (more would swallow the blanks between words). A title that fits
+// in none keeps the last.
+struct TitleLook {
+    int face;
+    int letterSpacing;
+};
+const TitleLook TitleLooks[] = {{0, 0}, {1, 0}, {1, 1}};
+
+bool withinRoom(sprite::SpriteBase* sprite, int left, int right) {
+    return sprite == nullptr || !sprite->isVisible() ||
+           (sprite->getX() >= left && sprite->getX() + sprite->getWidth() <= right);
+}
+
+} // namespace
+
+void FennimoorCanvas::bindConsoleTitleFaces() {
+    releaseConsoleTitleFaces();
+    // The regular face is the one the description gives the title; the compact one comes from a
+    // hidden text sprite that exists only to carry it.
+    sprite::NewFontSprite* faces[2] = {m_consoleTitle[0], nullptr};
+    sprite::SpriteBase* compact = getSprite("itopconsolegamenameCompact");
+    if (compact != nullptr && compact->isInstanceOf("NewFontSprite")) {
+        faces[1] = static_cast<sprite::NewFontSprite*>(compact);
+        compact->setVisible(false);
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (faces[i] == nullptr || faces[i]->getFontPicture() == nullptr ||
+            faces[i]->getFontMetrics() == nullptr)
+            continue;
+        m_titleFaces[i].picture = faces[i]->getFontPicture();
+        m_titleFaces[i].metrics = faces[i]->getFontMetrics();
+        m_titleFaces[i].picture->addRef();
+        m_titleFaces[i].metrics->addRef();
+        m_titleFaces[i].top = faces[i]->getY();
+    }
+    m_titleLook = 0;
+}
+
+void FennimoorCanvas::releaseConsoleTitleFaces() {
+    for (TitleFace& face : m_titleFaces) {
+        lang::safeRelease(face.picture);
+        lang::safeRelease(face.metrics);
+    }
+}
+
+bool FennimoorCanvas::useTitleLook(int look) {
+    const TitleLook& wanted = TitleLooks[look];
+    const TitleFace& face = m_titleFaces[wanted.face];
+    if (face.picture == nullptr)
+        return false;
+    for (sprite::NewFontSprite* part : m_consoleTitle) {
+        if (part == nullptr)
+            continue;
+        if (TitleLooks[m_titleLook].face != wanted.face) {
+            part->setFont(face.picture, face.metrics);
+            part->setLocation(part->getX(), face.top);
+        }
+        part->setLetterSpacing(wanted.letterSpacing);
+    }
+    m_titleLook = look;
+    return true;
+}
+
+bool FennimoorCanvas::consoleTitleFits(int width) {
+    const int left = TitleRoomLeft;
+    const int right = configuredReshuffles >= 0 ? TitleRoomRightOfReshuffles : TitleRoomRight;
+    int frameLeft = left, frameRight = right;
+    ConsoleDialog* console = ConsoleDialog::cast(m_console);
+    if (console != nullptr &&
+        !console->getTitleFrameSpan(challengeMode, width, &frameLeft, &frameRight))
+        frameLeft = left, frameRight = right;
+    if (frameLeft < left || frameRight > right)
+        return false;
+    for (sprite::NewFontSprite* part : m_consoleTitle)
+        if (!withinRoom(part, left, right))
+            return false;
+    return withinRoom(m_consoleTimerIcon, left, right) &&
+           withinRoom(m_consoleTimerNumber, left, right);
+}
+
+int FennimoorCanvas::consoleClockWidth() const {
+    return m_consoleTimerIcon != nullptr ? m_consoleTimerIcon->getWidth() + TimerIconAllowance : 0;
+}
+
+void FennimoorCanvas::hideConsoleTitle() {
+    for (sprite::NewFontSprite* part : m_consoleTitle)
+        hide(part);
+    hide(m_consoleTimerIcon);
+    hide(m_consoleTimerNumber);
+}
+
+int FennimoorCanvas::showConsoleTitle(const lang::String& gameName, const lang::String& ruleName) {
+    int width = 0;
+    const int looks = static_cast<int>(sizeof(TitleLooks) / sizeof(TitleLooks[0]));
+    for (int look = 0; look < looks; ++look) {
+        if (!useTitleLook(look))
+            continue;
+        width = layOutConsoleTitle(gameName, ruleName);
+        if (consoleTitleFits(width))
+            break;
+    }
+    return width;
+}
+
+int FennimoorCanvas::layOutConsoleTitle(const lang::String& gameName,
+                                        const lang::String& ruleName) {
+    hideConsoleTitle();
+    sprite::NewFontSprite* first = m_consoleTitle[0];
+    sprite::NewFontSprite* second = m_consoleTitle[1];
+    sprite::NewFontSprite* third = m_consoleTitle[2];
+    if (gameName.isEmpty() || first == nullptr)
+        return 0;
+    if (challengeMode != 1) {
+        first->setText(gameName);
+        first->setLocation(TitleCentreX - first->getWidth() / 2, first->getY());
+        first->setVisible(true);
+        return first->getWidth();
+    }
+    if (second == nullptr)
+        return 0;
+    first->setText(gameName + ":  ");
+    second->setText(lang::String(" ") + ruleName + "   ");
+    int left = TitleCentreX - (first->getWidth() + second->getWidth()) / 2;
+    first->setLocation(left, first->getY());
+    second->setLocation(left + first->getWidth(), second->getY());
+    first->setVisible(true);
+    second->setVisible(true);
+    int total = first->getWidth() + second->getWidth();
+    auto shiftLeft = [&](int by) {
+        for (sprite::NewFontSprite* part : m_consoleTitle)
+            if (part != nullptr)
+                part->setLocation(part->getX() - by, part->getY());
+    };
+
+    if (isInARowChallenge(currentId) && third != nullptr) {
+        third->setText(runTickerText());
+        third->setLocation(second->getX() + second->getWidth(), third->getY());
+        third->setVisible(true);
+        shiftLeft(third->getWidth() / 2);
+        total += third->getWidth();
+    }
+    if (isBeatTheClockChallenge(currentId) && m_consoleTimerIcon != nullptr) {
+        if (!gameInProgress && m_consoleTimerNumber != nullptr)
+            m_consoleTimerNumber->setValue(0);
+        m_consoleTimerIcon->setLocation(second->getX() + second->getWidth() + TimerIconGap,
+                                        m_consoleTimerIcon->getY());
+        shiftLeft((m_consoleTimerIcon->getWidth() + TimerIconAllowance) / 2);
+        m_consoleTimerIcon->setLocation(
+            m_consoleTimerIcon->getX() - (m_consoleTimerIcon->getWidth() + TimerIconAllowance) / 2,
+            m_consoleTimerIcon->getY());
+        if (m_consoleTimerNumber != nullptr) {
+            m_consoleTimerNumber->setLocation(m_consoleTimerIcon->getX() + TimerNumberOffsetX,
+                                              m_consoleTimerIcon->getY() + TimerNumberOffsetY);
+            m_consoleTimerNumber->setVisible(true);
+        }
+        m_consoleTimerIcon->setVisible(true);
+        // The frame takes in the clock as far as the title was moved aside for it.
+        total += consoleClockWidth();
+    }
+    return total;
+}

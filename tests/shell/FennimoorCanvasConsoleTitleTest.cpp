@@ -1,0 +1,113 @@
+// The console's title over the archive's own console: every challenge's title, with its run
+// count or clock, stays clear of the console's buttons, and leaves with the console.
+#include "tests/shell/FennimoorCanvasFixture.h"
+
+#include "game/dialogs/ConsoleDialog.h"
+#include "game/dialogs/PopUpMenu.h"
+#include "game/shell/ChallengeLadder.h"
+#include "sprite/ButtonSprite.h"
+#include "sprite/NewFontSprite.h"
+#include "sprite/NumberSprite.h"
+
+#include <string>
+
+namespace {
+
+struct Span {
+    int left, right;
+};
+
+Span spanOf(sprite::SpriteBase* sprite, int dx = 0) {
+    return {dx + sprite->getX(), dx + sprite->getX() + sprite->getWidth()};
+}
+
+// A button's body: its picture less the room kept around it for the hover glow.
+Span bodyOf(sprite::SpriteBase* button, int dx) {
+    const int glow = 5;
+    Span span = spanOf(button, dx);
+    return {span.left + glow, span.right - glow};
+}
+
+bool overlaps(Span a, Span b) {
+    return a.left < b.right && b.left < a.right;
+}
+
+} // namespace
+
+using ConsoleTitle = LoadedCanvas;
+
+// Long challenge titles ran under the give-up button (and over the deal button before the deal).
+TEST_F(ConsoleTitle, EveryChallengeTitleStaysClearOfTheConsoleButtons) {
+    toTable();
+    ConsoleDialog* console = ConsoleDialog::cast(canvas->getConsoleDialog());
+    PopUpMenu* menu = PopUpMenu::cast(canvas->getPopUpMenu());
+    ASSERT_NE(console, nullptr);
+    ASSERT_NE(menu, nullptr);
+    const int cx = console->getX();
+    const Span leftButtons = {bodyOf(console->getUndoButton(), cx).left,
+                              std::max(bodyOf(console->getGiveUpButton(), cx).right,
+                                       bodyOf(console->getSprite("btn_deal"), cx).right)};
+    const Span menuButton = bodyOf(menu->getMenuButton(), menu->getX());
+    const Span reshuffle = bodyOf(console->getReshuffleButton(), cx);
+    canvas->setChallengeMode(1);
+    for (int id = ChallengeLadder::FIRST_CHALLENGE; id <= ChallengeLadder::LAST_CHALLENGE; ++id) {
+        lang::String game, rule;
+        if (!ChallengeLadder::getChallengeTexts(id, game, rule))
+            continue;
+        const int base = ChallengeLadder::baseGameOf(id);
+        const bool reshuffles =
+            base == ChallengeLadder::LABELLELUCIE || base == ChallengeLadder::ADDICTION;
+        canvas->setCurrentId(id);
+        canvas->setConfiguredReshuffles(reshuffles ? 3 : -1);
+        const int width = canvas->showConsoleTitle(game, rule);
+        console->fitTitleFrame(1, id, width);
+        const std::string where =
+            std::to_string(id) + " " + game.getBytes() + ": " + rule.getBytes();
+        std::vector<sprite::SpriteBase*> shown;
+        for (int part = 0; part < 3; ++part)
+            shown.push_back(canvas->getConsoleTitle(part));
+        shown.push_back(canvas->getConsoleTimerIcon());
+        shown.push_back(canvas->getConsoleTimerNumber());
+        for (sprite::SpriteBase* sprite : shown) {
+            if (sprite == nullptr || !sprite->isVisible())
+                continue;
+            const Span span = spanOf(sprite);
+            EXPECT_FALSE(overlaps(span, leftButtons)) << where;
+            EXPECT_FALSE(overlaps(span, menuButton)) << where;
+            if (reshuffles) {
+                EXPECT_FALSE(overlaps(span, reshuffle)) << where;
+            }
+        }
+        // The frame keeps off the left buttons and the menu; only where no look of the title
+        // fits may it reach under the reshuffle button.
+        int frameLeft = 0, frameRight = 0;
+        ASSERT_TRUE(console->getTitleFrameSpan(1, width, &frameLeft, &frameRight));
+        EXPECT_FALSE(overlaps({frameLeft, frameRight}, leftButtons)) << where;
+        EXPECT_FALSE(overlaps({frameLeft, frameRight}, menuButton)) << where;
+    }
+}
+
+TEST_F(ConsoleTitle, AShortTitleKeepsTheConsoleFaceAndALongOneTakesTheCompactOne) {
+    toTable();
+    sprite::NewFontSprite* first = canvas->getConsoleTitle(0);
+    ASSERT_NE(first, nullptr);
+    canvas->setChallengeMode(0);
+    canvas->showConsoleTitle(lang::String("La Belle Lucie"), lang::String());
+    window::ImageBase* regular = first->getFontPicture();
+    const int regularTop = first->getY();
+    lang::String game, rule;
+    // Limited shuffles, in a game whose reshuffle button narrows the room on the right.
+    ASSERT_TRUE(ChallengeLadder::getChallengeTexts(18, game, rule));
+    canvas->setChallengeMode(1);
+    canvas->setCurrentId(18);
+    canvas->setConfiguredReshuffles(2);
+    canvas->showConsoleTitle(game, rule);
+    EXPECT_NE(first->getFontPicture(), regular);
+    EXPECT_NE(first->getY(), regularTop) << "the smaller lines sit in the middle of the frame";
+    EXPECT_EQ(canvas->getConsoleTitle(1)->getFontPicture(), first->getFontPicture());
+    // Back to a plain game: the console's own face again, at its own height.
+    canvas->setChallengeMode(0);
+    canvas->showConsoleTitle(lang::String("Klondike"), lang::String());
+    EXPECT_EQ(first->getFontPicture(), regular);
+    EXPECT_EQ(first->getY(), regularTop);
+}
