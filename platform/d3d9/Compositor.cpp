@@ -38,32 +38,41 @@ void Compositor::present(HWND window, RenderTarget& image, bool windowed) {
 
 void Compositor::compose(HWND topLevel) {
     GlContext* context = GlRuntime::instance().context();
+    const bool showsImages = context && context->showsImages(topLevel);
     int width = 0, height = 0;
-    bool drawable = context && context->bindWindowDrawable(topLevel, &width, &height);
-    if (!drawable) {
-        winuser::WindowRecord record;
-        if (winuser::WindowTable::instance().find(topLevel, &record)) {
-            width = record.bounds.right - record.bounds.left;
-            height = record.bounds.bottom - record.bounds.top;
-        } else if (m_shown.count(topLevel)) {
-            width = m_shown[topLevel].image->width();
-            height = m_shown[topLevel].image->height();
-        }
-        RenderTargetPtr& composition = m_compositions[topLevel];
-        // A window whose own image covers it alone is its own composition: no copy to make.
-        if (RenderTargetPtr alone = soleImage(topLevel, width, height)) {
-            composition = alone;
-            return;
-        }
+    if (!showsImages && context && context->bindWindowDrawable(topLevel, &width, &height)) {
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        drawComposition(topLevel, width, height);
+        context->swapWindow(topLevel);
+        context->makeCurrent();
+        return;
+    }
+    winuser::WindowRecord record;
+    if (winuser::WindowTable::instance().find(topLevel, &record)) {
+        width = record.bounds.right - record.bounds.left;
+        height = record.bounds.bottom - record.bounds.top;
+    } else if (m_shown.count(topLevel)) {
+        width = m_shown[topLevel].image->width();
+        height = m_shown[topLevel].image->height();
+    }
+    RenderTargetPtr& composition = m_compositions[topLevel];
+    // A window whose own image covers it alone is its own composition: no copy to make.
+    if (RenderTargetPtr alone = soleImage(topLevel, width, height)) {
+        composition = alone;
+    } else {
         if (!composition || composition->width() != width || composition->height() != height ||
             isShownImage(composition))
             composition = std::make_shared<RenderTarget>(width, height);
         if (!composition->ensure())
             return;
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, composition->framebuffer());
-    } else {
-        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        drawComposition(topLevel, width, height);
     }
+    if (showsImages)
+        context->showImage(topLevel, *composition);
+}
+
+void Compositor::drawComposition(HWND topLevel, int width, int height) {
     gl.Disable(GL_SCISSOR_TEST);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // An image that covers the whole window leaves nothing of the background to show.
@@ -72,10 +81,6 @@ void Compositor::compose(HWND topLevel) {
         gl.Clear(GL_COLOR_BUFFER_BIT);
     }
     drawWindow(topLevel, 0, 0, width, height);
-    if (drawable) {
-        context->swapWindow(topLevel);
-        context->makeCurrent();
-    }
 }
 
 RenderTargetPtr Compositor::soleImage(HWND topLevel, int width, int height) {

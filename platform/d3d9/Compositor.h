@@ -27,6 +27,8 @@ private:
 
     Compositor() = default;
     void compose(HWND topLevel);
+    // Draws the window and its children into the bound draw framebuffer of that size.
+    void drawComposition(HWND topLevel, int width, int height);
     void drawWindow(HWND window, int x, int y, int targetWidth, int targetHeight);
     // The window's own image when it alone makes up the composition of that size: not scaled,
     // exactly that size, and no visible child with an image of its own; else null.

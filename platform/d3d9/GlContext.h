@@ -9,6 +9,8 @@
 
 namespace d3d9gl {
 
+class RenderTarget;
+
 class GlContext {
 public:
     virtual ~GlContext() = default;
@@ -20,6 +22,11 @@ public:
     // false when this context shows no window (the compositor then keeps an image of its own).
     virtual bool bindWindowDrawable(HWND topLevel, int* width, int* height) = 0;
     virtual void swapWindow(HWND topLevel) = 0;
+    // True when finished images reach this top-level window through showImage rather than
+    // through its drawable.
+    virtual bool showsImages(HWND) { return false; }
+    // Puts the image (the window's whole composition) into the window.
+    virtual void showImage(HWND, const RenderTarget&) {}
 };
 
 // Makes the one context of the process, given the window of the first device. Installed by the

@@ -16,12 +16,23 @@ public:
     bool makeCurrent() override;
     bool bindWindowDrawable(HWND topLevel, int* width, int* height) override;
     void swapWindow(HWND topLevel) override;
+    // A software rasteriser's frames go to the window's surface, which the video driver copies
+    // to the display itself (through shared memory on X11): the GL drawable's own presentation
+    // costs an extra draw and a slower copy of every frame.
+    bool showsImages(HWND topLevel) override;
+    void showImage(HWND topLevel, const RenderTarget& image) override;
 
 private:
     SdlGlContext(void* window, void* context) : m_window(window), m_context(context) {}
 
+    // Learns, once, whether the rasteriser is a software one and how it can hand rows over.
+    void learnRasteriser();
+
     void* m_window;  // the window the context was made on; current when no other is bound
     void* m_context; // SDL_GLContext
+    bool m_rasteriserKnown = false;
+    bool m_software = false;
+    bool m_packInvert = false; // reads can give rows top-down
 };
 
 } // namespace d3d9gl

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 
 TEST(SdlGlContextTest, HeadlessOffscreenWindowDrawsAndPresentsThroughItsContext) {
     if (d3d9gl::GlRuntime::instance().ready())
@@ -35,18 +36,45 @@ TEST(SdlGlContextTest, HeadlessOffscreenWindowDrawsAndPresentsThroughItsContext)
         D3D_OK);
     EXPECT_EQ(pp.BackBufferWidth, 32u); // taken from the window
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0), D3D_OK);
+    // A red band along the top tells the rows' order in what the window shows.
+    const D3DRECT band = {0, 0, 32, 8};
+    ASSERT_EQ(device->Clear(1, &band, D3DCLEAR_TARGET, 0xFFCC0000, 1.0f, 0), D3D_OK);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     IDirect3DSurface9* surface = nullptr;
     ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface), D3D_OK);
     D3DLOCKED_RECT locked;
     ASSERT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    EXPECT_EQ(static_cast<DWORD*>(locked.pBits)[0], 0xFF336699u);
+    EXPECT_EQ(static_cast<DWORD*>(locked.pBits)[0], 0xFFCC0000u);
     surface->UnlockRect();
     surface->Release();
-    // A shown window keeps no composed image of its own: it went to the window.
+    // On a software rasteriser the frame goes to the window's surface (and stays the window's
+    // composition); on any other it went to the window's drawable, and no image is kept.
     std::vector<DWORD> composed;
     int w, h;
-    EXPECT_FALSE(d3d9testing::readWindowImage(window, &composed, &w, &h));
+    const char* renderer = reinterpret_cast<const char*>(d3d9gl::gl.GetString(GL_RENDERER));
+    if (renderer && std::strstr(renderer, "llvmpipe")) {
+        ASSERT_TRUE(d3d9testing::readWindowImage(window, &composed, &w, &h));
+        EXPECT_EQ(w, 32);
+        EXPECT_EQ(h, 24);
+        EXPECT_EQ(composed[0], 0xFFCC0000u);
+        EXPECT_EQ(composed.back(), 0xFF336699u);
+        SDL_Surface* surface = SDL_GetWindowSurface(shown);
+        ASSERT_NE(surface, nullptr);
+        ASSERT_EQ(SDL_LockSurface(surface), 0);
+        auto shownAt = [&](int x, int y) {
+            Uint8 r, g, b;
+            const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+            SDL_GetRGB(reinterpret_cast<const Uint32*>(row)[x], surface->format, &r, &g, &b);
+            return (r << 16) | (g << 8) | b;
+        };
+        EXPECT_EQ(shownAt(0, 0), 0xCC0000);
+        EXPECT_EQ(shownAt(31, 7), 0xCC0000);
+        EXPECT_EQ(shownAt(0, 8), 0x336699);
+        EXPECT_EQ(shownAt(31, 23), 0x336699);
+        SDL_UnlockSurface(surface);
+    } else {
+        EXPECT_FALSE(d3d9testing::readWindowImage(window, &composed, &w, &h));
+    }
     device->Release();
     direct3d->Release();
     winuser::WindowTable::instance().remove(window);
