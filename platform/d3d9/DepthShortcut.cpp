@@ -68,7 +68,12 @@ DrawState writesOnly(const DrawState& state) {
 void DepthShortcut::cleared(DepthStencilBuffer& depth, float z, bool whole) {
     DepthFacts& facts = factsOf(depth);
     if (whole) {
-        facts = DepthFacts();
+        DepthFacts fresh;
+        fresh.depthClearPending = facts.depthClearPending;
+        fresh.clearDepth = facts.clearDepth;
+        fresh.stencilClearPending = facts.stencilClearPending;
+        fresh.clearStencil = facts.clearStencil;
+        facts = fresh;
         facts.known = exact(z);
         hold(facts, z);
         return;
@@ -78,6 +83,39 @@ void DepthShortcut::cleared(DepthStencilBuffer& depth, float z, bool whole) {
         hold(facts, z);
     else
         facts.known = false;
+}
+
+void DepthShortcut::clearLater(DepthStencilBuffer& depth, bool clearsDepth, float z,
+                               bool clearsStencil, int stencil) {
+    DepthFacts& facts = factsOf(depth);
+    if (clearsDepth) {
+        facts.depthClearPending = true;
+        facts.clearDepth = z;
+    }
+    if (clearsStencil && depth.hasStencil()) {
+        facts.stencilClearPending = true;
+        facts.clearStencil = stencil;
+    }
+}
+
+void DepthShortcut::makePendingClear(DepthStencilBuffer& depth) {
+    if (!depth.facts || (!depth.facts->depthClearPending && !depth.facts->stencilClearPending))
+        return;
+    DepthFacts& facts = *depth.facts;
+    GLbitfield bits = 0;
+    if (facts.depthClearPending) {
+        bits |= GL_DEPTH_BUFFER_BIT;
+        gl.DepthMask(GL_TRUE);
+        gl.ClearDepth(facts.clearDepth);
+    }
+    if (facts.stencilClearPending) {
+        bits |= GL_STENCIL_BUFFER_BIT;
+        gl.StencilMask(0xFF);
+        gl.ClearStencil(facts.clearStencil);
+    }
+    facts.depthClearPending = facts.stencilClearPending = false;
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.Clear(bits);
 }
 
 void DepthShortcut::materialise(DepthStencilBuffer& depth) {

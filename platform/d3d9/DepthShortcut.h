@@ -19,6 +19,13 @@ struct DepthFacts {
     std::vector<DrawRun> records; // depth writes left out, in order
     bool recordsHoldZero = false; // the depths the records write
     bool recordsHoldOne = false;
+    // A whole-buffer clear kept back until a draw next attaches the buffer: a frame whose draws
+    // never test depth or stencil never clears them, and a depth clear of a buffer with stencil
+    // (which keeps the stencil bits of every pixel) is left out altogether.
+    bool depthClearPending = false;
+    float clearDepth = 1.0f;
+    bool stencilClearPending = false;
+    int clearStencil = 0;
 };
 
 class DepthShortcut {
@@ -31,6 +38,11 @@ public:
                         const BatchVertex* vertices, size_t count);
     // Writes the records out (before a draw that needs the buffer as it really is).
     static void materialise(DepthStencilBuffer& depth);
+    // Keeps a clear of the whole buffer back (its depths, its stencil or both).
+    static void clearLater(DepthStencilBuffer& depth, bool clearsDepth, float z, bool clearsStencil,
+                           int stencil);
+    // Makes the clear kept back, into the bound framebuffer where the buffer is attached.
+    static void makePendingClear(DepthStencilBuffer& depth);
     // A draw that tests and writes depth without this bookkeeping (the direct path).
     static void drawnDirectly(DepthStencilBuffer& depth, bool writes);
 };

@@ -554,15 +554,26 @@ HRESULT Device::clearTarget(DWORD count, const D3DRECT* rects, DWORD flags, D3DC
     if (m_states.render[D3DRS_SCISSORTESTENABLE])
         area = intersect(area, m_states.scissor);
     DepthStencilBuffer* depth = usableDepth();
-    if (depth && (flags & D3DCLEAR_ZBUFFER)) {
-        // Before any GL state of the clear is set: a partial clear writes the kept-back depths
-        // out first.
+    const float depthValue = std::min(1.0f, std::max(0.0f, z));
+    if (depth && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) {
         RECT whole = {0, 0, depth->width(), depth->height()};
         RECT covered = intersect(area, whole);
         bool all = !count && std::memcmp(&covered, &whole, sizeof whole) == 0;
-        DepthShortcut::cleared(*depth, std::min(1.0f, std::max(0.0f, z)), all);
+        // Before any GL state of the clear is set: a partial clear writes the kept-back depths
+        // out first.
+        if (flags & D3DCLEAR_ZBUFFER)
+            DepthShortcut::cleared(*depth, depthValue, all);
+        if (all && optimisedDrawing) {
+            DepthShortcut::clearLater(*depth, (flags & D3DCLEAR_ZBUFFER) != 0, depthValue,
+                                      (flags & D3DCLEAR_STENCIL) != 0, int(stencil & 0xFF));
+            flags &= ~DWORD(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+            if (!(flags & D3DCLEAR_TARGET))
+                return D3D_OK;
+        }
     }
-    if (!bindDrawTarget(*m_states.target, depth))
+    // The depth buffer stays unattached unless this clear writes it.
+    const bool clearsDepth = (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0;
+    if (!bindDrawTarget(*m_states.target, clearsDepth ? depth : nullptr))
         return D3DERR_INVALIDCALL;
     GLbitfield bits = 0;
     if (flags & D3DCLEAR_TARGET) {
@@ -574,7 +585,7 @@ HRESULT Device::clearTarget(DWORD count, const D3DRECT* rects, DWORD flags, D3DC
     if (flags & D3DCLEAR_ZBUFFER) {
         bits |= GL_DEPTH_BUFFER_BIT;
         gl.DepthMask(GL_TRUE);
-        gl.ClearDepth(std::min(1.0f, std::max(0.0f, z)));
+        gl.ClearDepth(depthValue);
     }
     if (flags & D3DCLEAR_STENCIL) {
         bits |= GL_STENCIL_BUFFER_BIT;
