@@ -1,6 +1,7 @@
 // The depths a buffer may hold, and the depth writes kept back.
 #include "platform/d3d9/DepthShortcut.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace d3d9gl {
@@ -41,6 +42,40 @@ bool passes(GLenum function, float z, float held) {
 void hold(DepthFacts& facts, float z) {
     facts.holdsZero = facts.holdsZero || z == 0.0f;
     facts.holdsOne = facts.holdsOne || z == 1.0f;
+}
+
+// Records past this many vertices are written out: a table painted part by part forever
+// would otherwise keep every part's writes.
+const size_t MostRecordedVertices = 1 << 16;
+
+bool within(const GLint (&inner)[4], const GLint (&outer)[4]) {
+    return inner[0] >= outer[0] && inner[1] >= outer[1] &&
+           inner[0] + inner[2] <= outer[0] + outer[2] && inner[1] + inner[3] <= outer[1] + outer[3];
+}
+
+// The rectangle a record can write in: a clear's own, else the draw's viewport, narrowed by its
+// scissor rectangle when the test is on.
+void reach(const DepthRecord& record, GLint (&out)[4]) {
+    const DrawState& state = record.run.state;
+    const GLint* box = record.clears ? record.box : state.viewport;
+    std::copy(box, box + 4, out);
+    if (record.clears || !state.scissorOn)
+        return;
+    GLint left = std::max(out[0], state.scissor[0]);
+    GLint bottom = std::max(out[1], state.scissor[1]);
+    GLint right = std::min(out[0] + out[2], state.scissor[0] + state.scissor[2]);
+    GLint top = std::min(out[1] + out[3], state.scissor[1] + state.scissor[3]);
+    out[0] = left;
+    out[1] = bottom;
+    out[2] = std::max(0, right - left);
+    out[3] = std::max(0, top - bottom);
+}
+
+size_t recordedVertices(const DepthFacts& facts) {
+    size_t total = 0;
+    for (const DepthRecord& record : facts.records)
+        total += record.clears ? 1 : record.run.vertices.size();
+    return total;
 }
 
 // The record of a draw's writes: its geometry where it was drawn, writing depth only.
@@ -85,6 +120,50 @@ void DepthShortcut::cleared(DepthStencilBuffer& depth, float z, bool whole) {
         facts.known = false;
 }
 
+bool DepthShortcut::clearedInPart(DepthStencilBuffer& depth, const RenderTargetPtr& target,
+                                  const std::vector<std::array<GLint, 4>>& boxes, float z) {
+    DepthFacts& facts = factsOf(depth);
+    if (!facts.known || !exact(z) || facts.records.empty() || boxes.empty()) {
+        cleared(depth, z, false);
+        return false;
+    }
+    // Writes the clear covers whole are forgotten: the clear overwrites them anyway.
+    auto covered = [&](const DepthRecord& record) {
+        GLint area[4];
+        reach(record, area);
+        for (const auto& box : boxes) {
+            const GLint clearBox[4] = {box[0], box[1], box[2], box[3]};
+            if (within(area, clearBox))
+                return true;
+        }
+        return false;
+    };
+    facts.records.erase(std::remove_if(facts.records.begin(), facts.records.end(), covered),
+                        facts.records.end());
+    facts.recordsHoldZero = facts.recordsHoldOne = false;
+    for (const DepthRecord& record : facts.records) {
+        float held = record.clears ? record.z : record.run.vertices.front().z;
+        facts.recordsHoldZero = facts.recordsHoldZero || held == 0.0f;
+        facts.recordsHoldOne = facts.recordsHoldOne || held == 1.0f;
+    }
+    if (facts.records.empty()) {
+        hold(facts, z);
+        return false;
+    }
+    for (const auto& box : boxes) {
+        facts.records.emplace_back();
+        DepthRecord& record = facts.records.back();
+        record.clears = true;
+        record.run.target = target;
+        std::copy(box.begin(), box.end(), record.box);
+        record.z = z;
+    }
+    hold(facts, z);
+    facts.recordsHoldZero = facts.recordsHoldZero || z == 0.0f;
+    facts.recordsHoldOne = facts.recordsHoldOne || z == 1.0f;
+    return true;
+}
+
 void DepthShortcut::clearLater(DepthStencilBuffer& depth, bool clearsDepth, float z,
                                bool clearsStencil, int stencil) {
     DepthFacts& facts = factsOf(depth);
@@ -124,11 +203,23 @@ void DepthShortcut::materialise(DepthStencilBuffer& depth) {
         return;
     // The draws still waiting come first, as they were made before this.
     DrawBatch::instance().flush();
-    std::vector<DrawRun> records;
+    std::vector<DepthRecord> records;
     records.swap(facts.records);
     facts.recordsHoldZero = facts.recordsHoldOne = false;
-    for (const DrawRun& record : records)
-        DrawBatch::instance().issue(record, &depth);
+    for (const DepthRecord& record : records) {
+        if (!record.clears) {
+            DrawBatch::instance().issue(record.run, &depth);
+            continue;
+        }
+        if (!record.run.target || !record.run.target->ensure() ||
+            !bindDrawTarget(*record.run.target, &depth))
+            continue;
+        gl.Enable(GL_SCISSOR_TEST);
+        gl.Scissor(record.box[0], record.box[1], record.box[2], record.box[3]);
+        gl.DepthMask(GL_TRUE);
+        gl.ClearDepth(record.z);
+        gl.Clear(GL_DEPTH_BUFFER_BIT);
+    }
 }
 
 void DepthShortcut::drawnDirectly(DepthStencilBuffer& depth, bool writes) {
@@ -175,15 +266,17 @@ void DepthShortcut::shorten(DepthStencilBuffer& depth, DrawState* state,
             materialise(depth);
         return;
     }
+    if (recordedVertices(facts) + count > MostRecordedVertices)
+        materialise(depth);
     DrawState replay = writesOnly(*state);
-    if (facts.records.empty() ||
-        std::memcmp(&facts.records.back().state, &replay, sizeof replay) != 0 ||
-        facts.records.back().target != target) {
+    if (facts.records.empty() || facts.records.back().clears ||
+        std::memcmp(&facts.records.back().run.state, &replay, sizeof replay) != 0 ||
+        facts.records.back().run.target != target) {
         facts.records.emplace_back();
-        facts.records.back().state = replay;
-        facts.records.back().target = target;
+        facts.records.back().run.state = replay;
+        facts.records.back().run.target = target;
     }
-    facts.records.back().append(vertices, count);
+    facts.records.back().run.append(vertices, count);
     facts.recordsHoldZero = facts.recordsHoldZero || z == 0.0f;
     facts.recordsHoldOne = facts.recordsHoldOne || z == 1.0f;
     state->depthOn = 0;

@@ -13,6 +13,7 @@
 #include "platform/d3d9/VertexDeclaration.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -559,18 +560,32 @@ HRESULT Device::clearTarget(DWORD count, const D3DRECT* rects, DWORD flags, D3DC
         RECT whole = {0, 0, depth->width(), depth->height()};
         RECT covered = intersect(area, whole);
         bool all = !count && std::memcmp(&covered, &whole, sizeof whole) == 0;
-        // Before any GL state of the clear is set: a partial clear writes the kept-back depths
-        // out first.
-        if (flags & D3DCLEAR_ZBUFFER)
+        // Before any GL state of the clear is set: the depth writes kept back may be written
+        // out first. A clear of part of the buffer can wait among them instead.
+        if ((flags & D3DCLEAR_ZBUFFER) && !all && optimisedDrawing) {
+            std::vector<std::array<GLint, 4>> boxes;
+            for (DWORD i = 0; i < (count ? count : 1); ++i) {
+                RECT piece = intersect(
+                    covered,
+                    count ? RECT{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2} : covered);
+                std::array<GLint, 4> box;
+                glRect(piece, targetHeight, box.data());
+                if (box[2] > 0 && box[3] > 0)
+                    boxes.push_back(box);
+            }
+            if (DepthShortcut::clearedInPart(*depth, m_states.target, boxes, depthValue))
+                flags &= ~DWORD(D3DCLEAR_ZBUFFER);
+        } else if (flags & D3DCLEAR_ZBUFFER) {
             DepthShortcut::cleared(*depth, depthValue, all);
+        }
         if (all && optimisedDrawing) {
             DepthShortcut::clearLater(*depth, (flags & D3DCLEAR_ZBUFFER) != 0, depthValue,
                                       (flags & D3DCLEAR_STENCIL) != 0, int(stencil & 0xFF));
             flags &= ~DWORD(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
-            if (!(flags & D3DCLEAR_TARGET))
-                return D3D_OK;
         }
     }
+    if (!(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
+        return D3D_OK;
     // The depth buffer stays unattached unless this clear writes it.
     const bool clearsDepth = (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0;
     if (!bindDrawTarget(*m_states.target, clearsDepth ? depth : nullptr))

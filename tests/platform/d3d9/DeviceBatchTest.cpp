@@ -399,6 +399,26 @@ TEST_F(DeviceBatchTest, HeadlessBatchedScenesReadBackAsDrawnOneByOne) {
              fillAt(20, 0, 64, 30, 0x80FFFF00, 0.5f);
              depthTest(D3DCMP_LESSEQUAL, false);
          }},
+        // Partial clears wait among the writes kept back; writes a clear covers are forgotten.
+        {"partial depth clears kept back among kept-back writes",
+         [&] {
+             background();
+             depthTest(D3DCMP_LESSEQUAL, true);
+             fillAt(0, 0, 40, 30, 0x80FFFFFF, 0.0f);
+             device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+             const RECT scissor = {30, 20, 50, 40};
+             device->SetScissorRect(&scissor);
+             fillAt(0, 0, 64, 48, 0x80FF00FF, 0.0f);
+             device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+             D3DRECT over = {28, 18, 56, 44};
+             device->Clear(1, &over, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+             fillAt(44, 4, 60, 24, 0x8000FFFF, 0.0f);
+             D3DRECT two[2] = {{0, 0, 12, 12}, {50, 0, 64, 10}};
+             device->Clear(2, two, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+             depthTest(D3DCMP_GREATER, false);
+             fillAt(0, 0, 64, 48, 0x80FFFF00, 0.5f);
+             depthTest(D3DCMP_LESSEQUAL, false);
+         }},
         {"alpha-tested and stencilled depth writes with kept-back ones",
          [&] {
              background();
