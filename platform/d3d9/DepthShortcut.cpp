@@ -71,6 +71,28 @@ void reach(const DepthRecord& record, GLint (&out)[4]) {
     out[3] = std::max(0, top - bottom);
 }
 
+// Forgets a draw's writes that a later record repeats exactly (same state, same vertices): the
+// later one writes the same depth over the same pixels, as a table drawn again each frame does.
+void forgetRepeated(DepthFacts& facts) {
+    auto same = [](const DepthRecord& a, const DepthRecord& b) {
+        return !a.clears && !b.clears && a.run.target == b.run.target &&
+               a.run.vertices.size() == b.run.vertices.size() && a.run.firsts == b.run.firsts &&
+               a.run.counts == b.run.counts &&
+               std::memcmp(&a.run.state, &b.run.state, sizeof a.run.state) == 0 &&
+               std::memcmp(a.run.vertices.data(), b.run.vertices.data(),
+                           a.run.vertices.size() * sizeof(BatchVertex)) == 0;
+    };
+    std::vector<DepthRecord> kept;
+    for (size_t i = 0; i < facts.records.size(); ++i) {
+        bool repeated = false;
+        for (size_t j = i + 1; j < facts.records.size() && !repeated; ++j)
+            repeated = same(facts.records[i], facts.records[j]);
+        if (!repeated)
+            kept.push_back(std::move(facts.records[i]));
+    }
+    facts.records.swap(kept);
+}
+
 size_t recordedVertices(const DepthFacts& facts) {
     size_t total = 0;
     for (const DepthRecord& record : facts.records)
@@ -140,6 +162,7 @@ bool DepthShortcut::clearedInPart(DepthStencilBuffer& depth, const RenderTargetP
     };
     facts.records.erase(std::remove_if(facts.records.begin(), facts.records.end(), covered),
                         facts.records.end());
+    forgetRepeated(facts);
     facts.recordsHoldZero = facts.recordsHoldOne = false;
     for (const DepthRecord& record : facts.records) {
         float held = record.clears ? record.z : record.run.vertices.front().z;
@@ -266,6 +289,8 @@ void DepthShortcut::shorten(DepthStencilBuffer& depth, DrawState* state,
             materialise(depth);
         return;
     }
+    if (recordedVertices(facts) + count > MostRecordedVertices)
+        forgetRepeated(facts);
     if (recordedVertices(facts) + count > MostRecordedVertices)
         materialise(depth);
     DrawState replay = writesOnly(*state);

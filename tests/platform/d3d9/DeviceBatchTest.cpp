@@ -399,11 +399,15 @@ TEST_F(DeviceBatchTest, HeadlessBatchedScenesReadBackAsDrawnOneByOne) {
              fillAt(20, 0, 64, 30, 0x80FFFF00, 0.5f);
              depthTest(D3DCMP_LESSEQUAL, false);
          }},
-        // Partial clears wait among the writes kept back; writes a clear covers are forgotten.
+        // Partial clears wait among the writes kept back; writes a clear covers, or a later
+        // write repeats, are forgotten.
         {"partial depth clears kept back among kept-back writes",
          [&] {
              background();
              depthTest(D3DCMP_LESSEQUAL, true);
+             // A clear that sets the fill below apart from the background's writes.
+             D3DRECT start = {60, 44, 64, 48};
+             device->Clear(1, &start, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
              fillAt(0, 0, 40, 30, 0x80FFFFFF, 0.0f);
              device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
              const RECT scissor = {30, 20, 50, 40};
@@ -412,9 +416,13 @@ TEST_F(DeviceBatchTest, HeadlessBatchedScenesReadBackAsDrawnOneByOne) {
              device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
              D3DRECT over = {28, 18, 56, 44};
              device->Clear(1, &over, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-             fillAt(44, 4, 60, 24, 0x8000FFFF, 0.0f);
+             // The first fill again, over part of what was just cleared.
+             fillAt(0, 0, 40, 30, 0x80FFFFFF, 0.0f);
              D3DRECT two[2] = {{0, 0, 12, 12}, {50, 0, 64, 10}};
              device->Clear(2, two, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+             fillAt(44, 4, 60, 24, 0x8000FFFF, 0.0f);
+             D3DRECT corner = {56, 20, 64, 30};
+             device->Clear(1, &corner, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
              depthTest(D3DCMP_GREATER, false);
              fillAt(0, 0, 64, 48, 0x80FFFF00, 0.5f);
              depthTest(D3DCMP_LESSEQUAL, false);
