@@ -24,6 +24,20 @@ void Compositor::present(HWND window, RenderTarget& image, bool windowed) {
         shown.image->height() != image.height())
         shown.image = std::make_shared<RenderTarget>(image.width(), image.height());
     shown.scaled = !windowed;
+    shown.heldByWindow = false;
+    HWND top = winuser::WindowTable::instance().topLevelOf(window);
+    top = top ? top : window;
+    // A window whose image makes up its whole composition gets it straight from the image; the
+    // window's own pixels stand for the copy kept of it until something needs that copy.
+    GlContext* context = GlRuntime::instance().context();
+    if (top == window && windowed && context && context->showsImages(top) &&
+        coversAlone(top, image.width(), image.height())) {
+        if (context->showImage(top, image)) {
+            shown.heldByWindow = true;
+            m_compositions[top] = shown.image;
+            return;
+        }
+    }
     if (!shown.image->ensure())
         return;
     gl.Disable(GL_SCISSOR_TEST);
@@ -31,12 +45,22 @@ void Compositor::present(HWND window, RenderTarget& image, bool windowed) {
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, shown.image->framebuffer());
     gl.BlitFramebuffer(0, 0, image.width(), image.height(), 0, 0, image.width(), image.height(),
                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    HWND top = winuser::WindowTable::instance().topLevelOf(window);
-    compose(top ? top : window);
+    compose(top);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void Compositor::takeBack(HWND topLevel) {
+    auto shown = m_shown.find(topLevel);
+    if (shown == m_shown.end() || !shown->second.heldByWindow)
+        return;
+    shown->second.heldByWindow = false;
+    GlContext* context = GlRuntime::instance().context();
+    if (context && shown->second.image->ensure())
+        context->takeImageBack(topLevel, *shown->second.image);
+}
+
 void Compositor::compose(HWND topLevel) {
+    takeBack(topLevel);
     GlContext* context = GlRuntime::instance().context();
     const bool showsImages = context && context->showsImages(topLevel);
     int width = 0, height = 0;
@@ -88,17 +112,29 @@ RenderTargetPtr Compositor::soleImage(HWND topLevel, int width, int height) {
     if (shown == m_shown.end() || !shown->second.image->framebuffer())
         return nullptr;
     const RenderTargetPtr& image = shown->second.image;
-    if (shown->second.scaled || image->width() != width || image->height() != height)
+    if (shown->second.scaled || image->width() != width || image->height() != height ||
+        !withoutShownChildren(topLevel))
         return nullptr;
+    return image;
+}
+
+bool Compositor::withoutShownChildren(HWND topLevel) {
     winuser::WindowRecord record;
     if (winuser::WindowTable::instance().find(topLevel, &record))
         for (HWND child : record.children) {
             winuser::WindowRecord placed;
             if (winuser::WindowTable::instance().find(child, &placed) && placed.visible &&
                 (m_shown.count(child) || !placed.children.empty()))
-                return nullptr;
+                return false;
         }
-    return image;
+    return true;
+}
+
+bool Compositor::coversAlone(HWND topLevel, int width, int height) {
+    winuser::WindowRecord record;
+    return winuser::WindowTable::instance().find(topLevel, &record) &&
+           record.bounds.right - record.bounds.left == width &&
+           record.bounds.bottom - record.bounds.top == height && withoutShownChildren(topLevel);
 }
 
 bool Compositor::isShownImage(const RenderTargetPtr& image) const {
@@ -151,6 +187,7 @@ bool Compositor::readComposition(HWND topLevel, std::vector<DWORD>* pixels, int*
     auto it = m_compositions.find(topLevel);
     if (it == m_compositions.end() || !GlRuntime::instance().onOwnerThread())
         return false;
+    takeBack(topLevel);
     RenderTarget& composition = *it->second;
     composition.read(RECT{0, 0, composition.width(), composition.height()}, pixels);
     *width = composition.width();

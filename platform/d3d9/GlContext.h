@@ -25,8 +25,12 @@ public:
     // True when finished images reach this top-level window through showImage rather than
     // through its drawable.
     virtual bool showsImages(HWND) { return false; }
-    // Puts the image (the window's whole composition) into the window.
-    virtual void showImage(HWND, const RenderTarget&) {}
+    // Puts the image (the window's whole composition) into the window; true when the window
+    // now holds its exact pixels, which takeImageBack can give back.
+    virtual bool showImage(HWND, const RenderTarget&) { return false; }
+    // Writes the pixels the window holds back into the image (of the size shown); false when
+    // it cannot.
+    virtual bool takeImageBack(HWND, RenderTarget&) { return false; }
 };
 
 // Makes the one context of the process, given the window of the first device. Installed by the

@@ -96,27 +96,39 @@ bool SdlGlContext::showsImages(HWND topLevel) {
     return SDL_GetWindowSurface(static_cast<SDL_Window*>(record.nativeWindow)) != nullptr;
 }
 
-void SdlGlContext::showImage(HWND topLevel, const RenderTarget& image) {
+namespace {
+
+SDL_Window* nativeWindowOf(HWND topLevel) {
     winuser::WindowRecord record;
-    if (!winuser::WindowTable::instance().find(topLevel, &record) || !record.nativeWindow)
-        return;
-    auto* window = static_cast<SDL_Window*>(record.nativeWindow);
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!winuser::WindowTable::instance().find(topLevel, &record))
+        return nullptr;
+    return static_cast<SDL_Window*>(record.nativeWindow);
+}
+
+// Pixels laid out as GL reads BGRA bytes: 32 bits, red in the third byte.
+bool holdsBgra(const SDL_Surface* surface) {
+    const SDL_PixelFormat* format = surface->format;
+    return format->BytesPerPixel == 4 && format->Rmask == 0x00FF0000u &&
+           format->Gmask == 0x0000FF00u && format->Bmask == 0x000000FFu && surface->pitch % 4 == 0;
+}
+
+} // namespace
+
+bool SdlGlContext::showImage(HWND topLevel, const RenderTarget& image) {
+    SDL_Window* window = nativeWindowOf(topLevel);
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
     if (!surface || !image.framebuffer())
-        return;
+        return false;
     // The window shows the top-left of the image; GL rows run bottom-up.
     const int width = std::min(surface->w, image.width());
     const int height = std::min(surface->h, image.height());
     if (width <= 0 || height <= 0 || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0))
-        return;
-    const SDL_PixelFormat* format = surface->format;
-    const bool sameLayout = format->BytesPerPixel == 4 && format->Rmask == 0x00FF0000u &&
-                            format->Gmask == 0x0000FF00u && format->Bmask == 0x000000FFu &&
-                            surface->pitch % 4 == 0;
+        return false;
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, image.framebuffer());
     gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
     const int bottom = image.height() - height;
-    if (sameLayout && m_packInvert) {
+    const bool exact = holdsBgra(surface) && m_packInvert;
+    if (exact) {
         gl.PixelStorei(GL_PACK_ROW_LENGTH, surface->pitch / 4);
         gl.PixelStorei(PackInvertMesa, GL_TRUE);
         gl.ReadPixels(0, bottom, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
@@ -127,15 +139,30 @@ void SdlGlContext::showImage(HWND topLevel, const RenderTarget& image) {
         std::vector<Uint32> rows(static_cast<size_t>(width) * height);
         gl.ReadPixels(0, bottom, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
         for (int row = 0; row < height; ++row)
-            SDL_ConvertPixels(
-                width, 1, SDL_PIXELFORMAT_ARGB8888,
-                &rows[static_cast<size_t>(height - 1 - row) * width], width * 4, format->format,
-                static_cast<Uint8*>(surface->pixels) + row * surface->pitch, surface->pitch);
+            SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_ARGB8888,
+                              &rows[static_cast<size_t>(height - 1 - row) * width], width * 4,
+                              surface->format->format,
+                              static_cast<Uint8*>(surface->pixels) + row * surface->pitch,
+                              surface->pitch);
     }
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurface(window);
+    return exact && width == image.width() && height == image.height();
+}
+
+bool SdlGlContext::takeImageBack(HWND topLevel, RenderTarget& image) {
+    SDL_Window* window = nativeWindowOf(topLevel);
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!surface || !holdsBgra(surface) || surface->w < image.width() ||
+        surface->h < image.height() || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0))
+        return false;
+    image.write(RECT{0, 0, image.width(), image.height()},
+                static_cast<const DWORD*>(surface->pixels), surface->pitch / 4);
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    return true;
 }
 
 } // namespace d3d9gl

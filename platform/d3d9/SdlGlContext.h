@@ -20,7 +20,8 @@ public:
     // to the display itself (through shared memory on X11): the GL drawable's own presentation
     // costs an extra draw and a slower copy of every frame.
     bool showsImages(HWND topLevel) override;
-    void showImage(HWND topLevel, const RenderTarget& image) override;
+    bool showImage(HWND topLevel, const RenderTarget& image) override;
+    bool takeImageBack(HWND topLevel, RenderTarget& image) override;
 
 private:
     SdlGlContext(void* window, void* context) : m_window(window), m_context(context) {}

@@ -72,6 +72,35 @@ TEST(SdlGlContextTest, HeadlessOffscreenWindowDrawsAndPresentsThroughItsContext)
         EXPECT_EQ(shownAt(0, 8), 0x336699);
         EXPECT_EQ(shownAt(31, 23), 0x336699);
         SDL_UnlockSurface(surface);
+
+        // A child's frame is composed over the frame the window shows, which only the window
+        // holds: the window's next frame, drawn but not presented, stays out of it.
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF112233, 1.0f, 0), D3D_OK);
+        EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+        HWND child = winuser::WindowTable::instance().add(window, RECT{8, 4, 16, 12});
+        D3DPRESENT_PARAMETERS childParameters = pp;
+        childParameters.BackBufferWidth = childParameters.BackBufferHeight = 0;
+        childParameters.hDeviceWindow = child;
+        IDirect3DSwapChain9* chain = nullptr;
+        ASSERT_EQ(device->CreateAdditionalSwapChain(&childParameters, &chain), D3D_OK);
+        IDirect3DSurface9* windowTarget = nullptr;
+        IDirect3DSurface9* childTarget = nullptr;
+        ASSERT_EQ(device->GetRenderTarget(0, &windowTarget), D3D_OK);
+        ASSERT_EQ(chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &childTarget), D3D_OK);
+        ASSERT_EQ(device->SetRenderTarget(0, childTarget), D3D_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFAA00AA, 1.0f, 0), D3D_OK);
+        EXPECT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+        ASSERT_TRUE(d3d9testing::readWindowImage(window, &composed, &w, &h));
+        EXPECT_EQ(composed[0], 0xFF112233u);
+        EXPECT_EQ(composed[4 * 32 + 8], 0xFFAA00AAu);   // the child's corner
+        EXPECT_EQ(composed[11 * 32 + 15], 0xFFAA00AAu); // and its last pixel
+        EXPECT_EQ(composed.back(), 0xFF112233u);
+        device->SetRenderTarget(0, windowTarget);
+        windowTarget->Release();
+        childTarget->Release();
+        chain->Release();
+        winuser::WindowTable::instance().remove(child);
     } else {
         EXPECT_FALSE(d3d9testing::readWindowImage(window, &composed, &w, &h));
     }
