@@ -114,10 +114,49 @@ bool holdsBgra(const SDL_Surface* surface) {
 
 } // namespace
 
+X11ShmPresenter* SdlGlContext::presenterOf(void* nativeWindow, const RenderTarget& image) {
+    auto* window = static_cast<SDL_Window*>(nativeWindow);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (!m_packInvert || width != image.width() || height != image.height())
+        return nullptr;
+    WindowOutput& output = m_outputs[window];
+    const uint32_t id = SDL_GetWindowID(window);
+    if (output.windowId != id)
+        output = WindowOutput();
+    output.windowId = id;
+    if (output.refused)
+        return nullptr;
+    if (!output.presenter || output.presenter->width() != width ||
+        output.presenter->height() != height) {
+        output.presenter = X11ShmPresenter::open(window, width, height);
+        output.refused = !output.presenter;
+    }
+    return output.presenter.get();
+}
+
 bool SdlGlContext::showImage(HWND topLevel, const RenderTarget& image) {
     SDL_Window* window = nativeWindowOf(topLevel);
-    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
-    if (!surface || !image.framebuffer())
+    if (!window || !image.framebuffer())
+        return false;
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    if (X11ShmPresenter* presenter = presenterOf(window, image)) {
+        uint32_t* pixels = presenter->frame();
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, image.framebuffer());
+        gl.PixelStorei(GL_PACK_ROW_LENGTH, presenter->pitchWords());
+        gl.PixelStorei(PackInvertMesa, GL_TRUE);
+        gl.ReadPixels(0, 0, image.width(), image.height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                      pixels);
+        gl.PixelStorei(PackInvertMesa, GL_FALSE);
+        gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        presenter->show();
+        m_outputs[window].lastByPresenter = true;
+        return true;
+    }
+    m_outputs[window].lastByPresenter = false;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface)
         return false;
     // The window shows the top-left of the image; GL rows run bottom-up.
     const int width = std::min(surface->w, image.width());
@@ -125,7 +164,6 @@ bool SdlGlContext::showImage(HWND topLevel, const RenderTarget& image) {
     if (width <= 0 || height <= 0 || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0))
         return false;
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, image.framebuffer());
-    gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
     const int bottom = image.height() - height;
     const bool exact = holdsBgra(surface) && m_packInvert;
     if (exact) {
@@ -154,6 +192,15 @@ bool SdlGlContext::showImage(HWND topLevel, const RenderTarget& image) {
 
 bool SdlGlContext::takeImageBack(HWND topLevel, RenderTarget& image) {
     SDL_Window* window = nativeWindowOf(topLevel);
+    auto output = m_outputs.find(window);
+    if (output != m_outputs.end() && output->second.lastByPresenter && output->second.presenter) {
+        const X11ShmPresenter& presenter = *output->second.presenter;
+        if (presenter.width() != image.width() || presenter.height() != image.height())
+            return false;
+        image.write(RECT{0, 0, image.width(), image.height()},
+                    reinterpret_cast<const DWORD*>(presenter.shownFrame()), presenter.pitchWords());
+        return true;
+    }
     SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
     if (!surface || !holdsBgra(surface) || surface->w < image.width() ||
         surface->h < image.height() || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0))

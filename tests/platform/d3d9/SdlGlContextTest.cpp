@@ -1,6 +1,8 @@
 // The Direct3D stand-in on a shown window's context: an SDL window (offscreen driver) gets the
 // process's GL context, draws and presents through it. Needs the context to be made here, so it
 // skips when another test of the same process made one first (ctest runs each test alone).
+// With SDL_VIDEODRIVER=x11 and an X server (Xvfb will do) it checks the frames that go to the
+// display through shared memory of our own.
 #include "platform/d3d9/GlRuntime.h"
 #include "tests/platform/d3d9/DeviceFixture.h"
 
@@ -58,20 +60,25 @@ TEST(SdlGlContextTest, HeadlessOffscreenWindowDrawsAndPresentsThroughItsContext)
         EXPECT_EQ(h, 24);
         EXPECT_EQ(composed[0], 0xFFCC0000u);
         EXPECT_EQ(composed.back(), 0xFF336699u);
-        SDL_Surface* surface = SDL_GetWindowSurface(shown);
-        ASSERT_NE(surface, nullptr);
-        ASSERT_EQ(SDL_LockSurface(surface), 0);
-        auto shownAt = [&](int x, int y) {
-            Uint8 r, g, b;
-            const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
-            SDL_GetRGB(reinterpret_cast<const Uint32*>(row)[x], surface->format, &r, &g, &b);
-            return (r << 16) | (g << 8) | b;
-        };
-        EXPECT_EQ(shownAt(0, 0), 0xCC0000);
-        EXPECT_EQ(shownAt(31, 7), 0xCC0000);
-        EXPECT_EQ(shownAt(0, 8), 0x336699);
-        EXPECT_EQ(shownAt(31, 23), 0x336699);
-        SDL_UnlockSurface(surface);
+        // Without shared memory of our own with an X11 display, the window's surface holds
+        // the frame as the window shows it.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || std::strcmp(driver, "x11") != 0) {
+            SDL_Surface* surface = SDL_GetWindowSurface(shown);
+            ASSERT_NE(surface, nullptr);
+            ASSERT_EQ(SDL_LockSurface(surface), 0);
+            auto shownAt = [&](int x, int y) {
+                Uint8 r, g, b;
+                const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+                SDL_GetRGB(reinterpret_cast<const Uint32*>(row)[x], surface->format, &r, &g, &b);
+                return (r << 16) | (g << 8) | b;
+            };
+            EXPECT_EQ(shownAt(0, 0), 0xCC0000);
+            EXPECT_EQ(shownAt(31, 7), 0xCC0000);
+            EXPECT_EQ(shownAt(0, 8), 0x336699);
+            EXPECT_EQ(shownAt(31, 23), 0x336699);
+            SDL_UnlockSurface(surface);
+        }
 
         // A child's frame is composed over the frame the window shows, which only the window
         // holds: the window's next frame, drawn but not presented, stays out of it.
