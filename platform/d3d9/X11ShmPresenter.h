@@ -1,6 +1,7 @@
-// Frames of an X11 window put on the display through a shared-memory image of our own, without
-// waiting for the display to copy them: the wait comes before the next frame is written into
-// the image, by when the display has long finished. SDL's window surface waits at every update.
+// Frames of an X11 window put on the display through shared-memory images of our own, without
+// waiting for the display to copy them. Two images take turns: a frame is written into the one
+// the display finished with (it says so by an event), while it may still copy the other. SDL's
+// window surface waits for the display's copy at every update.
 #pragma once
 
 #include <cstdint>
@@ -22,24 +23,28 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
     int pitchWords() const { return m_pitchWords; }
-    // The image's pixels (top-down rows of pitchWords words), once the display has finished
-    // with the frame before.
+    // The pixels of an image the display has finished with (top-down rows of pitchWords
+    // words), for the next frame.
     uint32_t* frame();
     // The pixels of the frame last shown, for reading only.
-    const uint32_t* shownFrame() const { return m_pixels; }
+    const uint32_t* shownFrame() const { return m_pixels[m_shown]; }
     // Sends the frame to the display.
     void show();
 
 private:
     X11ShmPresenter() = default;
+    // Notes the images the display has finished with; waits for the given one when asked.
+    void collectCompletions(int waitFor);
 
     struct Connection;
     std::unique_ptr<Connection> m_x;
-    uint32_t* m_pixels = nullptr;
+    uint32_t* m_pixels[2] = {};
+    bool m_sent[2] = {}; // the image is on its way to the display
+    int m_next = 0;      // the image the next frame is written into
+    int m_shown = 0;     // the image of the frame last shown
     int m_width = 0;
     int m_height = 0;
     int m_pitchWords = 0;
-    bool m_sent = false; // a frame is on its way to the display
 };
 
 } // namespace d3d9gl
