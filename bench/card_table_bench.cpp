@@ -5,8 +5,10 @@
 //   Klondike   a dealt table of 52 cards and the console bar with its buttons and texts
 //   Fireworks  seven explosions of 200 point sprites each
 // Both sides show their frames in a window of SDL's video driver, as the game and a plain
-// software-rendered game would: ours presents through the GL context of its window, the anchor
-// renders into its window's surface and updates the window. The anchor's "off-screen" line draws
+// software-rendered game would: ours presents as the game does (on X11 through shared-memory
+// images of its own, sent without waiting for the display's copy; elsewhere through the window's
+// surface), the anchor renders into its window's surface and updates the window, which waits
+// for the display's copy. The anchor's "off-screen" line draws
 // into a memory surface that never reaches a display, for reference. Without a video driver ours
 // draws without a window. Run it against an X server (Xvfb will do) to count the copies to it:
 //   DISPLAY=:57 SDL_VIDEODRIVER=x11 LP_NUM_THREADS=2 card_table_bench --benchmark_repetitions=9

@@ -24,6 +24,20 @@ void Compositor::present(HWND window, RenderTarget& image, bool windowed) {
         shown.image->height() != image.height())
         shown.image = std::make_shared<RenderTarget>(image.width(), image.height());
     shown.scaled = !windowed;
+    shown.heldByWindow = false;
+    HWND top = winuser::WindowTable::instance().topLevelOf(window);
+    top = top ? top : window;
+    // A window whose image makes up its whole composition gets it straight from the image; the
+    // window's own pixels stand for the copy kept of it until something needs that copy.
+    GlContext* context = GlRuntime::instance().context();
+    if (top == window && windowed && context && context->showsImages(top) &&
+        coversAlone(top, image.width(), image.height())) {
+        if (context->showImage(top, image)) {
+            shown.heldByWindow = true;
+            m_compositions[top] = shown.image;
+            return;
+        }
+    }
     if (!shown.image->ensure())
         return;
     gl.Disable(GL_SCISSOR_TEST);
@@ -31,39 +45,58 @@ void Compositor::present(HWND window, RenderTarget& image, bool windowed) {
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, shown.image->framebuffer());
     gl.BlitFramebuffer(0, 0, image.width(), image.height(), 0, 0, image.width(), image.height(),
                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    HWND top = winuser::WindowTable::instance().topLevelOf(window);
-    compose(top ? top : window);
+    compose(top);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Compositor::compose(HWND topLevel) {
+void Compositor::takeBack(HWND topLevel) {
+    auto shown = m_shown.find(topLevel);
+    if (shown == m_shown.end() || !shown->second.heldByWindow)
+        return;
+    shown->second.heldByWindow = false;
     GlContext* context = GlRuntime::instance().context();
+    if (context && shown->second.image->ensure())
+        context->takeImageBack(topLevel, *shown->second.image);
+}
+
+void Compositor::compose(HWND topLevel) {
+    takeBack(topLevel);
+    GlContext* context = GlRuntime::instance().context();
+    const bool showsImages = context && context->showsImages(topLevel);
     int width = 0, height = 0;
-    bool drawable = context && context->bindWindowDrawable(topLevel, &width, &height);
-    if (!drawable) {
-        winuser::WindowRecord record;
-        if (winuser::WindowTable::instance().find(topLevel, &record)) {
-            width = record.bounds.right - record.bounds.left;
-            height = record.bounds.bottom - record.bounds.top;
-        } else if (m_shown.count(topLevel)) {
-            width = m_shown[topLevel].image->width();
-            height = m_shown[topLevel].image->height();
-        }
-        RenderTargetPtr& composition = m_compositions[topLevel];
-        // A window whose own image covers it alone is its own composition: no copy to make.
-        if (RenderTargetPtr alone = soleImage(topLevel, width, height)) {
-            composition = alone;
-            return;
-        }
+    if (!showsImages && context && context->bindWindowDrawable(topLevel, &width, &height)) {
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        drawComposition(topLevel, width, height);
+        context->swapWindow(topLevel);
+        context->makeCurrent();
+        return;
+    }
+    winuser::WindowRecord record;
+    if (winuser::WindowTable::instance().find(topLevel, &record)) {
+        width = record.bounds.right - record.bounds.left;
+        height = record.bounds.bottom - record.bounds.top;
+    } else if (m_shown.count(topLevel)) {
+        width = m_shown[topLevel].image->width();
+        height = m_shown[topLevel].image->height();
+    }
+    RenderTargetPtr& composition = m_compositions[topLevel];
+    // A window whose own image covers it alone is its own composition: no copy to make.
+    if (RenderTargetPtr alone = soleImage(topLevel, width, height)) {
+        composition = alone;
+    } else {
         if (!composition || composition->width() != width || composition->height() != height ||
             isShownImage(composition))
             composition = std::make_shared<RenderTarget>(width, height);
         if (!composition->ensure())
             return;
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, composition->framebuffer());
-    } else {
-        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        drawComposition(topLevel, width, height);
     }
+    if (showsImages)
+        context->showImage(topLevel, *composition);
+}
+
+void Compositor::drawComposition(HWND topLevel, int width, int height) {
     gl.Disable(GL_SCISSOR_TEST);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // An image that covers the whole window leaves nothing of the background to show.
@@ -72,10 +105,6 @@ void Compositor::compose(HWND topLevel) {
         gl.Clear(GL_COLOR_BUFFER_BIT);
     }
     drawWindow(topLevel, 0, 0, width, height);
-    if (drawable) {
-        context->swapWindow(topLevel);
-        context->makeCurrent();
-    }
 }
 
 RenderTargetPtr Compositor::soleImage(HWND topLevel, int width, int height) {
@@ -83,17 +112,29 @@ RenderTargetPtr Compositor::soleImage(HWND topLevel, int width, int height) {
     if (shown == m_shown.end() || !shown->second.image->framebuffer())
         return nullptr;
     const RenderTargetPtr& image = shown->second.image;
-    if (shown->second.scaled || image->width() != width || image->height() != height)
+    if (shown->second.scaled || image->width() != width || image->height() != height ||
+        !withoutShownChildren(topLevel))
         return nullptr;
+    return image;
+}
+
+bool Compositor::withoutShownChildren(HWND topLevel) {
     winuser::WindowRecord record;
     if (winuser::WindowTable::instance().find(topLevel, &record))
         for (HWND child : record.children) {
             winuser::WindowRecord placed;
             if (winuser::WindowTable::instance().find(child, &placed) && placed.visible &&
                 (m_shown.count(child) || !placed.children.empty()))
-                return nullptr;
+                return false;
         }
-    return image;
+    return true;
+}
+
+bool Compositor::coversAlone(HWND topLevel, int width, int height) {
+    winuser::WindowRecord record;
+    return winuser::WindowTable::instance().find(topLevel, &record) &&
+           record.bounds.right - record.bounds.left == width &&
+           record.bounds.bottom - record.bounds.top == height && withoutShownChildren(topLevel);
 }
 
 bool Compositor::isShownImage(const RenderTargetPtr& image) const {
@@ -146,6 +187,7 @@ bool Compositor::readComposition(HWND topLevel, std::vector<DWORD>* pixels, int*
     auto it = m_compositions.find(topLevel);
     if (it == m_compositions.end() || !GlRuntime::instance().onOwnerThread())
         return false;
+    takeBack(topLevel);
     RenderTarget& composition = *it->second;
     composition.read(RECT{0, 0, composition.width(), composition.height()}, pixels);
     *width = composition.width();

@@ -23,14 +23,23 @@ private:
     struct Shown {
         RenderTargetPtr image;
         bool scaled = false;
+        bool heldByWindow = false; // the window holds the pixels: image is to be taken back
     };
 
     Compositor() = default;
+    // Writes what the window holds back into its kept image, when the window holds it.
+    void takeBack(HWND topLevel);
     void compose(HWND topLevel);
+    // Draws the window and its children into the bound draw framebuffer of that size.
+    void drawComposition(HWND topLevel, int width, int height);
     void drawWindow(HWND window, int x, int y, int targetWidth, int targetHeight);
     // The window's own image when it alone makes up the composition of that size: not scaled,
     // exactly that size, and no visible child with an image of its own; else null.
     RenderTargetPtr soleImage(HWND topLevel, int width, int height);
+    // No visible child window shows an image of its own.
+    bool withoutShownChildren(HWND topLevel);
+    // The window is width x height and nothing but its own image shows in it.
+    bool coversAlone(HWND topLevel, int width, int height);
     bool isShownImage(const RenderTargetPtr& image) const;
 
     std::mutex m_lock;

@@ -8,17 +8,33 @@
 
 #include "platform/d3d9/DrawBatch.h"
 
+#include <array>
 #include <vector>
 
 namespace d3d9gl {
+
+// A depth write kept back: a draw's geometry written depth-only, or a clear of a rectangle.
+struct DepthRecord {
+    DrawRun run; // the draw, or (for a clear) its target alone
+    bool clears = false;
+    GLint box[4] = {}; // a clear's rectangle, GL's bottom-up x, y, w, h
+    float z = 0.0f;    // a clear's depth
+};
 
 struct DepthFacts {
     bool known = false; // the depths the buffer may hold are those below
     bool holdsZero = false;
     bool holdsOne = false;
-    std::vector<DrawRun> records; // depth writes left out, in order
-    bool recordsHoldZero = false; // the depths the records write
+    std::vector<DepthRecord> records; // depth writes left out, in order
+    bool recordsHoldZero = false;     // the depths the records write
     bool recordsHoldOne = false;
+    // A whole-buffer clear kept back until a draw next attaches the buffer: a frame whose draws
+    // never test depth or stencil never clears them, and a depth clear of a buffer with stencil
+    // (which keeps the stencil bits of every pixel) is left out altogether.
+    bool depthClearPending = false;
+    float clearDepth = 1.0f;
+    bool stencilClearPending = false;
+    int clearStencil = 0;
 };
 
 class DepthShortcut {
@@ -31,6 +47,16 @@ public:
                         const BatchVertex* vertices, size_t count);
     // Writes the records out (before a draw that needs the buffer as it really is).
     static void materialise(DepthStencilBuffer& depth);
+    // A clear of the depth to z in the rectangles (GL boxes) of target, short of the whole
+    // buffer. True when it is kept back among the records (writes it covers forgotten); false
+    // when it is to be made now (the records written out first where they must be).
+    static bool clearedInPart(DepthStencilBuffer& depth, const RenderTargetPtr& target,
+                              const std::vector<std::array<GLint, 4>>& boxes, float z);
+    // Keeps a clear of the whole buffer back (its depths, its stencil or both).
+    static void clearLater(DepthStencilBuffer& depth, bool clearsDepth, float z, bool clearsStencil,
+                           int stencil);
+    // Makes the clear kept back, into the bound framebuffer where the buffer is attached.
+    static void makePendingClear(DepthStencilBuffer& depth);
     // A draw that tests and writes depth without this bookkeeping (the direct path).
     static void drawnDirectly(DepthStencilBuffer& depth, bool writes);
 };

@@ -13,6 +13,7 @@
 #include "platform/d3d9/VertexDeclaration.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -554,15 +555,40 @@ HRESULT Device::clearTarget(DWORD count, const D3DRECT* rects, DWORD flags, D3DC
     if (m_states.render[D3DRS_SCISSORTESTENABLE])
         area = intersect(area, m_states.scissor);
     DepthStencilBuffer* depth = usableDepth();
-    if (depth && (flags & D3DCLEAR_ZBUFFER)) {
-        // Before any GL state of the clear is set: a partial clear writes the kept-back depths
-        // out first.
+    const float depthValue = std::min(1.0f, std::max(0.0f, z));
+    if (depth && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) {
         RECT whole = {0, 0, depth->width(), depth->height()};
         RECT covered = intersect(area, whole);
         bool all = !count && std::memcmp(&covered, &whole, sizeof whole) == 0;
-        DepthShortcut::cleared(*depth, std::min(1.0f, std::max(0.0f, z)), all);
+        // Before any GL state of the clear is set: the depth writes kept back may be written
+        // out first. A clear of part of the buffer can wait among them instead.
+        if ((flags & D3DCLEAR_ZBUFFER) && !all && optimisedDrawing) {
+            std::vector<std::array<GLint, 4>> boxes;
+            for (DWORD i = 0; i < (count ? count : 1); ++i) {
+                RECT piece = intersect(
+                    covered,
+                    count ? RECT{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2} : covered);
+                std::array<GLint, 4> box;
+                glRect(piece, targetHeight, box.data());
+                if (box[2] > 0 && box[3] > 0)
+                    boxes.push_back(box);
+            }
+            if (DepthShortcut::clearedInPart(*depth, m_states.target, boxes, depthValue))
+                flags &= ~DWORD(D3DCLEAR_ZBUFFER);
+        } else if (flags & D3DCLEAR_ZBUFFER) {
+            DepthShortcut::cleared(*depth, depthValue, all);
+        }
+        if (all && optimisedDrawing) {
+            DepthShortcut::clearLater(*depth, (flags & D3DCLEAR_ZBUFFER) != 0, depthValue,
+                                      (flags & D3DCLEAR_STENCIL) != 0, int(stencil & 0xFF));
+            flags &= ~DWORD(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+        }
     }
-    if (!bindDrawTarget(*m_states.target, depth))
+    if (!(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
+        return D3D_OK;
+    // The depth buffer stays unattached unless this clear writes it.
+    const bool clearsDepth = (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0;
+    if (!bindDrawTarget(*m_states.target, clearsDepth ? depth : nullptr))
         return D3DERR_INVALIDCALL;
     GLbitfield bits = 0;
     if (flags & D3DCLEAR_TARGET) {
@@ -574,7 +600,7 @@ HRESULT Device::clearTarget(DWORD count, const D3DRECT* rects, DWORD flags, D3DC
     if (flags & D3DCLEAR_ZBUFFER) {
         bits |= GL_DEPTH_BUFFER_BIT;
         gl.DepthMask(GL_TRUE);
-        gl.ClearDepth(std::min(1.0f, std::max(0.0f, z)));
+        gl.ClearDepth(depthValue);
     }
     if (flags & D3DCLEAR_STENCIL) {
         bits |= GL_STENCIL_BUFFER_BIT;

@@ -1,6 +1,7 @@
 // The batch of pending draws and the GL state both drawing paths set.
 #include "platform/d3d9/DrawBatch.h"
 
+#include "platform/d3d9/DepthShortcut.h"
 #include "platform/d3d9/GlRuntime.h"
 
 #include <cstddef>
@@ -53,7 +54,12 @@ bool bindDrawTarget(RenderTarget& target, DepthStencilBuffer* depth) {
         shared.depth = depth;
         shared.depthBuffer = depthName;
     }
-    return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        return false;
+    // A clear kept back comes before anything drawn with the buffer.
+    if (depth)
+        DepthShortcut::makePendingClear(*depth);
+    return true;
 }
 
 void applyFixedState(const DrawState& state) {

@@ -6,6 +6,7 @@
 
 #define FENNIMOOR_GL_FUNCTIONS(X)                                                                  \
     X(PFNGLGETSTRINGPROC, GetString)                                                               \
+    X(PFNGLGETSTRINGIPROC, GetStringi)                                                             \
     X(PFNGLGETINTEGERVPROC, GetIntegerv)                                                           \
     X(PFNGLGETFLOATVPROC, GetFloatv)                                                               \
     X(PFNGLGETERRORPROC, GetError)                                                                 \

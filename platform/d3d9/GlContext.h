@@ -9,6 +9,8 @@
 
 namespace d3d9gl {
 
+class RenderTarget;
+
 class GlContext {
 public:
     virtual ~GlContext() = default;
@@ -20,6 +22,15 @@ public:
     // false when this context shows no window (the compositor then keeps an image of its own).
     virtual bool bindWindowDrawable(HWND topLevel, int* width, int* height) = 0;
     virtual void swapWindow(HWND topLevel) = 0;
+    // True when finished images reach this top-level window through showImage rather than
+    // through its drawable.
+    virtual bool showsImages(HWND) { return false; }
+    // Puts the image (the window's whole composition) into the window; true when the window
+    // now holds its exact pixels, which takeImageBack can give back.
+    virtual bool showImage(HWND, const RenderTarget&) { return false; }
+    // Writes the pixels the window holds back into the image (of the size shown); false when
+    // it cannot.
+    virtual bool takeImageBack(HWND, RenderTarget&) { return false; }
 };
 
 // Makes the one context of the process, given the window of the first device. Installed by the

@@ -3,6 +3,10 @@
 #pragma once
 
 #include "platform/d3d9/GlContext.h"
+#include "platform/d3d9/X11ShmPresenter.h"
+
+#include <cstdint>
+#include <map>
 
 namespace d3d9gl {
 
@@ -16,12 +20,35 @@ public:
     bool makeCurrent() override;
     bool bindWindowDrawable(HWND topLevel, int* width, int* height) override;
     void swapWindow(HWND topLevel) override;
+    // A software rasteriser's frames go to the window's surface, which the video driver copies
+    // to the display itself (through shared memory on X11): the GL drawable's own presentation
+    // costs an extra draw and a slower copy of every frame.
+    bool showsImages(HWND topLevel) override;
+    bool showImage(HWND topLevel, const RenderTarget& image) override;
+    bool takeImageBack(HWND topLevel, RenderTarget& image) override;
 
 private:
     SdlGlContext(void* window, void* context) : m_window(window), m_context(context) {}
 
+    // Learns, once, whether the rasteriser is a software one and how it can hand rows over.
+    void learnRasteriser();
+    // The shared-memory presenter of the window for frames of the image's size; null when the
+    // window's surface is to be used.
+    X11ShmPresenter* presenterOf(void* window, const RenderTarget& image);
+
+    struct WindowOutput {
+        uint32_t windowId = 0; // SDL's, never reused: a new window at the same address differs
+        std::unique_ptr<X11ShmPresenter> presenter;
+        bool refused = false;         // the display shares no memory with us
+        bool lastByPresenter = false; // the frame last shown went through the presenter
+    };
+
     void* m_window;  // the window the context was made on; current when no other is bound
     void* m_context; // SDL_GLContext
+    bool m_rasteriserKnown = false;
+    bool m_software = false;
+    bool m_packInvert = false;               // reads can give rows top-down
+    std::map<void*, WindowOutput> m_outputs; // by SDL window
 };
 
 } // namespace d3d9gl

@@ -370,6 +370,63 @@ TEST_F(DeviceBatchTest, HeadlessBatchedScenesReadBackAsDrawnOneByOne) {
              fillAt(0, 0, 64, 48, 0x800000FF, 1.0f);
              depthTest(D3DCMP_LESSEQUAL, false);
          }},
+        // Whole clears of depth or stencil wait for the next draw that attaches the buffer: the
+        // stencil kept under a depth-only clear, the values of each, and a partial clear after
+        // one still waiting.
+        {"whole depth and stencil clears kept back until a draw tests them",
+         [&] {
+             background();
+             device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+             device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+             device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+             device->SetRenderState(D3DRS_STENCILREF, 1);
+             drawImage(a, 4, 4, 16, 16, 0xFF808080);
+             device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.5f, 0);
+             device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+             device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+             depthTest(D3DCMP_LESSEQUAL, false);
+             fillAt(0, 0, 30, 30, 0xC0FF0000, 0.25f);
+             fillAt(0, 0, 64, 48, 0xC000FF00, 1.0f);
+             device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 2);
+             device->SetRenderState(D3DRS_STENCILREF, 2);
+             fillAt(30, 20, 50, 40, 0x800000FF, 0.25f);
+             device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+             device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 0.25f, 0);
+             D3DRECT part = {40, 0, 64, 20};
+             device->Clear(1, &part, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
+             device->Clear(1, &part, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+             depthTest(D3DCMP_GREATER, false);
+             fillAt(20, 0, 64, 30, 0x80FFFF00, 0.5f);
+             depthTest(D3DCMP_LESSEQUAL, false);
+         }},
+        // Partial clears wait among the writes kept back; writes a clear covers, or a later
+        // write repeats, are forgotten.
+        {"partial depth clears kept back among kept-back writes",
+         [&] {
+             background();
+             depthTest(D3DCMP_LESSEQUAL, true);
+             // A clear that sets the fill below apart from the background's writes.
+             D3DRECT start = {60, 44, 64, 48};
+             device->Clear(1, &start, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+             fillAt(0, 0, 40, 30, 0x80FFFFFF, 0.0f);
+             device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+             const RECT scissor = {30, 20, 50, 40};
+             device->SetScissorRect(&scissor);
+             fillAt(0, 0, 64, 48, 0x80FF00FF, 0.0f);
+             device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+             D3DRECT over = {28, 18, 56, 44};
+             device->Clear(1, &over, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+             // The first fill again, over part of what was just cleared.
+             fillAt(0, 0, 40, 30, 0x80FFFFFF, 0.0f);
+             D3DRECT two[2] = {{0, 0, 12, 12}, {50, 0, 64, 10}};
+             device->Clear(2, two, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+             fillAt(44, 4, 60, 24, 0x8000FFFF, 0.0f);
+             D3DRECT corner = {56, 20, 64, 30};
+             device->Clear(1, &corner, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+             depthTest(D3DCMP_GREATER, false);
+             fillAt(0, 0, 64, 48, 0x80FFFF00, 0.5f);
+             depthTest(D3DCMP_LESSEQUAL, false);
+         }},
         {"alpha-tested and stencilled depth writes with kept-back ones",
          [&] {
              background();
