@@ -344,6 +344,10 @@ void Klondike::undo() {
     }
     state->undoMove();
     rebuildCardSprites();
+    // The table stays in its state, so nothing else tells the button what is left to undo.
+    if (getCanvas() != nullptr) {
+        getCanvas()->updateUndoButton();
+    }
 }
 
 int Klondike::getFirstFoundation() {

@@ -132,7 +132,9 @@ int Klondike::mousePressed(window::Event* event) {
         return result;
     }
     if (canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING && hasHeldCards()) {
-        // Cards picked up by a click: the next press puts them down, the right button back.
+        // Cards picked up by a click: the next press puts them down (the second press of a
+        // double click sends a single card to its foundation), the right button back.
+        m_pressCount = event->count;
         if ((event->modifiers & kRightButton) == 0) {
             post(canvas, 1, "Sound: place card");
             dropHeldCards(event);
@@ -246,6 +248,7 @@ bool Klondike::dropHeldCards(window::Event* event) {
     }
     int held = m_heldCards.size();
     if (held == 1 && m_pressCount >= 2) {
+        m_pressCount = 0;
         int foundation = foundationFor(m_originPile);
         if (foundation >= 0) {
             moveToFoundation(m_originPile, foundation);

@@ -298,6 +298,10 @@ void Nestor::undo() {
         return;
     }
     syncCardSprites();
+    // The table stays in its state, so nothing else tells the button what is left to undo.
+    if (getCanvas() != nullptr) {
+        getCanvas()->updateUndoButton();
+    }
 }
 
 // ---- Saved games -----------------------------------------------------------------------------

@@ -264,6 +264,9 @@ void Pyramid::undo() {
         return;
     }
     rebuildCardSprites();
+    if (getCanvas() != nullptr) {
+        getCanvas()->updateUndoButton();
+    }
     checkEnd();
 }
 

@@ -87,6 +87,9 @@ void Pyramid::clickStock() {
         }
         if (canvas != nullptr) {
             canvas->setGameInProgress(true);
+            // The table stays in its state, so nothing else tells the button the turn can be
+            // undone.
+            canvas->updateUndoButton();
         }
     }
     checkEnd();
@@ -121,6 +124,7 @@ void Pyramid::afterRemoval(const int piles[2], int count) {
         if (canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
             canvas->setState(FennimoorCanvas::STATE_PLAYING);
         }
+        canvas->updateUndoButton();
     }
     checkEnd();
     post(canvas, REMOVE_FRAMES, "Update cards to state");

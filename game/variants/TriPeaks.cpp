@@ -308,6 +308,10 @@ void TriPeaks::undo() {
     followPosition(before, false);
     state->updateFaceDown();
     rebuildCardSprites();
+    // The table stays in its state, so nothing else tells the button what is left to undo.
+    if (getCanvas() != nullptr) {
+        getCanvas()->updateUndoButton();
+    }
 }
 
 // ---- Saved games -----------------------------------------------------------------------------

@@ -20,13 +20,8 @@ typedef AddictionState A;
 class AddictionTableTest : public KlondikeTableFixture {
 protected:
     static void SetUpTestSuite() {
-        table = new lang::StartupTable();
-        sprite::placeAllLayerGlobals(*table);
-        placeGameUnitGlobals(*table);
-        placeKlondikeGlobals(*table);
-        placeLaBelleLucieGlobals(*table);
-        placeAddictionGlobals(*table);
-        table->buildAll();
+        buildClasses({placeGameUnitGlobals, placeKlondikeGlobals, placeLaBelleLucieGlobals,
+                      placeAddictionGlobals});
     }
 
     void SetUp() override {
@@ -35,19 +30,15 @@ protected:
             return;
         canvas->setCurrentId(5);
         canvas->setGameName(5);
-        addiction = static_cast<Addiction*>(canvas->setRunningGame("addictiongame"));
-        ASSERT_NE(addiction, nullptr);
-        ASSERT_TRUE(addiction->isInstanceOf("Addiction"));
+        runOnTable("addictiongame", "Addiction", addiction);
         addiction->setRedealSeed(3);
     }
 
     A* position() { return addiction->getAddictionState(); }
 
     void settleAll() {
-        for (int i = 0; i < 300 && anyCardMoving(addiction); ++i)
-            frame();
-        for (int i = 0; i < 20 && canvas->notifications.size() > 0; ++i)
-            frame();
+        framesWhileMoving(addiction, 300);
+        framesWhileNotified(20);
     }
 
     void runDeal() {
@@ -65,13 +56,7 @@ protected:
     void clickCell(int cell) {
         int x = 0, y = 0;
         addiction->placeOf(cell, x, y);
-        window::Event* down = event(window::Event::MOUSE_DOWN, x + 20, y + 30);
-        addiction->mousePressed(down);
-        down->release();
-        wait(50);
-        window::Event* up = event(window::Event::MOUSE_UP, x + 20, y + 30);
-        addiction->mouseReleased(up);
-        up->release();
+        clickPointer(addiction, {x + 20, y + 30});
         settleAll();
     }
 

@@ -4,6 +4,7 @@
 
 #include "game/shell/PositionText.h"
 #include "game/variants/CanfieldState.h"
+#include "tests/variants/DeckCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -48,28 +49,9 @@ inline std::string normalized(const std::string& position) {
 
 // Every card exactly once over the piles, and each shown value the card or -1.
 inline ::testing::AssertionResult holdsEveryCardOnce(const CanfieldState& state) {
-    int counts[52] = {0};
-    for (int pile = CanfieldState::RESERVE; pile <= CanfieldState::DISCARD; ++pile) {
-        for (int i = 0; i < state.getPileSize(pile); ++i) {
-            int card = state.getCard(pile, i);
-            int shown = state.getShownValue(pile, i);
-            if (card < 0 || card > 51 || (shown != -1 && shown != card)) {
-                return ::testing::AssertionFailure() << "pile " << pile << " index " << i
-                                                     << " holds " << card << " shown as " << shown
-                                                     << "\n"
-                                                     << text(state);
-            }
-            ++counts[card];
-        }
-    }
-    for (int card = 0; card < 52; ++card) {
-        if (counts[card] != 1) {
-            return ::testing::AssertionFailure() << PositionText::cardName(card) << " lies "
-                                                 << counts[card] << " times\n"
-                                                 << text(state);
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return deck_check::holdsCards(state, CanfieldState::RESERVE, CanfieldState::DISCARD,
+                                  deck_check::Faces::UpOrDown, deck_check::each(1),
+                                  [&state] { return text(state); });
 }
 
 } // namespace canfield_fixture

@@ -2,197 +2,73 @@
 // it: the deal, a drag and a click through the pointer, a refused drop, undo, and leaving for the
 // menu and coming back to the same position. After each step every card sprite agrees with the
 // position.
-#include "game/dialogs/MainMenuDialog.h"
-#include "game/dialogs/MarqueeLightsDialog.h"
-#include "game/variants/Canfield.h"
 #include "game/shell/PositionText.h"
+#include "game/variants/Canfield.h"
 #include "game/variants/CanfieldState.h"
 #include "tests/variants/CanfieldFixture.h"
 #include "tests/variants/KlondikeTableFixture.h"
+#include "tests/variants/MenuTableTestSupport.h"
 
-#include <set>
 #include <string>
 
 namespace {
 
 const int kSeed = 21;
 
-class CanfieldTableTest : public ::testing::Test {
+class CanfieldTableTest : public MenuTableTestSupport {
 protected:
-    static constexpr const char* Archive = FENNIMOOR_BINARY_DIR "/bin/Fennimoor.bin";
-
     static void SetUpTestSuite() {
-        table = new lang::StartupTable();
-        sprite::placeAllLayerGlobals(*table);
-        placeGameUnitGlobals(*table);
-        placeKlondikeGlobals(*table);
-        placeCanfieldGlobals(*table);
-        table->buildAll();
-    }
-    static void TearDownTestSuite() {
-        table->destroyAll();
-        delete table;
-        table = nullptr;
-    }
-
-    void SetUp() override {
-        if (!std::filesystem::exists(Archive)) {
-            GTEST_SKIP() << "the archive is not built";
-        }
-        store = std::make_unique<registry_testing::StoreRedirect>(folder.file("registry.sqlite"));
-        startProgram();
+        buildClasses({placeGameUnitGlobals, placeKlondikeGlobals, placeCanfieldGlobals});
     }
 
     // The program as it starts over the store: the canvas loads, the main menu shows.
     void startProgram() {
-        releaseArchive();
-        lang::ResourceFile::addResourceFile(Archive);
-        settings = new sprite::User();
-        settings->open(loadText("REGISTRYNAME"));
-        settings->setString(lang::String("LASTPROFILE"), lang::String("Ann"));
-        canvas = new FennimoorCanvas();
-        canvas->getBoundsRef() = util::Rectangle(0, 0, 800, 600);
-        setCanvas(canvas);
-        canvas->init(lang::String("canvas"), settings, lang::String("+datfile"), 0);
-        ASSERT_TRUE(canvas->beforeLoad());
-        ASSERT_TRUE(canvas->load());
-        context = std::make_unique<CanvasContext>(canvas);
-        canvas->hideAllDialogs();
-        canvas->setState(FennimoorCanvas::STATE_MAIN_MENU);
-        if (canvas->getChoosePlayerDialog() != nullptr) {
-            canvas->getChoosePlayerDialog()->setVisible(false);
+        TableTestSupport::startProgram();
+        if (HasFatalFailure()) {
+            return;
         }
-        menu = static_cast<MainMenuDialog*>(canvas->getMainMenuDialog());
-        ASSERT_NE(menu, nullptr);
-        menu->setVisible(true);
-    }
-
-    void stopProgram() {
-        context.reset();
-        if (canvas != nullptr) {
-            setCanvas(nullptr);
-            canvas->release();
-            canvas = nullptr;
-        }
-        lang::safeRelease(settings);
-        settings = nullptr;
-        releaseArchive();
-    }
-
-    void TearDown() override {
-        stopProgram();
-        store.reset();
-    }
-
-    static void releaseArchive() {
-        if (lang::ResourceFile::getRoot() != nullptr) {
-            lang::ResourceFile::getRoot()->release();
-        }
+        showMenuAsAtStart();
     }
 
     // The main menu's Canfield button (or a challenge by its name), its lights run to the end.
     void chooseCanfield(const char* name = "bStartGame_Canfield") {
-        menu->setButtonsEnabled(false);
-        menu->getMarquee()->startShow(0);
-        lang::String event(name);
-        canvas->onNamedEvent(nullptr, &event);
-        menu->getMarquee()->setStopped(true);
-        frame();
-        CardGame* running = canvas->getCurrentGame();
-        ASSERT_NE(running, nullptr);
-        ASSERT_TRUE(running->isInstanceOf("Canfield"));
-        game = static_cast<Canfield*>(running);
-    }
-
-    void sendEvent(const char* name) {
-        lang::String event(name);
-        canvas->onNamedEvent(nullptr, &event);
+        chooseGame(name, "Canfield", game);
     }
 
     void dealFromInstructions() {
-        ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS);
-        game->setDeckSeed(kSeed);
-        sendEvent("Start game");
-        for (int i = 0; i < 600 && canvas->getState() == FennimoorCanvas::STATE_DEALING; ++i) {
-            frame();
-        }
+        pressDeal(game, kSeed);
+        framesWhileDealing(600);
         settle();
-        for (int i = 0; i < 30 && canvas->notifications.size() > 0; ++i) {
-            frame();
-        }
+        framesWhileNotified(30);
         ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
     }
 
-    void frame() {
-        canvas->stepFrame();
-        clock.advanceMilliseconds(40);
-    }
-
     void settle() {
-        for (int i = 0; i < 300 && anyCardMoving(game); ++i) {
-            frame();
-        }
-        for (int i = 0; i < 20; ++i) {
-            frame();
-        }
+        framesWhileMoving(game, 300);
+        frames(20);
     }
 
     CanfieldState* state() { return game->getCanfieldState(); }
 
-    window::Event* event(int id, int x, int y, int count = 1) {
-        auto* e = new window::Event(canvas, id, nullptr);
-        e->x = x;
-        e->y = y;
-        e->when = GetTickCount();
-        e->count = count;
-        return e;
-    }
+    std::pair<int, int> cardPoint(int pile, int index) { return spritePoint(game, pile, index, 5); }
 
-    std::pair<int, int> cardPoint(int pile, int index) {
-        sprite::RotateCardSprite* card = game->spriteAt(pile, index);
-        EXPECT_NE(card, nullptr) << "no sprite on " << pile << " at " << index;
-        if (card == nullptr) {
-            return {-100, -100};
-        }
-        return {card->getX() + game->getCardWidth() / 2, card->getY() + 5};
-    }
-
-    std::pair<int, int> pilePoint(int pile) {
-        int left = 0;
-        int top = 0;
-        int width = 0;
-        int height = 0;
-        EXPECT_TRUE(game->getPileRect(pile, left, top, width, height));
-        return {left + width / 2, top + height / 2};
-    }
+    std::pair<int, int> pilePoint(int pile) { return pileMiddle(game, pile); }
 
     void press(int x, int y, int count = 1) {
-        window::Event* down = event(window::Event::MOUSE_DOWN, x, y, count);
-        game->mousePressed(down);
-        down->release();
+        pointerEvent(game, window::Event::MOUSE_DOWN, x, y, count);
     }
 
     void release(int x, int y, int count = 1) {
-        window::Event* up = event(window::Event::MOUSE_UP, x, y, count);
-        game->mouseReleased(up);
-        up->release();
+        pointerEvent(game, window::Event::MOUSE_UP, x, y, count);
     }
 
     void click(int x, int y) {
-        press(x, y);
-        clock.advanceMilliseconds(50);
-        release(x, y);
+        clickPointer(game, {x, y});
         settle();
     }
 
     void drag(int pile, int index, int toX, int toY) {
-        std::pair<int, int> from = cardPoint(pile, index);
-        press(from.first, from.second);
-        clock.advanceMilliseconds(300);
-        window::Event* move = event(window::Event::MOUSE_MOVE, toX, toY);
-        game->mouseMoved(move);
-        move->release();
-        release(toX, toY);
+        dragPointer(game, cardPoint(pile, index), {toX, toY});
         settle();
     }
 
@@ -200,51 +76,10 @@ protected:
     // stock always as backs), at the place the layout gives it.
     ::testing::AssertionResult spritesAgree() {
         CanfieldState* position = state();
-        std::set<std::pair<int, int>> seen;
-        for (int i = 0; i < game->getCardSpriteCount(); ++i) {
-            sprite::RotateCardSprite* card = game->getCardSprite(i);
-            if (card->pile < 0) {
-                continue;
-            }
-            if (card->pile > CanfieldState::DISCARD || card->index < 0 ||
-                card->index >= position->getPileSize(card->pile)) {
-                return ::testing::AssertionFailure() << "sprite " << i << " on " << card->pile
-                                                     << "/" << card->index << " past its pile\n"
-                                                     << canfield_fixture::text(*position);
-            }
-            if (!seen.insert({card->pile, card->index}).second) {
-                return ::testing::AssertionFailure()
-                       << "two sprites on " << card->pile << "/" << card->index;
-            }
-            int shown = position->getShownValue(card->pile, card->index);
-            bool turning =
-                card->isFlipping() && card->getFlipStep() <= sprite::RotateCardSprite::TurnFaceStep;
-            int row = turning ? card->getPendingRow() : card->getRow();
-            int column = turning ? card->getPendingColumn() : card->getColumn();
-            if ((shown < 0) != (column == 0) ||
-                (shown >= 0 && (row != shown / 13 || column != shown % 13 + 1))) {
-                return ::testing::AssertionFailure()
-                       << "sprite " << i << " on " << card->pile << "/" << card->index
-                       << " shows row " << row << " column " << column << " for " << shown;
-            }
-            int x = 0;
-            int y = 0;
-            game->placeOf(card->pile, card->index, x, y);
-            if (!card->isHeld() && (card->getX() != x || card->getY() != y || !card->isVisible())) {
-                return ::testing::AssertionFailure()
-                       << "sprite " << i << " on " << card->pile << "/" << card->index << " at "
-                       << card->getX() << "," << card->getY() << ", its place is " << x << "," << y;
-            }
-        }
-        int cards = 0;
-        for (int pile = CanfieldState::RESERVE; pile <= CanfieldState::DISCARD; ++pile) {
-            cards += position->getPileSize(pile);
-        }
-        if (static_cast<int>(seen.size()) != cards) {
-            return ::testing::AssertionFailure()
-                   << seen.size() << " sprites placed for " << cards << " cards";
-        }
-        return ::testing::AssertionSuccess();
+        return cardSpritesAgree(
+            {game, position, CanfieldState::RESERVE, CanfieldState::DISCARD,
+             [this](int pile, int index, int& x, int& y) { game->placeOf(pile, index, x, y); },
+             [position] { return canfield_fixture::text(*position); }, true});
     }
 
     // A legal move of the position (from, to, count), tableau and reserve first.
@@ -265,18 +100,8 @@ protected:
         return false;
     }
 
-    static lang::StartupTable* table;
-    test_support::TempFolder folder{"canfield-table"};
-    std::unique_ptr<registry_testing::StoreRedirect> store;
-    std::unique_ptr<CanvasContext> context;
-    sprite::User* settings = nullptr;
-    FennimoorCanvas* canvas = nullptr;
-    MainMenuDialog* menu = nullptr;
     Canfield* game = nullptr;
-    kernel_testing::FakeClock clock{1000};
 };
-
-lang::StartupTable* CanfieldTableTest::table = nullptr;
 
 TEST_F(CanfieldTableTest, PlaysFromTheMenuByThePointerAndResumes) {
     chooseCanfield();

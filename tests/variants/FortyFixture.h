@@ -4,6 +4,7 @@
 
 #include "game/shell/PositionText.h"
 #include "game/variants/FortyState.h"
+#include "tests/variants/DeckCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -36,28 +37,8 @@ inline std::string text(const FortyState& state, bool withUndo = false) {
 
 // Every card of the two decks exactly twice over the piles, each shown value the card or -1.
 inline ::testing::AssertionResult holdsEveryCardTwice(const FortyState& state) {
-    int counts[52] = {0};
-    for (int pile = 0; pile < FortyState::PILE_COUNT; ++pile) {
-        for (int i = 0; i < state.getPileSize(pile); ++i) {
-            int card = state.getCard(pile, i);
-            int shown = state.getShownValue(pile, i);
-            if (card < 0 || card > 51 || (shown != -1 && shown != card)) {
-                return ::testing::AssertionFailure()
-                       << "pile " << pile << " index " << i << " holds " << card << " shown as "
-                       << shown << "\n"
-                       << text(state);
-            }
-            ++counts[card];
-        }
-    }
-    for (int card = 0; card < 52; ++card) {
-        if (counts[card] != 2) {
-            return ::testing::AssertionFailure()
-                   << PositionText::cardName(card) << " lies " << counts[card] << " times\n"
-                   << text(state);
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return deck_check::holdsCards(state, 0, FortyState::PILE_COUNT - 1, deck_check::Faces::UpOrDown,
+                                  deck_check::each(2), [&state] { return text(state); });
 }
 
 } // namespace forty_fixture

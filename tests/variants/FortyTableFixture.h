@@ -9,75 +9,27 @@
 #include "tests/variants/FortyFixture.h"
 #include "tests/variants/KlondikeTableFixture.h"
 
-#include <set>
 #include <string>
 #include <utility>
 
-class FortyTableFixture : public ::testing::Test {
+class FortyTableFixture : public TableTestSupport {
 protected:
-    static constexpr const char* Archive = FENNIMOOR_BINARY_DIR "/bin/Fennimoor.bin";
-
     // Every dialog with its own class, as the program places them.
     static void SetUpTestSuite() {
-        table = new lang::StartupTable();
-        sprite::placeAllLayerGlobals(*table);
-        placeGameUnitGlobals(*table);
-        placeKlondikeGlobals(*table);
-        placeFortyGlobals(*table);
-        table->buildAll();
-    }
-    static void TearDownTestSuite() {
-        table->destroyAll();
-        delete table;
-        table = nullptr;
+        buildClasses({placeGameUnitGlobals, placeKlondikeGlobals, placeFortyGlobals});
     }
 
+    // Forty Thieves running on the table, no game dealt yet.
     void SetUp() override {
-        if (!std::filesystem::exists(Archive)) {
-            GTEST_SKIP() << "the archive is not built";
+        TableTestSupport::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        store = std::make_unique<registry_testing::StoreRedirect>(folder.file("registry.sqlite"));
-        releaseArchive();
-        lang::ResourceFile::addResourceFile(Archive);
-        settings = new sprite::User();
-        settings->open(loadText("REGISTRYNAME"));
-        settings->setString(lang::String("LASTPROFILE"), lang::String("Ann"));
-        canvas = new FennimoorCanvas();
-        canvas->getBoundsRef() = util::Rectangle(0, 0, 800, 600);
-        setCanvas(canvas);
-        canvas->init(lang::String("canvas"), settings, lang::String("+datfile"), 0);
-        ASSERT_TRUE(canvas->beforeLoad());
-        ASSERT_TRUE(canvas->load());
-        context = std::make_unique<CanvasContext>(canvas);
         canvas->setCurrentId(8);
         canvas->setChallengeMode(0);
         canvas->setGameName(8);
-        game = static_cast<Forty*>(canvas->setRunningGame("fortygame"));
-        ASSERT_NE(game, nullptr);
-        ASSERT_TRUE(game->isInstanceOf("Forty"));
-        canvas->hideAllDialogs();
-        if (canvas->getChoosePlayerDialog() != nullptr) {
-            canvas->getChoosePlayerDialog()->setVisible(false);
-        }
-        canvas->hideDimIfNoDialog();
-    }
-
-    void TearDown() override {
-        context.reset();
-        if (canvas != nullptr) {
-            setCanvas(nullptr);
-            canvas->release();
-            canvas = nullptr;
-        }
-        lang::safeRelease(settings);
-        releaseArchive();
-        store.reset();
-    }
-
-    static void releaseArchive() {
-        if (lang::ResourceFile::getRoot() != nullptr) {
-            lang::ResourceFile::getRoot()->release();
-        }
+        runOnTable("fortygame", "Forty", game);
+        hideDialogs();
     }
 
     // A new game of the seed, dealt as the game start deals it, and its deal run to the end.
@@ -88,27 +40,12 @@ protected:
     }
 
     void runDeal() {
-        for (int i = 0; i < 900 && canvas->getState() == FennimoorCanvas::STATE_DEALING; ++i) {
-            frame();
-        }
+        framesWhileDealing(900);
         settle();
-        for (int i = 0; i < 30 && canvas->notifications.size() > 0; ++i) {
-            frame();
-        }
+        framesWhileNotified(30);
     }
 
-    void frame() {
-        canvas->stepFrame();
-        wait(40);
-    }
-
-    void wait(unsigned milliseconds) { clock.advanceMilliseconds(milliseconds); }
-
-    void settle() {
-        for (int i = 0; i < 300 && anyCardMoving(game); ++i) {
-            frame();
-        }
-    }
+    void settle() { framesWhileMoving(game, 300); }
 
     FortyState* state() { return game->getFortyState(); }
 
@@ -123,63 +60,28 @@ protected:
         game->syncCardsToState();
     }
 
-    window::Event* event(int id, int x, int y, int count = 1) {
-        auto* e = new window::Event(canvas, id, nullptr);
-        e->x = x;
-        e->y = y;
-        e->when = GetTickCount();
-        e->count = count;
-        return e;
-    }
-
     // A point on the card on pile `pile` at `index`, where it shows above the next card.
-    std::pair<int, int> cardPoint(int pile, int index) {
-        sprite::RotateCardSprite* card = game->spriteAt(pile, index);
-        EXPECT_NE(card, nullptr) << "no sprite on " << pile << " at " << index;
-        if (card == nullptr) {
-            return {-100, -100};
-        }
-        return {card->getX() + game->getCardWidth() / 2, card->getY() + 4};
-    }
+    std::pair<int, int> cardPoint(int pile, int index) { return spritePoint(game, pile, index, 4); }
 
     // The middle of a pile's rectangle.
-    std::pair<int, int> pilePoint(int pile) {
-        int left = 0;
-        int top = 0;
-        int width = 0;
-        int height = 0;
-        EXPECT_TRUE(game->getPileRect(pile, left, top, width, height));
-        return {left + width / 2, top + height / 2};
-    }
+    std::pair<int, int> pilePoint(int pile) { return pileMiddle(game, pile); }
 
     void press(int x, int y, int count = 1) {
-        window::Event* down = event(window::Event::MOUSE_DOWN, x, y, count);
-        game->mousePressed(down);
-        down->release();
+        pointerEvent(game, window::Event::MOUSE_DOWN, x, y, count);
     }
 
     void release(int x, int y, int count = 1) {
-        window::Event* up = event(window::Event::MOUSE_UP, x, y, count);
-        game->mouseReleased(up);
-        up->release();
+        pointerEvent(game, window::Event::MOUSE_UP, x, y, count);
     }
 
     // A press on a card, a drag and a release on the point, as the pointer does it.
     void drag(int pile, int index, std::pair<int, int> to) {
-        std::pair<int, int> from = cardPoint(pile, index);
-        press(from.first, from.second);
-        wait(300);
-        window::Event* move = event(window::Event::MOUSE_MOVE, to.first, to.second);
-        game->mouseMoved(move);
-        move->release();
-        release(to.first, to.second);
+        dragPointer(game, cardPoint(pile, index), to);
         settle();
     }
 
     void click(std::pair<int, int> at, int count = 1) {
-        press(at.first, at.second, count);
-        wait(50);
-        release(at.first, at.second, count);
+        clickPointer(game, at, count);
         settle();
     }
 
@@ -188,61 +90,11 @@ protected:
         if (position == nullptr) {
             return ::testing::AssertionFailure() << "no position";
         }
-        std::set<std::pair<int, int>> seen;
-        for (int i = 0; i < game->getCardSpriteCount(); ++i) {
-            sprite::RotateCardSprite* card = game->getCardSprite(i);
-            if (card->pile < 0) {
-                continue;
-            }
-            if (card->pile >= FortyState::PILE_COUNT || card->index < 0 ||
-                card->index >= position->getPileSize(card->pile)) {
-                return ::testing::AssertionFailure() << "sprite " << i << " on " << card->pile
-                                                     << "/" << card->index << " past its pile\n"
-                                                     << forty_fixture::text(*position);
-            }
-            if (!seen.insert({card->pile, card->index}).second) {
-                return ::testing::AssertionFailure()
-                       << "two sprites on " << card->pile << "/" << card->index;
-            }
-            int shown = position->getShownValue(card->pile, card->index);
-            bool turning =
-                card->isFlipping() && card->getFlipStep() <= sprite::RotateCardSprite::TurnFaceStep;
-            int row = turning ? card->getPendingRow() : card->getRow();
-            int column = turning ? card->getPendingColumn() : card->getColumn();
-            if ((shown < 0) != (column == 0) ||
-                (shown >= 0 && (row != shown / 13 || column != shown % 13 + 1))) {
-                return ::testing::AssertionFailure()
-                       << "sprite " << i << " on " << card->pile << "/" << card->index
-                       << " shows row " << row << " column " << column << " for " << shown;
-            }
-            int x = 0;
-            int y = 0;
-            game->placeOf(card->pile, card->index, x, y);
-            if (card->getX() != x || card->getY() != y || !card->isVisible()) {
-                return ::testing::AssertionFailure()
-                       << "sprite " << i << " on " << card->pile << "/" << card->index << " at "
-                       << card->getX() << "," << card->getY() << ", its place is " << x << "," << y;
-            }
-        }
-        int cards = 0;
-        for (int pile = 0; pile < FortyState::PILE_COUNT; ++pile) {
-            cards += position->getPileSize(pile);
-        }
-        if (static_cast<int>(seen.size()) != cards) {
-            return ::testing::AssertionFailure()
-                   << seen.size() << " sprites placed for " << cards << " cards";
-        }
-        return ::testing::AssertionSuccess();
+        return cardSpritesAgree(
+            {game, position, 0, FortyState::PILE_COUNT - 1,
+             [this](int pile, int index, int& x, int& y) { game->placeOf(pile, index, x, y); },
+             [position] { return forty_fixture::text(*position); }, false});
     }
 
-    static lang::StartupTable* table;
-    test_support::TempFolder folder{"forty-table"};
-    std::unique_ptr<registry_testing::StoreRedirect> store;
-    std::unique_ptr<CanvasContext> context;
-    sprite::User* settings = nullptr;
-    FennimoorCanvas* canvas = nullptr;
     Forty* game = nullptr;
-    kernel_testing::FakeClock clock{1000};
 };
-
-inline lang::StartupTable* FortyTableFixture::table = nullptr;

@@ -1,8 +1,6 @@
 // Forty Thieves on the table: chosen on the main menu and dealt, played by the pointer (drags,
 // clicks, the double click, the stock), undone, autoplayed, left for the menu and resumed; the
 // face-down challenge on the table; and the layout the board is drawn from.
-#include "game/dialogs/MainMenuDialog.h"
-#include "game/dialogs/MarqueeLightsDialog.h"
 #include "tests/variants/FortyTableFixture.h"
 
 #include <fstream>
@@ -12,31 +10,8 @@ namespace {
 
 class FortyTableTest : public FortyTableFixture {
 protected:
-    // The program's main menu, as a player meets it with a profile chosen.
-    void showMenu() {
-        canvas->setState(FennimoorCanvas::STATE_MAIN_MENU);
-        game->setVisible(false);
-        menu = static_cast<MainMenuDialog*>(canvas->getMainMenuDialog());
-        ASSERT_NE(menu, nullptr);
-        menu->setVisible(true);
-    }
-
-    // A choice on the main menu, its lights run to the end.
-    void choose(const char* name) {
-        menu->setButtonsEnabled(false);
-        menu->getMarquee()->startShow(0);
-        lang::String event(name);
-        canvas->onNamedEvent(nullptr, &event);
-        menu->getMarquee()->setStopped(true);
-        frame();
-    }
-
-    void sendEvent(const char* name) {
-        lang::String event(name);
-        canvas->onNamedEvent(nullptr, &event);
-    }
-
-    MainMenuDialog* menu = nullptr;
+    void showMenu() { showMainMenu(); }
+    void choose(const char* name) { chooseOnMenu(name); }
 };
 
 TEST_F(FortyTableTest, ChosenOnTheMenuItDealsLeavesAndResumes) {

@@ -1,6 +1,8 @@
 // Freecell's layout descriptions against the layouts their boards are drawn from: the same pile
 // rectangles (the two-cell board leaves out the cells that take nothing), nothing overlapping,
 // the columns' full height above the console, and the layout numbers the game reads.
+#include "tests/variants/LayoutText.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,45 +15,9 @@ namespace {
 
 const std::string kSource = FENNIMOOR_SOURCE_DIR;
 
-std::vector<std::string> words(const std::string& line) {
-    std::istringstream in(line.substr(0, line.find(';')));
-    std::vector<std::string> out;
-    std::string word;
-    while (in >> word) {
-        out.push_back(word);
-    }
-    return out;
-}
-
-struct Description {
-    std::vector<int> data;
-    std::map<std::string, std::vector<std::string>> sprites;
-};
-
-Description readDescription(const std::string& path) {
-    Description description;
-    std::ifstream in(path);
-    EXPECT_TRUE(in.good()) << path;
-    std::string section;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::vector<std::string> parts = words(line);
-        if (parts.empty()) {
-            continue;
-        }
-        if (parts[0][0] == '<') {
-            section = parts[0];
-        } else if (section == "<data>") {
-            for (const std::string& number : parts) {
-                description.data.push_back(std::stoi(number));
-            }
-        } else if (section == "<sprites>") {
-            description.sprites[parts[0]] =
-                std::vector<std::string>(parts.begin() + 1, parts.end());
-        }
-    }
-    return description;
-}
+using layout_text::Description;
+using layout_text::readDescription;
+using layout_text::words;
 
 TEST(FreecellLayoutDataTest, RectanglesAreTheBoardsOwnAndLeaveRoom) {
     struct Case {

@@ -13,12 +13,7 @@ class FreecellTableFixture : public KlondikeTableFixture {
 protected:
     // Every dialog with its own class, as the program places them, Freecell's class among them.
     static void SetUpTestSuite() {
-        table = new lang::StartupTable();
-        sprite::placeAllLayerGlobals(*table);
-        placeGameUnitGlobals(*table);
-        placeKlondikeGlobals(*table);
-        placeFreecellGlobals(*table);
-        table->buildAll();
+        buildClasses({placeGameUnitGlobals, placeKlondikeGlobals, placeFreecellGlobals});
     }
 
     void SetUp() override {
@@ -34,29 +29,19 @@ protected:
         canvas->setCurrentId(id);
         canvas->setChallengeMode(challengeMode);
         canvas->setGameName(7);
-        freecell = static_cast<Freecell*>(canvas->setRunningGame(layout));
-        ASSERT_NE(freecell, nullptr);
-        ASSERT_TRUE(freecell->isInstanceOf("Freecell"));
+        runOnTable(layout, "Freecell", freecell);
     }
 
     // A new game of the seed, dealt as the game start deals it, its deal run to the end.
     void dealFreecell(int seed) {
         freecell->setDeckSeed(seed);
         canvas->enterGame(FennimoorCanvas::STATE_DEALING);
-        for (int i = 0; i < 600 && canvas->getState() == FennimoorCanvas::STATE_DEALING; ++i) {
-            frame();
-        }
+        framesWhileDealing(600);
         settleFreecell();
-        for (int i = 0; i < 30 && canvas->notifications.size() > 0; ++i) {
-            frame();
-        }
+        framesWhileNotified(30);
     }
 
-    void settleFreecell() {
-        for (int i = 0; i < 300 && anyCardMoving(freecell); ++i) {
-            frame();
-        }
-    }
+    void settleFreecell() { framesWhileMoving(freecell, 300); }
 
     FreecellState* position() { return freecell->getFreecellState(); }
 
@@ -71,103 +56,50 @@ protected:
     }
 
     std::pair<int, int> freecellCardPoint(int pile, int index) {
-        sprite::RotateCardSprite* card = freecell->spriteAt(pile, index);
-        EXPECT_NE(card, nullptr) << "no sprite on " << pile << " at " << index;
-        if (card == nullptr) {
-            return {-100, -100};
-        }
-        return {card->getX() + freecell->getCardWidth() / 2, card->getY() + 5};
+        return spritePoint(freecell, pile, index, 5);
     }
 
     // The middle of a pile's rectangle.
-    std::pair<int, int> freecellPilePoint(int pile) {
-        int left = 0;
-        int top = 0;
-        int width = 0;
-        int height = 0;
-        EXPECT_TRUE(freecell->getPileRect(pile, left, top, width, height));
-        return {left + width / 2, top + height / 2};
-    }
+    std::pair<int, int> freecellPilePoint(int pile) { return pileMiddle(freecell, pile); }
 
     void pressOn(int x, int y, int count = 1) {
-        window::Event* down = event(window::Event::MOUSE_DOWN, x, y, count);
-        freecell->mousePressed(down);
-        down->release();
+        pointerEvent(freecell, window::Event::MOUSE_DOWN, x, y, count);
     }
 
     void releaseOn(int x, int y, int count = 1) {
-        window::Event* up = event(window::Event::MOUSE_UP, x, y, count);
-        freecell->mouseReleased(up);
-        up->release();
+        pointerEvent(freecell, window::Event::MOUSE_UP, x, y, count);
     }
 
     // A press on a card, a drag and a release at the point, as the pointer does it.
     void dragTo(int pile, int index, std::pair<int, int> to) {
-        std::pair<int, int> from = freecellCardPoint(pile, index);
-        pressOn(from.first, from.second);
-        wait(300);
-        window::Event* move = event(window::Event::MOUSE_MOVE, to.first, to.second);
-        freecell->mouseMoved(move);
-        move->release();
-        releaseOn(to.first, to.second);
+        dragPointer(freecell, freecellCardPoint(pile, index), to);
         settleFreecell();
     }
 
     // A click: press and release in place, quickly.
     void clickAt(std::pair<int, int> at, int count = 1) {
-        pressOn(at.first, at.second, count);
-        wait(50);
-        releaseOn(at.first, at.second, count);
+        clickPointer(freecell, at, count);
         settleFreecell();
     }
 
+    // Every card lies face up, so a back anywhere is a fault.
     ::testing::AssertionResult freecellSpritesAgree() {
         FreecellState* state = position();
         if (state == nullptr) {
             return ::testing::AssertionFailure() << "no position";
         }
-        std::set<std::pair<int, int>> seen;
-        for (int i = 0; i < freecell->getCardSpriteCount(); ++i) {
-            sprite::RotateCardSprite* card = freecell->getCardSprite(i);
-            if (card->pile < 0) {
-                continue;
-            }
-            if (card->pile >= FreecellState::PILE_COUNT || card->index < 0 ||
-                card->index >= state->getPileSize(card->pile)) {
-                return ::testing::AssertionFailure() << "sprite " << i << " on " << card->pile
-                                                     << "/" << card->index << " past its pile\n"
-                                                     << freecell_fixture::text(*state);
-            }
-            if (!seen.insert({card->pile, card->index}).second) {
-                return ::testing::AssertionFailure()
-                       << "two sprites on " << card->pile << "/" << card->index;
-            }
-            int shown = state->getShownValue(card->pile, card->index);
-            if (card->getColumn() == 0 || card->getRow() != shown / 13 ||
-                card->getColumn() != shown % 13 + 1) {
-                return ::testing::AssertionFailure()
-                       << "sprite " << i << " on " << card->pile << "/" << card->index
-                       << " shows row " << card->getRow() << " column " << card->getColumn()
-                       << " for " << shown;
-            }
-            int x = 0;
-            int y = 0;
-            freecell->placeOf(card->pile, card->index, x, y);
-            if (!card->isHeld() && (card->getX() != x || card->getY() != y || !card->isVisible())) {
-                return ::testing::AssertionFailure()
-                       << "sprite " << i << " on " << card->pile << "/" << card->index << " at "
-                       << card->getX() << "," << card->getY() << ", its place is " << x << "," << y;
-            }
-        }
-        int cards = 0;
         for (int pile = 0; pile < FreecellState::PILE_COUNT; ++pile) {
-            cards += state->getPileSize(pile);
+            for (int index = 0; index < state->getPileSize(pile); ++index) {
+                if (state->getShownValue(pile, index) < 0) {
+                    return ::testing::AssertionFailure()
+                           << "a card face down on " << pile << "/" << index;
+                }
+            }
         }
-        if (static_cast<int>(seen.size()) != cards) {
-            return ::testing::AssertionFailure()
-                   << seen.size() << " sprites placed for " << cards << " cards";
-        }
-        return ::testing::AssertionSuccess();
+        return cardSpritesAgree(
+            {freecell, state, 0, FreecellState::PILE_COUNT - 1,
+             [this](int pile, int index, int& x, int& y) { freecell->placeOf(pile, index, x, y); },
+             [state] { return freecell_fixture::text(*state); }, true});
     }
 
     Freecell* freecell = nullptr;

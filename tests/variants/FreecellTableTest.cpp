@@ -1,8 +1,6 @@
 // Freecell through the canvas: chosen on the main menu and dealt, moved by drag, click and
 // double click, taken back, left for the menu and resumed; the two-cell challenge's drops and
 // autoplay's pace.
-#include "game/dialogs/MainMenuDialog.h"
-#include "game/dialogs/MarqueeLightsDialog.h"
 #include "sprite/ButtonMixin.h"
 #include "tests/variants/FreecellTableFixture.h"
 
@@ -14,27 +12,10 @@ using freecell_fixture::text;
 
 class FreecellTableTest : public FreecellTableFixture {
 protected:
-    void toMainMenu() {
-        canvas->setState(FennimoorCanvas::STATE_MAIN_MENU);
-        if (canvas->getChoosePlayerDialog() != nullptr) {
-            canvas->getChoosePlayerDialog()->setVisible(false);
-        }
-        freecell->setVisible(false);
-        menu = static_cast<MainMenuDialog*>(canvas->getMainMenuDialog());
-        ASSERT_NE(menu, nullptr);
-        menu->setVisible(true);
-    }
+    void toMainMenu() { showMainMenu(); }
 
     // The main menu's button, its lights run to the end.
-    void chooseFreecell() {
-        menu->setButtonsEnabled(false);
-        menu->getMarquee()->startShow(0);
-        lang::String event("bStartGame_Freecell");
-        canvas->onNamedEvent(nullptr, &event);
-        menu->getMarquee()->setStopped(true);
-        frame();
-        ASSERT_EQ(canvas->getCurrentGame(), freecell);
-    }
+    void chooseFreecell() { ASSERT_EQ(chooseOnMenu("bStartGame_Freecell"), freecell); }
 
     // The first column whose top card some other column takes.
     bool findColumnMove(int& from, int& to) {
@@ -47,8 +28,6 @@ protected:
         }
         return false;
     }
-
-    MainMenuDialog* menu = nullptr;
 };
 
 TEST_F(FreecellTableTest, FromTheMenuThroughMovesUndoAndBackAfterLeaving) {

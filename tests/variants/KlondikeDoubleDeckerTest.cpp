@@ -7,6 +7,7 @@
 #include "sprite/ButtonMixin.h"
 #include "tests/variants/KlondikePlayer.h"
 #include "tests/variants/KlondikeTableFixture.h"
+#include "tests/variants/LayoutText.h"
 
 #include <fstream>
 #include <map>
@@ -21,12 +22,8 @@ using klondike_player::Action;
 class KlondikeDoubleDeckerTest : public KlondikeTableFixture {
 protected:
     static void SetUpTestSuite() {
-        table = new lang::StartupTable();
-        sprite::placeAllLayerGlobals(*table);
-        placeGameUnitGlobals(*table);
-        placeKlondikeGlobals(*table);
-        placeKlondikeDoubleDeckerGlobals(*table);
-        table->buildAll();
+        buildClasses(
+            {placeGameUnitGlobals, placeKlondikeGlobals, placeKlondikeDoubleDeckerGlobals});
     }
 
     void SetUp() override {
@@ -37,10 +34,7 @@ protected:
         game->setVisible(false);
         canvas->setChallengeMode(1);
         canvas->setCurrentId(12);
-        sprite::SpriteBase* running = canvas->setRunningGame("klondikeddgame");
-        ASSERT_NE(running, nullptr);
-        ASSERT_TRUE(running->isInstanceOf("KlondikeDoubleDecker"));
-        game = static_cast<Klondike*>(running);
+        runOnTable("klondikeddgame", "KlondikeDoubleDecker", game);
         canvas->hideAllDialogs();
         canvas->hideDimIfNoDialog();
     }
@@ -195,15 +189,7 @@ TEST_F(KlondikeDoubleDeckerTest, DropBelowAColumnCountsAndSmallCardsArePlacedByT
 // from, where the small cards land; the numbers deal two decks and never hold off a loss.
 TEST(KlondikeDoubleDeckerLayoutTest, RectanglesSitOverTheBoardsSlotsAndNumbersFitTwoDecks) {
     const std::string source = FENNIMOOR_SOURCE_DIR;
-    auto words = [](const std::string& line) {
-        std::istringstream in(line.substr(0, line.find(';')));
-        std::vector<std::string> out;
-        std::string word;
-        while (in >> word) {
-            out.push_back(word);
-        }
-        return out;
-    };
+    using layout_text::words;
     std::map<std::string, std::vector<int>> slots;
     std::ifstream board(source + "/data/layout/klondikedd.txt");
     ASSERT_TRUE(board.good());

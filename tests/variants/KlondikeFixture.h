@@ -4,6 +4,7 @@
 
 #include "game/shell/PositionText.h"
 #include "game/variants/KlondikeState.h"
+#include "tests/variants/DeckCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -40,28 +41,9 @@ inline std::string text(const KlondikeState& state, bool withUndo = false) {
 
 // Every card of the decks exactly once over the piles, and each shown value the card or -1.
 inline ::testing::AssertionResult holdsEveryCardOnce(const KlondikeState& state) {
-    int counts[52] = {0};
-    for (int pile = state.m_firstPile; pile <= state.m_lastPile; ++pile) {
-        for (int i = 0; i < state.getPileSize(pile); ++i) {
-            int card = state.getCard(pile, i);
-            int shown = state.getShownValue(pile, i);
-            if (card < 0 || card > 51 || (shown != -1 && shown != card)) {
-                return ::testing::AssertionFailure()
-                       << "pile " << pile << " index " << i << " holds " << card << " shown as "
-                       << shown << "\n"
-                       << text(state);
-            }
-            ++counts[card];
-        }
-    }
-    for (int card = 0; card < 52; ++card) {
-        if (counts[card] != state.m_decks) {
-            return ::testing::AssertionFailure()
-                   << PositionText::cardName(card) << " lies " << counts[card] << " times\n"
-                   << text(state);
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return deck_check::holdsCards(state, state.m_firstPile, state.m_lastPile,
+                                  deck_check::Faces::UpOrDown, deck_check::each(state.m_decks),
+                                  [&state] { return text(state); });
 }
 
 } // namespace klondike_fixture

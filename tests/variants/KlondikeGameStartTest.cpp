@@ -1,10 +1,13 @@
 // The game start by name on the program's own descriptions: a main-menu choice reaches the
 // canvas as a named event, and the frame step puts the game on the table once the marquee
-// lights are dark. Klondike is the one card game the descriptions make so far.
+// lights are dark. The suite places Klondike's classes alone; a game without a card game is one
+// whose layout the test fills with a stand-in of its own.
 #include "game/dialogs/MainMenuDialog.h"
 #include "game/dialogs/MarqueeLightsDialog.h"
+#include "game/shell/ChallengeLadder.h"
 #include "game/shell/GameUnitGlobals.h"
 #include "sprite/ButtonMixin.h"
+#include "sprite/DialogSprite.h"
 #include "sprite/NewFontSprite.h"
 #include "tests/variants/KlondikeTableFixture.h"
 
@@ -21,15 +24,16 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         // The program's main menu, as a player meets it with a profile chosen.
-        canvas->setState(FennimoorCanvas::STATE_MAIN_MENU);
-        if (canvas->getChoosePlayerDialog() != nullptr)
-            canvas->getChoosePlayerDialog()->setVisible(false);
-        game->setVisible(false);
-        menu = static_cast<MainMenuDialog*>(canvas->getMainMenuDialog());
-        ASSERT_NE(menu, nullptr);
-        ASSERT_TRUE(menu->isInstanceOf("MainMenuDialog"));
+        showMainMenu();
         ASSERT_NE(menu->getMarquee(), nullptr);
-        menu->setVisible(true);
+    }
+
+    // The layout of the game of that id holds a plain sprite, no card game, whatever classes the
+    // suite places.
+    void takeCardGameAway(int id) {
+        auto* standIn = new sprite::DialogSprite(false);
+        canvas->addSprite(ChallengeLadder::layoutOf(id), standIn, -1);
+        standIn->release();
     }
 
     // The click as the main menu hands it on: the lights' show starts, the name goes out.
@@ -39,8 +43,6 @@ protected:
         lang::String event(name);
         canvas->onNamedEvent(nullptr, &event);
     }
-
-    MainMenuDialog* menu = nullptr;
 };
 
 TEST_F(KlondikeGameStartTest, AChoiceStartsKlondikeOnceTheLightsAreDarkAndDeals) {
@@ -107,6 +109,8 @@ TEST_F(KlondikeGameStartTest, AChoiceStartsKlondikeOnceTheLightsAreDarkAndDeals)
 
 TEST_F(KlondikeGameStartTest, AGameWithoutCardGameLeavesTheMenuUsable) {
     const lang::String forty = FennimoorCanvas::makeChallengeName(47);
+    for (int id : {ChallengeLadder::PYRAMID, ChallengeLadder::FORTY, 47})
+        takeCardGameAway(id);
     for (const char* name : {"bStartGame_Pyramid", "bStartGame_FortyThieves", forty.getBytes()}) {
         SCOPED_TRACE(name);
         int stateBefore = canvas->getState();

@@ -1,6 +1,8 @@
 // Klondike's layout description against the layout the board is drawn from: the same pile
 // rectangles, and layout numbers the game can live with (a deck-turn limit is never counted
 // down, so only "no limit" or "one pass" mean what they say).
+#include "tests/variants/LayoutText.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,51 +15,9 @@ namespace {
 
 const std::string kSource = FENNIMOOR_SOURCE_DIR;
 
-std::string withoutComment(const std::string& line) {
-    return line.substr(0, line.find(';'));
-}
-
-std::vector<std::string> words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> out;
-    std::string word;
-    while (in >> word) {
-        out.push_back(word);
-    }
-    return out;
-}
-
-struct Description {
-    std::vector<int> data;
-    std::map<std::string, std::vector<std::string>> sprites;
-};
-
-Description readDescription(const std::string& path) {
-    Description description;
-    std::ifstream in(path);
-    EXPECT_TRUE(in.good()) << path;
-    std::string section;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::vector<std::string> parts = words(withoutComment(line));
-        if (parts.empty()) {
-            continue;
-        }
-        if (parts[0][0] == '<') {
-            section = parts[0];
-            continue;
-        }
-        if (section == "<data>") {
-            for (const std::string& number : parts) {
-                description.data.push_back(std::stoi(number));
-            }
-        } else if (section == "<sprites>") {
-            description.sprites[parts[0]] =
-                std::vector<std::string>(parts.begin() + 1, parts.end());
-        }
-    }
-    return description;
-}
+using layout_text::Description;
+using layout_text::readDescription;
+using layout_text::words;
 
 TEST(KlondikeLayoutDataTest, RectanglesAreTheBoardsOwn) {
     Description description =
@@ -67,7 +27,7 @@ TEST(KlondikeLayoutDataTest, RectanglesAreTheBoardsOwn) {
     std::string line;
     int rects = 0;
     while (std::getline(layout, line)) {
-        std::vector<std::string> parts = words(withoutComment(line));
+        std::vector<std::string> parts = words(line);
         if (parts.size() < 6 || parts[0] != "rect") {
             continue;
         }

@@ -2,10 +2,6 @@
 // profile outlives the program: resumed after leaving for the menu and after closing the window,
 // cleared when the game is decided, and a damaged record met with a fresh deal that leaves the
 // store as it was.
-#include "game/dialogs/MainMenuDialog.h"
-#include "game/dialogs/MarqueeLightsDialog.h"
-#include "game/shell/GameUnitGlobals.h"
-#include "platform/kernel/kernel_testing.h"
 #include "tests/shell/DamagedRecords.h"
 #include "tests/variants/KlondikePlayer.h"
 #include "tests/variants/KlondikeTableFixture.h"
@@ -32,33 +28,10 @@ protected:
         backToMenu();
     }
 
-    // The next run of the program: the canvas made anew over the same store file.
-    void restart() {
-        TearDown();
-        SetUp();
-    }
-
-    void backToMenu() {
-        canvas->setState(FennimoorCanvas::STATE_MAIN_MENU);
-        if (canvas->getChoosePlayerDialog() != nullptr)
-            canvas->getChoosePlayerDialog()->setVisible(false);
-        game->setVisible(false);
-        menu = static_cast<MainMenuDialog*>(canvas->getMainMenuDialog());
-        ASSERT_NE(menu, nullptr);
-        ASSERT_TRUE(menu->isInstanceOf("MainMenuDialog"));
-        menu->setVisible(true);
-    }
+    void backToMenu() { showMainMenu(); }
 
     // A game chosen on the main menu, its lights run to the end.
-    void choose(const char* name) {
-        menu->setButtonsEnabled(false);
-        menu->getMarquee()->startShow(0);
-        lang::String event(name);
-        canvas->onNamedEvent(nullptr, &event);
-        menu->getMarquee()->setStopped(true);
-        frame();
-        ASSERT_EQ(canvas->getCurrentGame(), game);
-    }
+    void choose(const char* name) { ASSERT_EQ(chooseOnMenu(name), game); }
     void chooseKlondike() { choose("bStartGame_Klondike"); }
 
     // The masked transition reaches its middle, where the stage swaps the screens.
@@ -73,12 +46,8 @@ protected:
 
     // The console's deal button under the instructions, and the deal run to its end.
     void dealFromInstructions() {
-        ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS);
-        game->setDeckSeed(kSeed);
-        lang::String deal("Start game");
-        canvas->onNamedEvent(nullptr, &deal);
-        for (int i = 0; i < 600 && canvas->getState() == FennimoorCanvas::STATE_DEALING; ++i)
-            frame();
+        pressDeal(game, kSeed);
+        framesWhileDealing(600);
         settle();
         ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
     }
@@ -98,18 +67,6 @@ protected:
             }
         }
         ASSERT_TRUE(canvas->isGameInProgress());
-    }
-
-    // The pop-up menu's main-menu button, and the frames until the menu's delayed arrival.
-    void leaveForMenu() {
-        sendEvent("bmainmenupopup");
-        for (int i = 0; i < 30; ++i)
-            frame();
-    }
-
-    void sendEvent(const char* name) {
-        lang::String event(name);
-        canvas->onNamedEvent(nullptr, &event);
     }
 
     std::string valueName(const char* suffix) {
@@ -136,8 +93,6 @@ protected:
                std::to_string(canvas->getConfiguredReshuffles()) + "/" +
                std::to_string(canvas->getRemainingReshuffles()) + "\n";
     }
-
-    MainMenuDialog* menu = nullptr;
 };
 
 TEST_F(KlondikeSavesTest, AGameLeftForTheMenuOrClosedComesBackAtTheNextStart) {

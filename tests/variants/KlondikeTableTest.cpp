@@ -6,6 +6,7 @@
 #include "game/shell/SavedGameRecord.h"
 #include "game/shell/SavedGameStore.h"
 #include "platform/kernel/kernel_testing.h"
+#include "sprite/ButtonMixin.h"
 #include "tests/variants/KlondikePlayer.h"
 
 #include <vector>
@@ -373,4 +374,45 @@ TEST_F(KlondikeTableFixture, EachAutoplayStepAsksForItsSoundOnce) {
     game->onNamedEvent(&next);
     EXPECT_EQ(pendingNamed(canvas, "Sound: autoplay"), 1);
     EXPECT_EQ(pendingNamed(canvas, "Autoplay"), 1) << "the next step is asked for";
+}
+
+TEST_F(KlondikeTableFixture, ADoubleClickAsThePointerSendsItSendsTheCardHome) {
+    deal(kWinningSeed);
+    // The first press picks the card up (a click carries it); the second press of the double
+    // click comes while it is held and must send it to its foundation, not put it back.
+    setPosition(game, "6: 5c Ah\n7: 7s\n");
+    std::pair<int, int> card = cardPoint(6, 1);
+    click(card.first, card.second, 1);
+    ASSERT_TRUE(game->hasHeldCards());
+    click(card.first, card.second, 2);
+    EXPECT_FALSE(game->hasHeldCards());
+    EXPECT_EQ(state()->getPileSize(2 + 2), 1) << klondike_fixture::text(*state());
+    EXPECT_EQ(state()->getPileSize(6), 1);
+    EXPECT_TRUE(spritesAgree());
+}
+
+// The table with the program's dialogs, the console among them.
+class KlondikeConsoleTest : public KlondikeTableFixture {
+protected:
+    static void SetUpTestSuite() { SetUpProgramTestSuite(); }
+};
+
+TEST_F(KlondikeConsoleTest, UndoingTheLastMoveTurnsTheUndoButtonOff) {
+    deal(kWinningSeed);
+    sprite::DialogSprite* console = canvas->getConsoleDialog();
+    ASSERT_NE(console, nullptr);
+    console->setVisible(true);
+    auto* undo = dynamic_cast<sprite::ButtonMixin*>(console->getSprite("btn_undo"));
+    ASSERT_NE(undo, nullptr);
+    click(pilePoint(KlondikeState::STOCK).first, pilePoint(KlondikeState::STOCK).second);
+    click(pilePoint(KlondikeState::STOCK).first, pilePoint(KlondikeState::STOCK).second);
+    ASSERT_NE(undo->getState(), sprite::ButtonMixin::DISABLED);
+    game->undo();
+    settle();
+    EXPECT_NE(undo->getState(), sprite::ButtonMixin::DISABLED) << "one turn is left to take back";
+    game->undo();
+    settle();
+    EXPECT_EQ(state()->getUndoCount(), 0);
+    EXPECT_EQ(undo->getState(), sprite::ButtonMixin::DISABLED);
+    EXPECT_TRUE(spritesAgree());
 }

@@ -4,6 +4,7 @@
 
 #include "game/shell/PositionText.h"
 #include "game/variants/LaBelleLucieState.h"
+#include "tests/variants/DeckCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -44,27 +45,9 @@ inline std::vector<int> fanSizes(const LaBelleLucieState& state) {
 
 // Every card of the deck exactly once over the piles, each face up.
 inline ::testing::AssertionResult holdsEveryCardOnce(const LaBelleLucieState& state) {
-    int counts[52] = {0};
-    for (int pile = 0; pile < LaBelleLucieState::PILE_COUNT; ++pile) {
-        for (int i = 0; i < state.getPileSize(pile); ++i) {
-            int card = state.getCard(pile, i);
-            if (card < 0 || card > 51 || state.getShownValue(pile, i) != card) {
-                return ::testing::AssertionFailure()
-                       << "pile " << pile << " index " << i << " holds " << card << " shown as "
-                       << state.getShownValue(pile, i) << "\n"
-                       << text(state);
-            }
-            ++counts[card];
-        }
-    }
-    for (int card = 0; card < 52; ++card) {
-        if (counts[card] != 1) {
-            return ::testing::AssertionFailure()
-                   << PositionText::cardName(card) << " lies " << counts[card] << " times\n"
-                   << text(state);
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return deck_check::holdsCards(state, 0, LaBelleLucieState::PILE_COUNT - 1,
+                                  deck_check::Faces::UpOnly, deck_check::each(1),
+                                  [&state] { return text(state); });
 }
 
 } // namespace lbl_fixture

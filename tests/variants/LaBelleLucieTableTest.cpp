@@ -20,12 +20,7 @@ typedef LaBelleLucieState S;
 class LaBelleLucieTableTest : public KlondikeTableFixture {
 protected:
     static void SetUpTestSuite() {
-        table = new lang::StartupTable();
-        sprite::placeAllLayerGlobals(*table);
-        placeGameUnitGlobals(*table);
-        placeKlondikeGlobals(*table);
-        placeLaBelleLucieGlobals(*table);
-        table->buildAll();
+        buildClasses({placeGameUnitGlobals, placeKlondikeGlobals, placeLaBelleLucieGlobals});
     }
 
     void SetUp() override {
@@ -34,26 +29,20 @@ protected:
             return;
         canvas->setCurrentId(1);
         canvas->setGameName(1);
-        lucie = static_cast<LaBelleLucie*>(canvas->setRunningGame("labelleluciegame"));
-        ASSERT_NE(lucie, nullptr);
-        ASSERT_TRUE(lucie->isInstanceOf("LaBelleLucie"));
+        runOnTable("labelleluciegame", "LaBelleLucie", lucie);
         lucie->setRedealSeed(5);
     }
 
     S* position() { return lucie->getLaBelleLucieState(); }
 
-    void settleAll() {
-        for (int i = 0; i < 300 && anyCardMoving(lucie); ++i)
-            frame();
-    }
+    void settleAll() { framesWhileMoving(lucie, 300); }
 
     // Frames until the deal (or redeal) is over and its closing notices have landed.
     void runDeal() {
         for (int i = 0; i < 800 && canvas->getState() != FennimoorCanvas::STATE_PLAYING; ++i)
             frame();
         settleAll();
-        for (int i = 0; i < 30 && canvas->notifications.size() > 0; ++i)
-            frame();
+        framesWhileNotified(30);
     }
 
     void dealSeed(int seed) {
@@ -63,39 +52,21 @@ protected:
     }
 
     std::pair<int, int> topCardPoint(int pile) {
-        sprite::RotateCardSprite* card = lucie->spriteAt(pile, position()->getPileSize(pile) - 1);
-        EXPECT_NE(card, nullptr) << "no sprite on top of " << pile;
-        if (card == nullptr)
-            return {-100, -100};
-        return {card->getX() + lucie->getCardWidth() / 2, card->getY() + 50};
+        return spritePoint(lucie, pile, position()->getPileSize(pile) - 1, 50);
     }
 
-    std::pair<int, int> rectMiddle(int pile) {
-        int left = 0, top = 0, width = 0, height = 0;
-        EXPECT_TRUE(lucie->getPileRect(pile, left, top, width, height));
-        return {left + width / 2, top + height / 2};
-    }
+    std::pair<int, int> rectMiddle(int pile) { return pileMiddle(lucie, pile); }
 
     void pressOn(int x, int y, int count = 1) {
-        window::Event* down = event(window::Event::MOUSE_DOWN, x, y, count);
-        lucie->mousePressed(down);
-        down->release();
+        pointerEvent(lucie, window::Event::MOUSE_DOWN, x, y, count);
     }
 
     void releaseOn(int x, int y, int count = 1) {
-        window::Event* up = event(window::Event::MOUSE_UP, x, y, count);
-        lucie->mouseReleased(up);
-        up->release();
+        pointerEvent(lucie, window::Event::MOUSE_UP, x, y, count);
     }
 
     void dragTop(int from, std::pair<int, int> to) {
-        std::pair<int, int> start = topCardPoint(from);
-        pressOn(start.first, start.second);
-        wait(300);
-        window::Event* move = event(window::Event::MOUSE_MOVE, to.first, to.second);
-        lucie->mouseMoved(move);
-        move->release();
-        releaseOn(to.first, to.second);
+        dragPointer(lucie, topCardPoint(from), to);
         settleAll();
     }
 

@@ -1,6 +1,7 @@
 // Nestor's layout descriptions against the layouts the pictures are drawn from: the same pile
 // rectangles, none overlapping another, and layout numbers the game can live with.
 #include "game/variants/Nestor.h"
+#include "tests/variants/LayoutText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,7 @@ namespace {
 
 const std::string kSource = FENNIMOOR_SOURCE_DIR;
 
-std::vector<std::string> words(const std::string& line) {
-    std::istringstream in(line.substr(0, line.find(';')));
-    std::vector<std::string> out;
-    std::string word;
-    while (in >> word) {
-        out.push_back(word);
-    }
-    return out;
-}
+using layout_text::words;
 
 TEST(NestorLayoutDataTest, EveryPileRectangleIsThePicturesOwn) {
     struct Table {
@@ -48,26 +41,14 @@ TEST(NestorLayoutDataTest, EveryPileRectangleIsThePicturesOwn) {
                 }
             }
         }
-        std::ifstream in(kSource + "/data/descriptions/games/" + table.description);
-        ASSERT_TRUE(in.good());
-        std::string section;
-        std::string line;
-        std::vector<int> data;
+        layout_text::Description description =
+            layout_text::readDescription(kSource + "/data/descriptions/games/" + table.description);
+        const std::vector<int>& data = description.data;
         std::map<std::string, std::vector<std::string>> described;
-        while (std::getline(in, line)) {
-            std::vector<std::string> parts = words(line);
-            if (parts.empty()) {
-                continue;
-            }
-            if (parts[0][0] == '<') {
-                section = parts[0];
-            } else if (section == "<data>") {
-                for (const std::string& number : parts) {
-                    data.push_back(std::stoi(number));
-                }
-            } else if (section == "<sprites>" && parts.size() > 1 && parts[1] == "BoundsSprite" &&
-                       parts[0].find("rect") != std::string::npos) {
-                described[parts[0]] = std::vector<std::string>(parts.begin() + 1, parts.end());
+        for (const auto& sprite : description.sprites) {
+            if (!sprite.second.empty() && sprite.second[0] == "BoundsSprite" &&
+                sprite.first.find("rect") != std::string::npos) {
+                described.insert(sprite);
             }
         }
         EXPECT_EQ(described, drawn);

@@ -2,10 +2,9 @@
 // window would send: chosen on the main menu and dealt, a pair by a drag and by click-to-drop,
 // a drop that does not pair, undo, the limited-reserve and face-down tables, and a game left
 // for the menu and resumed by the next run of the program.
-#include "game/dialogs/MainMenuDialog.h"
-#include "game/dialogs/MarqueeLightsDialog.h"
 #include "game/variants/Nestor.h"
 #include "game/variants/NestorState.h"
+#include "sprite/ButtonMixin.h"
 #include "tests/variants/KlondikeTableFixture.h"
 #include "tests/variants/NestorFixture.h"
 
@@ -20,12 +19,7 @@ const int kSeed = 8;
 class NestorTableTest : public KlondikeTableFixture {
 protected:
     static void SetUpTestSuite() {
-        table = new lang::StartupTable();
-        sprite::placeAllLayerGlobals(*table);
-        placeGameUnitGlobals(*table);
-        placeKlondikeGlobals(*table);
-        placeNestorGlobals(*table);
-        table->buildAll();
+        buildClasses({placeGameUnitGlobals, placeKlondikeGlobals, placeNestorGlobals});
     }
 
     void SetUp() override {
@@ -33,62 +27,28 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        game->setVisible(false);
-        canvas->setState(FennimoorCanvas::STATE_MAIN_MENU);
-        menu = static_cast<MainMenuDialog*>(canvas->getMainMenuDialog());
-        ASSERT_NE(menu, nullptr);
-        menu->setVisible(true);
+        showMainMenu();
     }
 
-    void restart() {
-        TearDown();
-        SetUp();
-    }
-
-    void choose(const char* name) {
-        menu->setButtonsEnabled(false);
-        menu->getMarquee()->startShow(0);
-        lang::String event(name);
-        canvas->onNamedEvent(nullptr, &event);
-        menu->getMarquee()->setStopped(true);
-        frame();
-        ASSERT_TRUE(canvas->getCurrentGame() != nullptr);
-        ASSERT_TRUE(canvas->getCurrentGame()->isInstanceOf("Nestor"));
-        nestor = static_cast<Nestor*>(canvas->getCurrentGame());
-    }
+    void choose(const char* name) { chooseGame(name, "Nestor", nestor); }
 
     void dealFromInstructions() {
-        ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS);
-        nestor->setDeckSeed(kSeed);
-        lang::String deal("Start game");
-        canvas->onNamedEvent(nullptr, &deal);
+        pressDeal(nestor, kSeed);
         runDeal();
     }
 
     void dealChallenge(int id, const char* layout) {
-        canvas->setChallengeMode(1);
-        canvas->setCurrentId(id);
-        menu->setVisible(false);
-        nestor = static_cast<Nestor*>(canvas->setRunningGame(layout));
-        ASSERT_NE(nestor, nullptr);
-        nestor->setDeckSeed(kSeed);
-        canvas->enterGame(FennimoorCanvas::STATE_DEALING);
+        startChallengeDeal(id, layout, kSeed, nestor);
         runDeal();
     }
 
     void runDeal() {
-        for (int i = 0; i < 600 && canvas->getState() == FennimoorCanvas::STATE_DEALING; ++i) {
-            frame();
-        }
+        framesWhileDealing(600);
         settleAll();
         ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
     }
 
-    void settleAll() {
-        for (int i = 0; i < 60; ++i) {
-            frame();
-        }
-    }
+    void settleAll() { frames(60); }
 
     NestorState* nstate() { return nestor->getNestorState(); }
 
@@ -102,17 +62,7 @@ protected:
                 card->getY() + nestor->getCardHeight() / 2};
     }
 
-    void pointer(int id, std::pair<int, int> at) {
-        window::Event* e = event(id, at.first, at.second);
-        if (id == window::Event::MOUSE_DOWN) {
-            nestor->mousePressed(e);
-        } else if (id == window::Event::MOUSE_MOVE) {
-            nestor->mouseMoved(e);
-        } else {
-            nestor->mouseReleased(e);
-        }
-        e->release();
-    }
+    void pointer(int id, std::pair<int, int> at) { pointerEvent(nestor, id, at.first, at.second); }
 
     void dragPair(int from, int to) {
         std::pair<int, int> target = topPoint(to);
@@ -172,7 +122,6 @@ protected:
     }
 
     Nestor* nestor = nullptr;
-    MainMenuDialog* menu = nullptr;
 };
 
 TEST_F(NestorTableTest, TheMenuStartsNestorWhoseDealOffersAPair) {
@@ -320,6 +269,28 @@ TEST_F(NestorTableTest, TheChallengeTablesDealTheirOwnShapes) {
             EXPECT_EQ(nstate()->getShownValue(pile, size - 2), -1);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NestorTableTest, UndoingTheLastPairTurnsTheUndoButtonOff) {
+    choose("bStartGame_Nestor");
+    dealFromInstructions();
+    auto* undo =
+        dynamic_cast<sprite::ButtonMixin*>(canvas->getConsoleDialog()->getSprite("btn_undo"));
+    ASSERT_NE(undo, nullptr);
+    int a;
+    int b;
+    ASSERT_TRUE(findPair(a, b));
+    dragPair(a, b);
+    ASSERT_NE(undo->getState(), sprite::ButtonMixin::DISABLED);
+    nestor->undo();
+    settleAll();
+    EXPECT_EQ(nstate()->getUndoCount(), 0);
+    EXPECT_EQ(undo->getState(), sprite::ButtonMixin::DISABLED);
+    EXPECT_TRUE(tableAgrees());
 }
 
 } // namespace

@@ -2,10 +2,9 @@
 // window would send: chosen on the main menu and dealt, a stock turn, a pair by two clicks and
 // by a drag onto the partner, a King by one click, undo, the upside-down and face-down tables,
 // and a game left for the menu and resumed by the next run of the program.
-#include "game/dialogs/MainMenuDialog.h"
-#include "game/dialogs/MarqueeLightsDialog.h"
 #include "game/variants/Pyramid.h"
 #include "game/variants/PyramidState.h"
+#include "sprite/ButtonMixin.h"
 #include "tests/variants/KlondikeTableFixture.h"
 #include "tests/variants/PyramidFixture.h"
 
@@ -20,12 +19,7 @@ const int kSeed = 12;
 class PyramidTableTest : public KlondikeTableFixture {
 protected:
     static void SetUpTestSuite() {
-        table = new lang::StartupTable();
-        sprite::placeAllLayerGlobals(*table);
-        placeGameUnitGlobals(*table);
-        placeKlondikeGlobals(*table);
-        placePyramidGlobals(*table);
-        table->buildAll();
+        buildClasses({placeGameUnitGlobals, placeKlondikeGlobals, placePyramidGlobals});
     }
 
     void SetUp() override {
@@ -34,70 +28,33 @@ protected:
             return;
         }
         game->setVisible(false);
-        pyramid = static_cast<Pyramid*>(canvas->setRunningGame("pyramidgame"));
-        ASSERT_NE(pyramid, nullptr);
-        ASSERT_TRUE(pyramid->isInstanceOf("Pyramid"));
-        pyramid->setVisible(false);
-        canvas->setState(FennimoorCanvas::STATE_MAIN_MENU);
-        menu = static_cast<MainMenuDialog*>(canvas->getMainMenuDialog());
-        ASSERT_NE(menu, nullptr);
-        menu->setVisible(true);
-    }
-
-    // The next run of the program over the same store file.
-    void restart() {
-        TearDown();
-        SetUp();
+        runOnTable("pyramidgame", "Pyramid", pyramid);
+        showMainMenu();
     }
 
     // A game chosen on the main menu, its lights run to the end.
-    void choose(const char* name) {
-        menu->setButtonsEnabled(false);
-        menu->getMarquee()->startShow(0);
-        lang::String event(name);
-        canvas->onNamedEvent(nullptr, &event);
-        menu->getMarquee()->setStopped(true);
-        frame();
-        ASSERT_TRUE(canvas->getCurrentGame() != nullptr);
-        ASSERT_TRUE(canvas->getCurrentGame()->isInstanceOf("Pyramid"));
-        pyramid = static_cast<Pyramid*>(canvas->getCurrentGame());
-    }
+    void choose(const char* name) { chooseGame(name, "Pyramid", pyramid); }
 
     // The console's deal button under the instructions, and the deal run to its end.
     void dealFromInstructions() {
-        ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS);
-        pyramid->setDeckSeed(kSeed);
-        lang::String deal("Start game");
-        canvas->onNamedEvent(nullptr, &deal);
+        pressDeal(pyramid, kSeed);
         runDeal();
     }
 
     // A running game of the id on its own table, dealt from the seed.
     void dealChallenge(int id, const char* layout) {
-        canvas->setChallengeMode(1);
-        canvas->setCurrentId(id);
-        menu->setVisible(false);
-        pyramid = static_cast<Pyramid*>(canvas->setRunningGame(layout));
-        ASSERT_NE(pyramid, nullptr);
-        pyramid->setDeckSeed(kSeed);
-        canvas->enterGame(FennimoorCanvas::STATE_DEALING);
+        startChallengeDeal(id, layout, kSeed, pyramid);
         runDeal();
     }
 
     void runDeal() {
-        for (int i = 0; i < 600 && canvas->getState() == FennimoorCanvas::STATE_DEALING; ++i) {
-            frame();
-        }
+        framesWhileDealing(600);
         settleAll();
         ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
     }
 
     // Sprites at rest and the table's delayed notices delivered.
-    void settleAll() {
-        for (int i = 0; i < 60; ++i) {
-            frame();
-        }
-    }
+    void settleAll() { frames(60); }
 
     PyramidState* pstate() { return pyramid->getPyramidState(); }
 
@@ -113,17 +70,7 @@ protected:
                 card->getY() + pyramid->getCardHeight() - 10};
     }
 
-    void pointer(int id, std::pair<int, int> at) {
-        window::Event* e = event(id, at.first, at.second);
-        if (id == window::Event::MOUSE_DOWN) {
-            pyramid->mousePressed(e);
-        } else if (id == window::Event::MOUSE_MOVE) {
-            pyramid->mouseMoved(e);
-        } else {
-            pyramid->mouseReleased(e);
-        }
-        e->release();
-    }
+    void pointer(int id, std::pair<int, int> at) { pointerEvent(pyramid, id, at.first, at.second); }
 
     void clickOn(std::pair<int, int> at) {
         pointer(window::Event::MOUSE_DOWN, at);
@@ -208,7 +155,6 @@ protected:
     }
 
     Pyramid* pyramid = nullptr;
-    MainMenuDialog* menu = nullptr;
 };
 
 TEST_F(PyramidTableTest, TheMenuStartsPyramidWhichDealsThePyramidAndTheStock) {
@@ -352,6 +298,47 @@ TEST_F(PyramidTableTest, TheChallengeTablesDealUpsideDownAndFaceDown) {
     for (int pile = PyramidState::FIRST_PLACE; pile <= PyramidState::LAST_PLACE; ++pile) {
         EXPECT_EQ(pstate()->getShownValue(pile, 0) != -1, pile >= 25) << pile;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The table stays in its playing state through a turn, a removal and an undo, so the console's
+// undo button must be told each time what is left to take back.
+TEST_F(PyramidTableTest, TheUndoButtonFollowsTurnsRemovalsAndUndo) {
+    choose("bStartGame_Pyramid");
+    dealFromInstructions();
+    auto* undo =
+        dynamic_cast<sprite::ButtonMixin*>(canvas->getConsoleDialog()->getSprite("btn_undo"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->getState(), sprite::ButtonMixin::DISABLED);
+    clickOn(stockPoint());
+    settleAll();
+    EXPECT_NE(undo->getState(), sprite::ButtonMixin::DISABLED) << "after a turn";
+    pyramid->undo();
+    settleAll();
+    EXPECT_EQ(pstate()->getUndoCount(), 0);
+    EXPECT_EQ(undo->getState(), sprite::ButtonMixin::DISABLED) << "after the undo";
+
+    int a;
+    int b;
+    ASSERT_TRUE(turnUntil(a, b, false));
+    clickOn(cardPoint(a));
+    clickOn(cardPoint(b));
+    settleAll();
+    EXPECT_NE(undo->getState(), sprite::ButtonMixin::DISABLED) << "after a pair";
+    while (pstate()->getUndoCount() > 0) {
+        pyramid->undo();
+        settleAll();
+    }
+    EXPECT_EQ(undo->getState(), sprite::ButtonMixin::DISABLED);
+    if (turnUntil(a, b, true)) {
+        clickOn(cardPoint(a));
+        settleAll();
+        EXPECT_NE(undo->getState(), sprite::ButtonMixin::DISABLED) << "after a King";
+    }
+    EXPECT_TRUE(tableAgrees());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "game/shell/PositionText.h"
 #include "game/variants/SpiderState.h"
+#include "tests/variants/DeckCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -36,31 +37,13 @@ inline std::string text(const SpiderState& state, bool withUndo = false) {
 // Every card of the deck over the piles as often as the deck holds it, each shown value the
 // card or -1.
 inline ::testing::AssertionResult holdsTheDeck(const SpiderState& state) {
-    int expected[52] = {0};
+    std::array<int, 52> expected{};
     for (int i = 0; i < state.m_deck->getCardCount(); ++i) {
         ++expected[state.m_deck->savedCardAt(i)];
     }
-    int counts[52] = {0};
-    for (int pile = SpiderState::STOCK; pile <= SpiderState::COMPLETED; ++pile) {
-        for (int i = 0; i < state.getPileSize(pile); ++i) {
-            int card = state.getCard(pile, i);
-            int shown = state.getShownValue(pile, i);
-            if (card < 0 || card > 51 || (shown != -1 && shown != card)) {
-                return ::testing::AssertionFailure() << "pile " << pile << " index " << i
-                                                     << " holds " << card << " shown as " << shown;
-            }
-            ++counts[card];
-        }
-    }
-    for (int card = 0; card < 52; ++card) {
-        if (counts[card] != expected[card]) {
-            return ::testing::AssertionFailure()
-                   << PositionText::cardName(card) << " lies " << counts[card]
-                   << " times, the deck has " << expected[card] << "\n"
-                   << text(state);
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return deck_check::holdsCards(state, SpiderState::STOCK, SpiderState::COMPLETED,
+                                  deck_check::Faces::UpOrDown, expected,
+                                  [&state] { return text(state); });
 }
 
 } // namespace spider_fixture

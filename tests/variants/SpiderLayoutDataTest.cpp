@@ -1,6 +1,8 @@
 // Spider's two layout descriptions against the layouts their boards are drawn from: the same pile
 // rectangles, layout numbers the game can live with, and tables that keep every card on the
 // screen above the console at the tallest a column can be.
+#include "tests/variants/LayoutText.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,16 +17,7 @@ const std::string kSource = FENNIMOOR_SOURCE_DIR;
 // The console covers the screen from here down.
 const int kConsoleTop = 536;
 
-std::vector<std::string> wordsOf(std::string line) {
-    line = line.substr(0, line.find(';'));
-    std::istringstream in(line);
-    std::vector<std::string> out;
-    std::string word;
-    while (in >> word) {
-        out.push_back(word);
-    }
-    return out;
-}
+using layout_text::words;
 
 struct Table {
     const char* description;
@@ -47,27 +40,10 @@ TEST(SpiderLayoutDataTest, RectanglesNumbersAndReachFitTheTable) {
     };
     for (const Table& table : tables) {
         SCOPED_TRACE(table.description);
-        std::ifstream description(kSource + "/data/descriptions/games/" + table.description);
-        ASSERT_TRUE(description.good());
-        std::map<std::string, std::vector<std::string>> sprites;
-        std::vector<int> numbers;
-        std::string section;
-        std::string line;
-        while (std::getline(description, line)) {
-            std::vector<std::string> parts = wordsOf(line);
-            if (parts.empty()) {
-                continue;
-            }
-            if (parts[0][0] == '<') {
-                section = parts[0];
-            } else if (section == "<data>") {
-                for (const std::string& number : parts) {
-                    numbers.push_back(std::stoi(number));
-                }
-            } else if (section == "<sprites>") {
-                sprites[parts[0]] = std::vector<std::string>(parts.begin() + 1, parts.end());
-            }
-        }
+        layout_text::Description description =
+            layout_text::readDescription(kSource + "/data/descriptions/games/" + table.description);
+        const std::map<std::string, std::vector<std::string>>& sprites = description.sprites;
+        const std::vector<int>& numbers = description.data;
         ASSERT_EQ(numbers.size(), 8u);
         EXPECT_EQ(numbers[0], table.decks) << "decks to show";
         EXPECT_EQ(numbers[1], -1) << "no reshuffles";
@@ -75,8 +51,9 @@ TEST(SpiderLayoutDataTest, RectanglesNumbersAndReachFitTheTable) {
         std::ifstream layout(kSource + "/data/layout/" + table.layout);
         ASSERT_TRUE(layout.good());
         int rects = 0;
+        std::string line;
         while (std::getline(layout, line)) {
-            std::vector<std::string> parts = wordsOf(line);
+            std::vector<std::string> parts = words(line);
             if (parts.size() < 6 || parts[0] != "rect") {
                 continue;
             }

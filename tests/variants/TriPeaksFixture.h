@@ -4,6 +4,7 @@
 
 #include "game/shell/PositionText.h"
 #include "game/variants/TriPeaksState.h"
+#include "tests/variants/DeckCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -46,33 +47,16 @@ inline std::string written(const std::string& position, bool withUndo = false) {
 // Every card of the deck exactly once over the piles, each shown value the card or -1, and no
 // place holding more than one card.
 inline ::testing::AssertionResult holdsEveryCardOnce(const TriPeaksState& state) {
-    int counts[52] = {0};
-    for (int pile = TriPeaksState::STOCK; pile <= TriPeaksState::LAST_PLACE; ++pile) {
-        if (pile >= TriPeaksState::FIRST_PLACE && state.getPileSize(pile) > 1) {
+    for (int pile = TriPeaksState::FIRST_PLACE; pile <= TriPeaksState::LAST_PLACE; ++pile) {
+        if (state.getPileSize(pile) > 1) {
             return ::testing::AssertionFailure()
                    << "place " << pile << " holds " << state.getPileSize(pile) << " cards\n"
                    << text(state);
         }
-        for (int i = 0; i < state.getPileSize(pile); ++i) {
-            int card = state.getCard(pile, i);
-            int shown = state.getShownValue(pile, i);
-            if (card < 0 || card > 51 || (shown != -1 && shown != card)) {
-                return ::testing::AssertionFailure()
-                       << "pile " << pile << " index " << i << " holds " << card << " shown as "
-                       << shown << "\n"
-                       << text(state);
-            }
-            ++counts[card];
-        }
     }
-    for (int card = 0; card < 52; ++card) {
-        if (counts[card] != 1) {
-            return ::testing::AssertionFailure()
-                   << PositionText::cardName(card) << " lies " << counts[card] << " times\n"
-                   << text(state);
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return deck_check::holdsCards(state, TriPeaksState::STOCK, TriPeaksState::LAST_PLACE,
+                                  deck_check::Faces::UpOrDown, deck_check::each(1),
+                                  [&state] { return text(state); });
 }
 
 } // namespace tripeaks_fixture

@@ -3,6 +3,7 @@
 // so a click on a card's visible strip hits that card.
 #include "game/variants/TriPeaks.h"
 #include "game/variants/TriPeaksState.h"
+#include "tests/variants/LayoutText.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,7 @@ std::vector<std::vector<std::string>> lines(const std::string& path) {
     std::vector<std::vector<std::string>> out;
     std::string line;
     while (std::getline(in, line)) {
-        std::istringstream words(line.substr(0, line.find(';')));
-        std::vector<std::string> parts;
-        std::string word;
-        while (words >> word) {
-            parts.push_back(word);
-        }
+        std::vector<std::string> parts = layout_text::words(line);
         if (!parts.empty()) {
             out.push_back(parts);
         }

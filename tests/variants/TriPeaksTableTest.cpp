@@ -3,6 +3,7 @@
 // challenge's turning cards, and the end of the game reaching the canvas.
 #include "tests/variants/TriPeaksTableFixture.h"
 
+#include "sprite/ButtonMixin.h"
 #include "tests/shell/RecordBytes.h"
 
 #include <functional>
@@ -301,6 +302,30 @@ TEST_F(TriPeaksTableTest, NoWrappingChallengeTakesNoAceOnAKing) {
     EXPECT_EQ(state()->getPileSize(20), 1) << "no wrap from King to Ace";
     clickPile(21);
     EXPECT_EQ(state()->getPileSize(21), 0);
+    EXPECT_TRUE(spritesAgree());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TriPeaksTableTest, UndoingEveryMoveTurnsTheUndoButtonOff) {
+    choose("bStartGame_TriPeaks");
+    dealFromInstructions(kSeed);
+    auto* undo =
+        dynamic_cast<sprite::ButtonMixin*>(canvas->getConsoleDialog()->getSprite("btn_undo"));
+    ASSERT_NE(undo, nullptr);
+    play(3);
+    ASSERT_GT(state()->getUndoCount(), 1);
+    ASSERT_NE(undo->getState(), sprite::ButtonMixin::DISABLED);
+    game->undo();
+    settle();
+    EXPECT_NE(undo->getState(), sprite::ButtonMixin::DISABLED) << "moves are left to undo";
+    while (state()->getUndoCount() > 0) {
+        game->undo();
+        settle();
+    }
+    EXPECT_EQ(undo->getState(), sprite::ButtonMixin::DISABLED);
     EXPECT_TRUE(spritesAgree());
 }
 

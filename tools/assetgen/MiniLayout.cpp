@@ -34,30 +34,33 @@ MiniGame layoutOf(int game) {
             g.piles.push_back({65.0 + 100 * i, 160, i, 1, 0, 14});
         }
         break;
-    case 1: // La Belle Lucie
+    case 1: // La Belle Lucie: the aces set out, sixteen fans of three in two rows
         for (int i = 0; i < 4; ++i) {
-            g.piles.push_back({245.0 + 80 * i, 25, 0, 0, 0, 0});
+            g.piles.push_back({25, 20.0 + 110 * i, 0, 1, 0, 0});
         }
-        for (int i = 0; i < 18; ++i) {
-            g.piles.push_back({30.0 + 128 * (i % 6), 160.0 + 130 * (i / 6), 0, 3, 16, 0});
+        for (int i = 0; i < 16; ++i) {
+            g.piles.push_back({120.0 + 84 * (i % 8), 20.0 + 240 * (i / 8), 0, 3, 0, 22});
         }
         break;
-    case 2: // Nestor
-        for (int i = 0; i < 8; ++i) {
-            g.piles.push_back({45.0 + 90 * i, 30, 0, 6, 0, 24});
+    case 2: // Nestor: six columns of seven, ten reserve singles, the discard pile
+        for (int i = 0; i < 6; ++i) {
+            g.piles.push_back({40.0 + 95 * i, 20, 0, 7, 0, 26});
         }
-        for (int i = 0; i < 4; ++i) {
-            g.piles.push_back({245.0 + 80 * i, 400, 0, 1, 0, 0});
+        for (int i = 0; i < 10; ++i) {
+            g.piles.push_back({14.0 + 78 * i, 400, 0, 1, 0, 0});
         }
+        g.piles.push_back({680, 20, 0, 0, 0, 0});
         break;
-    case 3: // Pyramid
+    case 3: // Pyramid: the stock on the left, three discard piles on the right
         for (int r = 0; r < 7; ++r) {
             for (int i = 0; i <= r; ++i) {
                 g.piles.push_back({365.0 - r * 40 + i * 80, 20.0 + r * 52, 0, 1, 0, 0});
             }
         }
-        g.piles.push_back({80, 420, 1, 0, 0, 0});
-        g.piles.push_back({170, 420, 0, 1, 0, 0});
+        g.piles.push_back({25, 20, 1, 0, 0, 0});
+        for (int i = 0; i < 3; ++i) {
+            g.piles.push_back({705, 20.0 + 125 * i, 0, 1, 0, 0});
+        }
         break;
     case 4: { // TriPeaks
         const int rows[4] = {3, 6, 9, 10};
