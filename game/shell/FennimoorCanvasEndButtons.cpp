@@ -74,6 +74,9 @@ bool FennimoorCanvas::onEndOfGameEvent(const lang::String& name) {
             hide(m_consoleTimerNumber);
         }
         clearSavedGame(currentId);
+        // The challenge is over and its records are cleared: there is nothing left to resume.
+        if (challengeMode == 1 && profileStore != nullptr)
+            profileStore->setInt(getChallengeSaveKey(), -1);
         if (toMainMenu) {
             startTransition(TRANSITION_LOSS_TO_MAIN);
             return true;

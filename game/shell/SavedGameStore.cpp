@@ -25,7 +25,13 @@ void SavedGameStore::store(sprite::User* profile, int game, bool current,
                            const lang::ByteArray& record) {
     GameContext& context = GameContext::get();
     if (context.isChallengeMode()) {
-        profile->setInt(FennimoorCanvas::getChallengeSaveKey(), context.getCurrentId());
+        // The empty record saves no game: the challenge menu must not offer it for resuming.
+        bool empty = record.length <= 1;
+        if (!empty) {
+            profile->setInt(FennimoorCanvas::getChallengeSaveKey(), context.getCurrentId());
+        } else if (current) {
+            profile->setInt(FennimoorCanvas::getChallengeSaveKey(), -1);
+        }
     }
     profile->setBinary(valueName(game, current), record);
 }

@@ -402,8 +402,9 @@ void Addiction::redeal() {
     m_redealing = true;
     for (int i = 0; i < getCardSpriteCount(); ++i) {
         sprite::RotateCardSprite* card = getCardSprite(i);
-        if (card->isVisible() && card->getX() != m_gatherX && card->pile >= 0 &&
-            !state->isInPlace(card->pile)) {
+        // The whole position counts: a column of cells may share the gather position's x.
+        bool gathered = card->getX() == m_gatherX && card->getY() == m_gatherY;
+        if (card->isVisible() && !gathered && card->pile >= 0 && !state->isInPlace(card->pile)) {
             add(card);
             card->moveTo(m_gatherX, m_gatherY, REDEAL_GATHER_FRAMES);
         }
@@ -512,6 +513,7 @@ bool Addiction::loadSavedGame() {
     lang::safeRelease(m_sameDealState);
     m_sameDealState = nullptr;
     if (loadGame(dealt, false)) {
+        dealt->recallRemovedAces();
         m_sameDealState = dealt;
     } else {
         dealt->release();

@@ -81,6 +81,38 @@ std::vector<int> AddictionState::removeAces() {
     return cells;
 }
 
+void AddictionState::recallRemovedAces() {
+    if (!m_removedAceCells.empty()) {
+        return;
+    }
+    m_removedAces.clear();
+    bool used[4] = {false, false, false, false};
+    for (int cell = 0; cell < CELL_COUNT; ++cell) {
+        if (!isEmpty(cell)) {
+            continue;
+        }
+        int ace = -1;
+        if (m_deck != nullptr && cell < m_deck->getSavedCount() &&
+            isAce(m_deck->savedCardAt(cell)) && !used[m_deck->savedCardAt(cell) / 13]) {
+            ace = m_deck->savedCardAt(cell);
+        }
+        m_removedAceCells.push_back(cell);
+        m_removedAces.push_back(ace);
+        if (ace >= 0) {
+            used[ace / 13] = true;
+        }
+    }
+    // Without the deck's word, the aces not yet named leave in suit order.
+    for (int& ace : m_removedAces) {
+        for (int suit = 0; ace < 0 && suit < 4; ++suit) {
+            if (!used[suit]) {
+                used[suit] = true;
+                ace = suit * 13;
+            }
+        }
+    }
+}
+
 SolitaireState* AddictionState::clone() const {
     AddictionState* copy = new AddictionState(m_settings);
     copy->m_decks = m_decks;

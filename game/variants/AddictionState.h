@@ -60,6 +60,9 @@ public:
     // The cells and cards of the aces the last deal or redeal took out (for the table's show).
     const std::vector<int>& getRemovedAceCells() const { return m_removedAceCells; }
     const std::vector<int>& getRemovedAces() const { return m_removedAces; }
+    // A dealt position read back from its saved record: its gaps are where the deck put the
+    // aces, which the record does not list.
+    void recallRemovedAces();
     bool isComplete() const;
     bool isEmpty(int cell) const { return getPileSize(cell) == 0; }
     int cardAt(int cell) const { return isEmpty(cell) ? -1 : getCard(cell, 0); }

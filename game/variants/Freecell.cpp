@@ -270,6 +270,9 @@ void Freecell::undo() {
     state->undoLast();
     rebuildCardSprites();
     state->hasMove();
+    if (FennimoorCanvas* canvas = getCanvas()) {
+        canvas->updateUndoButton();
+    }
 }
 
 // ---- Saved games -----------------------------------------------------------------------------

@@ -382,6 +382,9 @@ void Spider::undo() {
     std::vector<int> before = spriteCards();
     state->undoLast();
     followPosition(before, true);
+    if (FennimoorCanvas* canvas = getCanvas()) {
+        canvas->updateUndoButton();
+    }
 }
 
 // ---- Saved games -----------------------------------------------------------------------------

@@ -481,3 +481,30 @@ TEST_F(FennimoorCanvasButtonsTest, NamesCompareWithoutCaseUnlessExact) {
 }
 
 } // namespace
+
+namespace {
+
+// A challenge won or lost and left for the menus kept its id as the game to resume, though its
+// records had been cleared: the challenge menu then offered to resume a game that was over.
+TEST_F(FennimoorCanvasButtonsTest, AFinishedChallengeIsNotOfferedForResuming) {
+    struct Case {
+        const char* button;
+        bool won;
+    } cases[] = {
+        {"btn_challengemenu_fromwin", true},
+        {"btn_challengemenu_fromgameover", false},
+        {"btn_menu_fromgameover", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        toTable();
+        playChallenge(48, 1);
+        setProfileInt(lang::String("ChallengeModeSavedGame"), 48);
+        (c.won ? canvas->getWinnerDialog() : canvas->getGameOverDialog())->setVisible(true);
+        send(c.button);
+        EXPECT_EQ(profileInt(lang::String("ChallengeModeSavedGame")), -1);
+        canvas->transitionHook(0);
+    }
+}
+
+} // namespace

@@ -153,3 +153,32 @@ TEST_F(SavedGameStoreTest, TraceMoveSpeaksOnlyInTheDebugMode) {
 }
 
 } // namespace
+
+namespace {
+
+// A challenge dealt and left for the menu without a move stores the empty record, yet the
+// stored challenge id still named it, so the challenge menu offered to resume a game that was
+// never begun.
+TEST_F(SavedGameStoreTest, AChallengeLeftWithoutAMoveIsNotOfferedForResuming) {
+    m_context.challengeMode = true;
+    m_context.currentId = 54;
+    m_context.inProgress = false;
+    TableState dealt;
+    dealt.newDeck(0, 70);
+    record_bytes::dealAcross(dealt, kKlondike, 2);
+    SavedGameStore::saveGame(user, &dealt, kKlondike, 9, true);
+    SavedGameStore::saveGame(user, &dealt, kKlondike, 9, false);
+    EXPECT_EQ(stored("ChallengeModeSavedGame_Current"), std::string(1, '\0'));
+    EXPECT_EQ(user->getInt(String("ChallengeModeSavedGame"), -1), -1);
+
+    // Once a move is made the challenge is saved and named again.
+    m_context.inProgress = true;
+    SavedGameStore::saveGame(user, &dealt, kKlondike, 9, true);
+    SavedGameStore::saveGame(user, &dealt, kKlondike, 9, false);
+    EXPECT_EQ(user->getInt(String("ChallengeModeSavedGame"), -1), 54);
+    m_context.inProgress = false;
+    SavedGameStore::saveGame(user, &dealt, kKlondike, 9, true);
+    EXPECT_EQ(user->getInt(String("ChallengeModeSavedGame"), -1), -1);
+}
+
+} // namespace

@@ -258,3 +258,30 @@ TEST(AddictionStateTest, RandomPlayKeepsTheDeckUndoesAndSaves) {
 }
 
 } // namespace
+
+namespace {
+
+// A same-deal snapshot read back from its saved record lost the list of the aces the deal took
+// out, so the table showed no aces leaving when that deal was played again.
+TEST(AddictionStateTest, ASavedDealRecallsWhereItsAcesLay) {
+    FakeGameContext context;
+    context.currentId = 5;
+    for (int seed : {9, 77, 4321}) {
+        SCOPED_TRACE(seed);
+        A* state = dealt(seed);
+        lang::ByteArray* record = SavedGameRecord::write(state, state->getFormat());
+        A* loaded = new A();
+        SavedGameRecord::CommonBlock common;
+        ASSERT_TRUE(SavedGameRecord::read(record->data, record->length, loaded,
+                                          loaded->getFormat(), 5, &common));
+        EXPECT_TRUE(loaded->getRemovedAces().empty());
+        loaded->recallRemovedAces();
+        EXPECT_EQ(loaded->getRemovedAceCells(), state->getRemovedAceCells());
+        EXPECT_EQ(loaded->getRemovedAces(), state->getRemovedAces());
+        record->release();
+        loaded->release();
+        state->release();
+    }
+}
+
+} // namespace

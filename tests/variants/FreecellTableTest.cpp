@@ -1,6 +1,7 @@
 // Freecell through the canvas: chosen on the main menu and dealt, moved by drag, click and
 // double click, taken back, left for the menu and resumed; the two-cell challenge's drops and
 // autoplay's pace.
+#include "sprite/ButtonMixin.h"
 #include "tests/variants/FreecellTableFixture.h"
 
 #include <string>
@@ -169,6 +170,32 @@ TEST_F(FreecellTableTest, TwoCellChallengeMovesADropOnAFullCellToTheOtherOne) {
     dragTo(10, position()->getPileSize(10) - 1, freecellPilePoint(2));
     EXPECT_EQ(text(*position()), before);
     EXPECT_TRUE(freecellSpritesAgree());
+}
+
+// The undo button stayed lit after the last move had been taken back: undo did not tell the
+// console that nothing was left to undo.
+TEST_F(FreecellTableTest, UndoingTheLastMoveDimsTheUndoButton) {
+    toMainMenu();
+    chooseFreecell();
+    freecell->setDeckSeed(24);
+    lang::String deal("Start game");
+    canvas->onNamedEvent(nullptr, &deal);
+    for (int i = 0; i < 800 && canvas->getState() == FennimoorCanvas::STATE_DEALING; ++i) {
+        frame();
+    }
+    settleFreecell();
+    ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
+    auto* undo =
+        dynamic_cast<sprite::ButtonMixin*>(canvas->getConsoleDialog()->getSprite("btn_undo"));
+    ASSERT_NE(undo, nullptr);
+    dragTo(8, position()->getPileSize(8) - 1, freecellPilePoint(0));
+    ASSERT_EQ(position()->getUndoCount(), 1);
+    EXPECT_NE(undo->getState(), sprite::ButtonMixin::DISABLED);
+    lang::String hit("Undo button hit");
+    canvas->onNamedEvent(nullptr, &hit);
+    settleFreecell();
+    EXPECT_EQ(position()->getUndoCount(), 0);
+    EXPECT_EQ(undo->getState(), sprite::ButtonMixin::DISABLED);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "tests/variants/SpiderTableFixture.h"
 
 #include "game/shell/SavedGameStore.h"
+#include "sprite/ButtonMixin.h"
 
 #include <string>
 #include <vector>
@@ -294,6 +295,25 @@ TEST_F(SpiderTableTest, TheThreeDeckChallengeDealsOnSmallCardsAndEndsWithTwoCard
     EXPECT_EQ(state()->m_decks, 3);
     EXPECT_EQ(state()->getPileSize(5), 16);
     EXPECT_TRUE(spritesAgree());
+}
+
+// The undo button stayed lit after the last move had been taken back: undo did not tell the
+// console that nothing was left to undo.
+TEST_F(SpiderTableTest, UndoingTheLastMoveDimsTheUndoButton) {
+    chooseSpider();
+    dealFromInstructions(kSeed);
+    sprite::DialogSprite* console = canvas->getConsoleDialog();
+    ASSERT_NE(console, nullptr);
+    auto* undo = dynamic_cast<sprite::ButtonMixin*>(console->getSprite("btn_undo"));
+    ASSERT_NE(undo, nullptr);
+    std::pair<int, int> stock = pilePoint(SpiderState::STOCK);
+    click(stock.first, stock.second);
+    ASSERT_EQ(state()->getUndoCount(), 1);
+    EXPECT_NE(undo->getState(), sprite::ButtonMixin::DISABLED);
+    sendEvent("Undo button hit");
+    settle();
+    EXPECT_EQ(state()->getUndoCount(), 0);
+    EXPECT_EQ(undo->getState(), sprite::ButtonMixin::DISABLED);
 }
 
 } // namespace
