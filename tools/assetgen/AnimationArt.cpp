@@ -425,23 +425,37 @@ void AnimationArt::paintGamePictures(Catalog& catalog, const TextTable& texts) {
                         Draw::text(cr, Face::SansBold, size, name, 60, 86, 1);
                     }),
                 5, 2);
+    paintRuleLabels(catalog, texts);
+}
+
+void AnimationArt::paintRuleLabels(Catalog& catalog, const TextTable& texts) {
+    // The name starts after the suit mark; its ink (with outline and shadow) must end short of
+    // the cell's right edge, or the longest names lose their last letter.
+    const double textLeft = 28;
+    const double inkRoom = kRuleLabelWidth - textLeft - kRuleLabelMargin;
+    const double outline = 1.2;
     for (int done = 0; done < 2; ++done) {
         catalog.add(done ? "ichallengenames_done" : "ichallengenames",
-                    Strip::build(kRuleTypes, 4, 220, 26,
+                    Strip::build(kRuleTypes, 4, kRuleLabelWidth, 26,
                                  [&](cairo_t* cr, int t) {
                                      std::string text = texts.get(ruleKey(t), ruleKey(t));
                                      double size = 15;
-                                     double w = Draw::textWidth(cr, Face::SansBold, size, text);
-                                     if (w > 190) {
-                                         size *= 190 / w;
+                                     // Stroke and shadow reach past the glyphs on the right.
+                                     double ink = Draw::textInkRight(cr, Face::SansBold, size,
+                                                                     text) +
+                                                  outline + size * 0.05;
+                                     if (ink > inkRoom) {
+                                         size *= inkRoom / ink;
                                      }
                                      if (done) {
-                                         Draw::outlinedText(cr, Face::SansBold, size, text, 28, 19,
-                                                            0, 0xFFD23F, 0x3A2400, 1.2);
+                                         Draw::outlinedText(cr, Face::SansBold, size, text,
+                                                            textLeft, 19, 0, 0xFFD23F, 0x3A2400,
+                                                            outline);
                                          Draw::fillSuit(cr, Diamonds, 13, 13, 14, 0xFFD23F);
                                      } else {
-                                         Draw::outlinedText(cr, Face::SansBold, size, text, 28, 19,
-                                                            0, 0xFFFFFF, 0x10203A, 1.2);
+                                         Draw::outlinedText(cr, Face::SansBold, size, text,
+                                                            textLeft, 19, 0, 0xFFFFFF, 0x10203A,
+                                                            outline);
                                          Draw::fillSuit(cr, Spades, 13, 13, 13, 0xC8D4E8);
                                      }
                                  }),

@@ -11,10 +11,15 @@ namespace assetgen {
 class AnimationArt {
 public:
     static constexpr int kRuleTypes = 24;
+    // One challenge name label: its width, and the clear strip kept at its right edge.
+    static constexpr int kRuleLabelWidth = 220;
+    static constexpr int kRuleLabelMargin = 6;
 
     static void paintAll(Catalog& catalog, const TextTable& texts);
     // The text key naming rule type t (0..23).
     static const char* ruleKey(int type);
+    // The challenge name labels of the challenge menu, plain and achieved.
+    static void paintRuleLabels(Catalog& catalog, const TextTable& texts);
 
 private:
     static void paintSparkles(Catalog& catalog);

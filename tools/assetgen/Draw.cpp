@@ -136,6 +136,20 @@ double Draw::textWidth(cairo_t* cr, Face face, double size, const std::string& u
     return ext.x_advance;
 }
 
+double Draw::textInkRight(cairo_t* cr, Face face, double size, const std::string& utf8) {
+    cairo_save(cr);
+    cairo_set_font_face(cr, FontLibrary::shared().cairoFace(face));
+    cairo_set_font_size(cr, size);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 0, 0);
+    cairo_text_path(cr, utf8.c_str());
+    double x1, y1, x2, y2;
+    cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_new_path(cr);
+    cairo_restore(cr);
+    return x2;
+}
+
 void Draw::outlinedText(cairo_t* cr, Face face, double size, const std::string& utf8, double x,
                         double y, int align, uint32_t fill, uint32_t outline, double outlineWidth) {
     cairo_save(cr);

@@ -30,6 +30,8 @@ public:
     static void text(cairo_t* cr, Face face, double size, const std::string& utf8, double x,
                      double y, int align = 0);
     static double textWidth(cairo_t* cr, Face face, double size, const std::string& utf8);
+    // How far right of the pen the glyphs' ink reaches (may exceed the advance width).
+    static double textInkRight(cairo_t* cr, Face face, double size, const std::string& utf8);
     // Text with an outline and a soft drop shadow, for titles on busy backgrounds.
     static void outlinedText(cairo_t* cr, Face face, double size, const std::string& utf8, double x,
                              double y, int align, uint32_t fill, uint32_t outline,
