@@ -271,20 +271,24 @@ bool ChallengeDialog::mouseMoved(window::Event* event) {
         sprite::ButtonSprite* mark = m_challengesCompleted[i];
         if (mark != nullptr && mark->isVisible())
             mark->setFrame(mark->contains(lx, ly) ? 1 : 0);
-        if (m_challenges[i] != nullptr)
-            m_challenges[i]->setFrame(0);
     }
-    for (const char* line : {"font_winStats", "font_percentStats", "font_streakStats"})
-        setVisibleIf(getSprite(line), false);
+    clearHover();
     for (int i = 0; i < Places; ++i) {
-        if (!placeUnder(i, lx, ly)) {
-            setVisibleIf(m_description, false);
-            continue;
+        if (placeUnder(i, lx, ly)) {
+            hoverPlace(i);
+            return true;
         }
-        hoverPlace(i);
-        return true;
     }
     return DialogSprite::mouseMoved(event);
+}
+
+void ChallengeDialog::clearHover() {
+    for (sprite::ButtonSprite* place : m_challenges)
+        if (place != nullptr)
+            place->setFrame(0);
+    for (const char* line : {"font_winStats", "font_percentStats", "font_streakStats"})
+        setVisibleIf(getSprite(line), false);
+    setVisibleIf(m_description, false);
 }
 
 // ---- Presses ----------------------------------------------------------------------------------

@@ -107,6 +107,8 @@ private:
     bool placeUnder(int place, int lx, int ly);
     // Hover over place i: statistics, description, challenge name.
     void hoverPlace(int place);
+    // Takes away what a pointer resting on a place showed: its frame, statistics and rule text.
+    void clearHover();
     // Copies and checks the description's numbers.
     void readNumbers(const lang::IntArray& data);
     bool achieved(int id);

@@ -58,9 +58,11 @@ bool ChallengeDialog::achieved(int id) {
 }
 
 void ChallengeDialog::showChallengeProgress(int game) {
+    ObjectLock guard(this, true);
+    // Back from a game the pointer rests on no place yet: the last hover's texts must not linger.
+    clearHover();
     if (game < 0 || game >= Games)
         return;
-    ObjectLock guard(this, true);
     for (int i = 0; i < Places; ++i) {
         disable(m_challenges[i]);
         disable(m_challengesCompleted[i]);

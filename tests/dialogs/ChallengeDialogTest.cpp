@@ -181,6 +181,25 @@ TEST_F(ChallengeDialogTest, PointerOverAPlaceShowsItsStatisticsAndRule) {
     EXPECT_FALSE(shown("ifontgamevariantdescription"));
 }
 
+TEST_F(ChallengeDialogTest, BackFromAGameTheLastHoverNoLongerShows) {
+    choose(0);
+    const std::string place = std::to_string(placeOf(14) + 1);
+    ASSERT_TRUE(moveOver(menu, ("challenges" + place).c_str()));
+    ASSERT_TRUE(shown("ifontgamevariantdescription"));
+
+    // The canvas brings the menu back this way after a game, with the pointer elsewhere.
+    menu->showChallengeProgress(menu->getSelectedChallenge());
+    for (const char* line : {"font_winStats", "font_percentStats", "font_streakStats",
+                             "ifontgamevariantdescription"})
+        EXPECT_FALSE(shown(line)) << line;
+    EXPECT_EQ(static_cast<sprite::ButtonSprite*>(child("challenges" + place))->getFrame(), 0);
+
+    // Resting on a place again shows its texts as before.
+    ASSERT_TRUE(moveOver(menu, ("challenges" + place).c_str()));
+    EXPECT_TRUE(shown("font_winStats"));
+    EXPECT_TRUE(shown("ifontgamevariantdescription"));
+}
+
 TEST_F(ChallengeDialogTest, NothingAnswersWhileAStartIsPending) {
     choose(0);
     canvas->setCurrentId(-1);
