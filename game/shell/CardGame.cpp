@@ -296,7 +296,6 @@ void CardGame::saveGameInProgress() {
     }
 }
 
-void CardGame::saveGame(SolitaireState*, bool) {}
 
 void CardGame::redeal() {}
 

@@ -149,6 +149,10 @@ void SolitaireState::copyCommonFields(const SolitaireState* source) {
     m_clock = source->m_clock;
 }
 
+PositionFormat SolitaireState::getFormat() const {
+    return {0, MAX_PILES - 1, PositionFormat::CARD_AND_SHOWN, PositionFormat::FIVE_VALUES};
+}
+
 void SolitaireState::traceMove(int from, int to) {
     if (!GameContext::get().isDebugMode()) {
         return;

@@ -483,13 +483,6 @@ int Addiction::mousePressed(window::Event* event) {
 
 // ---- Saved games -----------------------------------------------------------------------------
 
-void Addiction::saveGame(SolitaireState* state, bool current) {
-    if (state != nullptr && state->isInstanceOf("AddictionState")) {
-        TableSaves::save(this, state, static_cast<AddictionState*>(state)->getFormat(),
-                         ChallengeLadder::ADDICTION, current);
-    }
-}
-
 bool Addiction::loadGame(SolitaireState* state, bool current) {
     return state != nullptr && state->isInstanceOf("AddictionState") &&
            TableSaves::load(this, state, static_cast<AddictionState*>(state)->getFormat(),

@@ -63,7 +63,7 @@ public:
     // Index of the lowest face-up card of the pile, its size when none lies face up.
     int firstFaceUpIndex(int pile) const;
     // Where a pile of this position is saved and written in the notation.
-    PositionFormat getFormat() const;
+    PositionFormat getFormat() const override;
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "KlondikeState"; }
