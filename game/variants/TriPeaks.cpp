@@ -341,6 +341,7 @@ bool TriPeaks::loadGame(SolitaireState* state, bool current) {
             "an undo record no TriPeaks move makes");
         return false;
     }
+    peaks->forgetOpeningTurn();
     if (current) {
         applyCommonState(common);
     }
