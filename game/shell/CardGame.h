@@ -225,8 +225,11 @@ public:
     // ---- Game settings and shortcuts ----
     void setUser(sprite::User* user);
     sprite::User* getUser() const { return m_user; }
-    // The canvas's remaining reshuffles from the configured ones (2 in challenges 18 and 34).
+    // The canvas's remaining reshuffles from the configured ones (2 in challenges 18 and 34),
+    // then showReshuffles.
     virtual void resetReshuffles();
+    // The canvas's configured reshuffles from the game's, and the console's counter refreshed.
+    void showReshuffles();
     int getConfiguredReshuffles() const { return m_configuredReshuffles; }
     bool isAutoplayOn() const { return m_autoplayOn; }
     // Autoplay off and "iautoplay" hidden.

@@ -147,6 +147,7 @@ void SolitaireState::copyCommonFields(const SolitaireState* source) {
     m_spare4 = source->m_spare4;
     m_upsideDown = source->m_upsideDown;
     m_clock = source->m_clock;
+    GameContext::get().refreshReshuffles();
 }
 
 PositionFormat SolitaireState::getFormat() const {

@@ -53,7 +53,8 @@ public:
     void clearUndoList();
     int getClock() const { return m_clock; }
     void setClock(int seconds) { m_clock = seconds; }
-    // Shares the source's deck and copies its common fields (spare int 5 stays).
+    // Shares the source's deck and copies its common fields (spare int 5 stays); the canvas
+    // shows the running game's reshuffles again.
     void copyCommonFields(const SolitaireState* source);
     // In the debug mode: names an available move on the debug output and in the settings store.
     void traceMove(int from, int to);
