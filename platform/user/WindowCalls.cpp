@@ -672,9 +672,10 @@ std::string wrappedForBox(const std::string& text) {
         if (lineEnd == std::string::npos)
             lineEnd = text.size();
         std::string line = text.substr(lineStart, lineEnd - lineStart);
-        while (line.size() > kBoxLineLength) {
+        const size_t indent = line.find_first_not_of(' ');
+        while (line.size() > kBoxLineLength && indent != std::string::npos) {
             size_t cut = line.rfind(' ', kBoxLineLength);
-            if (cut == std::string::npos || cut == 0)
+            if (cut == std::string::npos || cut < indent)
                 cut = line.find(' ', kBoxLineLength);
             if (cut == std::string::npos)
                 break;

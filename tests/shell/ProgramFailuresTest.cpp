@@ -45,6 +45,19 @@ protected:
         chmod(folder.file("runtime").c_str(), 0700);
         store = folder.file("config/fennimoor/registry.sqlite");
     }
+    // The program and its archive copied into the test's folder, which every user may enter: the
+    // build's own folder may be closed to the user some rows run the game as.
+    void runFromCopy() {
+        const std::string bin = folder.file("bin");
+        std::filesystem::create_directories(bin);
+        for (const char* file : {"fennimoor", "Fennimoor.bin"})
+            std::filesystem::copy_file(std::string(FENNIMOOR_BINARY_DIR "/bin/") + file,
+                                       bin + "/" + file,
+                                       std::filesystem::copy_options::overwrite_existing);
+        chmod(folder.path().c_str(), 0755);
+        chmod(bin.c_str(), 0755);
+        program = bin + "/fennimoor";
+    }
     // The environment the tests give the game, with its debug output on.
     std::vector<std::string> environment() const {
         return {"XDG_CONFIG_HOME=" + folder.file("config"),
@@ -113,6 +126,7 @@ TEST_F(ProgramFailures, NoDisplaySaysWhatWasTriedOnOneLineAndEndsWithCodeOne) {
 // Each row: the store as the program finds it, and what it must say. Every time it starts, ends
 // on SIGTERM as its close box ends it, and leaves the store's bytes as they were.
 TEST_F(ProgramFailures, AStoreThatCannotBeUsedKeepsItsBytesAndTheGameSaysWhatItMust) {
+    runFromCopy();
     const std::string played = playedStore();
     ASSERT_GT(played.size(), size_t(4096));
     std::string anotherLayout = played;
@@ -149,7 +163,6 @@ TEST_F(ProgramFailures, AStoreThatCannotBeUsedKeepsItsBytesAndTheGameSaysWhatItM
             writeFile(store, c.bytes);
         const bool readOnly = c.fault == READ_ONLY_FILE || c.fault == READ_ONLY_FOLDER;
         if (readOnly) {
-            chmod(folder.path().c_str(), 0755);
             for (const char* owned : {"runtime", "home", "config", "config/fennimoor"}) {
                 EXPECT_EQ(chown(folder.file(owned).c_str(), player, group), 0);
             }
