@@ -146,7 +146,11 @@ bool Texture::atlasRect(GLuint* page, AtlasSlot* slot) {
     }
     if (!m_atlasSlot.valid())
         return false;
-    GLuint name = TextureAtlas::instance().page(m_atlasSlot.page);
+    TextureAtlas& atlas = TextureAtlas::instance();
+    // A page made taller is a new texture: draws waiting on the old one go first.
+    if (atlas.pageWillChange(m_atlasSlot.page))
+        DrawBatch::instance().flush();
+    GLuint name = atlas.page(m_atlasSlot.page);
     if (!name)
         return false;
     if (m_atlasDirty) {
