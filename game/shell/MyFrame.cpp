@@ -43,7 +43,8 @@ void setIcon(HWND window, WPARAM which, int size) {
 } // namespace
 
 MyFrame::MyFrame()
-    : loaded(false), loadingImage(nullptr), logoImage(nullptr), loadBarImage(nullptr) {
+    : loaded(false), loadingImage(nullptr), logoImage(nullptr), loadBarImage(nullptr),
+      paintedBarWidth(-1) {
     width = FRAME_WIDTH;
     height = FRAME_HEIGHT;
 }
@@ -110,7 +111,9 @@ void MyFrame::loadLoadingPictures() {
 
 LRESULT MyFrame::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_TIMER) {
-        InvalidateRect(hwnd, nullptr, FALSE);
+        // The screen is painted again only when the bar has grown since it was last painted.
+        if (loadBarWidth() != paintedBarWidth)
+            InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     }
     return LoaderFrame2::handleMessage(msg, wParam, lParam);
@@ -122,10 +125,16 @@ double MyFrame::loadingProgress() {
     return double(canvas->progress.load()) / double(canvas->descriptionCount);
 }
 
+int MyFrame::loadBarWidth() {
+    ObjectLock guard(this);
+    return hasPixels(loadBarImage) ? static_cast<int>(loadBarImage->width * loadingProgress()) : 0;
+}
+
 void MyFrame::update(window::Graphics* g) {
     if (loaded)
         return;
     ObjectLock guard(this);
+    paintedBarWidth = loadBarWidth();
     window::Graphics* screen = g->create();
     screen->setColor(ColorBase(80, 180, 76, 255));
     screen->fillRect(0, 0, width, height);
@@ -134,9 +143,8 @@ void MyFrame::update(window::Graphics* g) {
     if (hasPixels(loadingImage))
         screen->drawImage(loadingImage, BAR_X, BAR_Y);
     if (hasPixels(loadBarImage)) {
-        const int barWidth = static_cast<int>(loadBarImage->width * loadingProgress());
         window::Graphics* bar = screen->create();
-        bar->clipRect(BAR_X, BAR_Y, barWidth, loadBarImage->height);
+        bar->clipRect(BAR_X, BAR_Y, paintedBarWidth, loadBarImage->height);
         bar->drawImage(loadBarImage, BAR_X, BAR_Y);
         bar->dispose();
         bar->release();

@@ -8,7 +8,10 @@ namespace d3d9gl {
 namespace {
 
 const int mostPages = 8; // 128 MB of pages at most; textures past that use their size's array
-const int fewestRows = 256; // a page's first texture; each next one twice as tall
+// A page's texture holds its shelves' rows rounded up to this: the driver clears a texture it
+// makes, and a page made taller is a new texture, so a page grows seldom and never far past
+// what its shelves use (three full-screen pictures take 1280 rows, not 2048).
+const int rowStep = 256;
 
 // A texture of the page's width and `rows` (texels as the page's, contents undefined).
 GLuint makePageTexture(int rows) {
@@ -133,12 +136,10 @@ void TextureAtlas::give(AtlasSlot slot) {
 }
 
 int TextureAtlas::neededRowsLocked(int index) const {
-    int rows = index < int(m_heights.size()) && m_heights[size_t(index)] > 0
-                   ? m_heights[size_t(index)]
-                   : fewestRows;
-    while (rows < m_pageFill[size_t(index)] && rows < PageSide)
-        rows *= 2;
-    return std::min(rows, PageSide);
+    const int made = index < int(m_heights.size()) ? m_heights[size_t(index)] : 0;
+    const int fill = std::max(1, m_pageFill[size_t(index)]);
+    const int rows = std::min(PageSide, (fill + rowStep - 1) / rowStep * rowStep);
+    return std::max(made, rows);
 }
 
 bool TextureAtlas::pageWillChange(int index) {
