@@ -76,6 +76,11 @@ void preloadGlDriver() {
     static std::atomic<bool> started{false};
     if (started.exchange(true))
         return;
+    // Without an X display there will be no GLX window to make: a program about to say so and
+    // end should not wait at its exit for a driver being loaded.
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return;
     try {
         std::thread(load).detach();
     } catch (...) {

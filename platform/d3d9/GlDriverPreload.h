@@ -6,8 +6,8 @@ namespace d3d9gl {
 // Starts loading the system's GL driver (the GLX library and Mesa's shared driver file with its
 // compiler library) on a thread of its own and returns at once. Their loading (most of it the
 // relocation of the compiler library) then overlaps what the program does before its window's GL
-// context is made, which finds them loaded. Does nothing when the driver cannot be told apart
-// for certain, or when called again.
+// context is made, which finds them loaded. Does nothing without an X display, when the driver
+// cannot be told apart for certain, or when called again.
 void preloadGlDriver();
 
 } // namespace d3d9gl
