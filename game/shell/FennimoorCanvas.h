@@ -476,6 +476,9 @@ public:
     void handleWonStep(const lang::String& name);
     // One step of the game-over presentation ("Lost_...").
     void handleLostStep(const lang::String& name);
+    // A decided game cannot be given up: the console's give-up button goes grey and deaf while
+    // the win or game-over box is up, until the next deal ends (FennimoorCanvasEndButtons.cpp).
+    void disableGiveUpButton();
     // The medal is earned by every challenge win, in a several-in-a-row challenge only by the
     // win that completes a run; never in the plain games.
     bool isMedalWin() const;
