@@ -183,8 +183,6 @@ public:
     // pop-up menu shown; the current game's board under it; the dealer at its rest; "Dim" hidden
     // unless a box needs it.
     void showPlayTable();
-    // Centres the sprite on the canvas.
-    void centreDialog(sprite::SpriteBase* dialog);
     // Pop-up menus and the console's title parts on top of the drawing order.
     void raiseConsoleLayers();
     // The sprite moves to the top of the drawing order under its own name (null: nothing).
