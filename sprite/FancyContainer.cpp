@@ -186,6 +186,19 @@ void FancyContainer::setColor(int alpha, int red, int green, int blue) {
 // ---- Frame step
 // ----------------------------------------------------------------------------------
 
+bool FancyContainer::isIdle() {
+    if (fading || !BoundsSprite::isIdle())
+        return false;
+    ObjectLock guard(&children, true);
+    if (pendingRemoval.size() > 0)
+        return false;
+    for (int i = 0; i < children.size(); ++i) {
+        if (!static_cast<SpriteBase*>(children.elementAtUnchecked(i))->isIdle())
+            return false;
+    }
+    return true;
+}
+
 bool FancyContainer::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (fading)
         stepFade();

@@ -31,6 +31,7 @@ public:
 
     void paint(window::Graphics* g) override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    bool isIdle() override;
     // The children take the new colour with their current alpha; the container's own alpha
     // becomes the new one, so the whole container fades as one.
     void setColor(int alpha, int red, int green, int blue) override;

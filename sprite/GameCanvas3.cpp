@@ -202,6 +202,8 @@ void GameCanvas3::timerTick() {
     // the input, the notifications and the painting below take the stage's monitor, and what
     // they run may take the frame's (leaving full screen from a button).
     ObjectLock frameGuard(&window::frameLock());
+    accountSleptSteps();
+    sleepPlanned = false;
     dispatchQueuedInput();
     if (timer.isStopped())
         return;
@@ -217,8 +219,10 @@ void GameCanvas3::timerTick() {
         accumulator = 0.0;
     lastInterval = total;
     backlog = static_cast<int>(accumulator / period);
+    bool stepped = false;
     if (!isSingleStep()) {
         stepFrame();
+        stepped = true;
         if (backlog == 1)
             return; // one more period is due: step again at once, paint after that
         if (backlog >= 2) {
@@ -231,8 +235,24 @@ void GameCanvas3::timerTick() {
         ObjectLock flagGuard(&window::lostDeviceFlag.get());
         deviceLost = window::lostDeviceFlag->lost;
     }
-    if (!deviceLost && repaint)
-        paintFrame();
+    if (!deviceLost && (repaint || paintSkipped)) {
+        // Out of sight nothing is drawn or presented; the first tick back in sight paints.
+        paintSkipped = isOutOfSight();
+        if (paintSkipped)
+            repaint = false;
+        else
+            paintFrame();
+    }
+    if (stepped && backlog == 0)
+        planSleep();
+}
+
+bool GameCanvas3::isOutOfSight() {
+    HWND top = hwnd;
+    while (top && GetParent(top))
+        top = GetParent(top);
+    // Before its first paint the stage is not shown yet: that paint is what shows it.
+    return top && (IsIconic(top) || (isShowOnceTaken() && !IsWindowVisible(top)));
 }
 
 void GameCanvas3::stepFrame() {

@@ -532,6 +532,11 @@ void NewFontSprite::endMarquee() {
 // ---- Frame step
 // -----------------------------------------------------------------------------------
 
+bool NewFontSprite::isIdle() {
+    bool revealing = revealClock >= 0 && !revealPaused;
+    return !caretOn && !revealing && !marqueeRuns() && BoundsSprite::isIdle();
+}
+
 bool NewFontSprite::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (caretOn && frame % BlinkFrames == 0) {
         caretVisible ^= 1;

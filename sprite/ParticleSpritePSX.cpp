@@ -298,6 +298,10 @@ bool ParticleSpritePSX::updateParticle(Particle& p, const util::Rectangle& area)
 // ---- Frame and drawing
 // ----------------------------------------------------------------------------
 
+bool ParticleSpritePSX::isIdle() {
+    return !running && BoundsSprite::isIdle();
+}
+
 bool ParticleSpritePSX::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     bool alive = false;
     if (running) {

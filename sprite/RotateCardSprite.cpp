@@ -74,6 +74,10 @@ void RotateCardSprite::turnOver(int newRow, int newColumn) {
     flipping = 1;
 }
 
+bool RotateCardSprite::isIdle() {
+    return !flipping && CardSprite::isIdle();
+}
+
 bool RotateCardSprite::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (flipping) {
         if (flipDelay < 0) {

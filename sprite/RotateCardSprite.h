@@ -30,6 +30,7 @@ public:
     // Fewer than two numbers fail.
     bool init(lang::ObjectArray* images, lang::IntArray* numbers) override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    bool isIdle() override;
     void paint(window::Graphics* g) override;
     CardSprite* cloneCard() override;
     // Remembers a face-up card as the face a later turn-over shows.

@@ -456,6 +456,16 @@ void SpriteBase::colorTo(ColorBase target, int frames, int action) {
     endAction = action;
 }
 
+bool SpriteBase::isIdle() {
+    if (dirty || finished || controller)
+        return false;
+    // A hold with a release frame ends on the frame clock; one without waits for setHeld.
+    if (held)
+        return releaseFrame == -1;
+    return moveFrames <= 0 && fadeFrames <= 0 && colourFrames <= 0 && scaleFrames <= 0 &&
+           rotationFrames == 0;
+}
+
 bool SpriteBase::isAnimating() {
     return moveFrames >= 1 || fadeFrames >= 1 || colourFrames >= 1;
 }

@@ -76,6 +76,10 @@ public:
     // One frame: the interpolations, the controller, the finish event; outBounds (may be null)
     // gets the bounds. True when the sprite changed since the last tick.
     virtual bool tick(int frame, util::Rectangle* outBounds, util::Region* region);
+    // Ticking it now, and on every step until something from outside changes it, would change
+    // nothing but frame counts: the stage may then sleep through those steps. A class whose tick
+    // does work of its own answers for that work too.
+    virtual bool isIdle();
     virtual int getWidth() = 0;
     virtual int getHeight() = 0;
     // The anchor point.

@@ -347,6 +347,11 @@ int MainMenuDialog::mousePressed(window::Event* event) {
 // ---- Tick and logo
 // -------------------------------------------------------------------------------
 
+bool MainMenuDialog::isIdle() {
+    // Shown, it works every frame.
+    return !visible && DialogSprite::isIdle();
+}
+
 bool MainMenuDialog::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (visible) {
         ObjectLock guard(this, true);

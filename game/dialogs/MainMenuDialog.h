@@ -50,6 +50,7 @@ public:
     // A named notification (the logo's finish event) goes to onNotify with its text.
     bool receive(window::Event* event) override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    bool isIdle() override;
     int mousePressed(window::Event* event) override;
     bool mouseMoved(window::Event* event) override;
 

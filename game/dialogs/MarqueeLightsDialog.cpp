@@ -195,6 +195,11 @@ void MarqueeLightsDialog::setMenuBackground() {
     image->release();
 }
 
+bool MarqueeLightsDialog::isIdle() {
+    // Shown, it works every frame.
+    return !visible && DialogSprite::isIdle();
+}
+
 bool MarqueeLightsDialog::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (!visible)
         return DialogSprite::tick(frame, outBounds, region);

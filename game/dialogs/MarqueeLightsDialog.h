@@ -36,6 +36,7 @@ public:
     void childrenLoaded(sprite::DataLoader* nested) override;
     // One frame of the show (only while visible).
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    bool isIdle() override;
 
     bool isStopped() const { return stopped; }
     // Hides every light of both banks at once (dark at once).

@@ -9,3 +9,7 @@ using MessageSource = BOOL (*)(LPMSG message, HWND window, UINT first, UINT last
 // Translates and dispatches every message until the quit message. An error answer (-1) ends the
 // loop as well: taken for a message, it would come back at once, for ever.
 void runMessageLoop(MessageSource source = &GetMessageA);
+
+// Told of every message the loop is about to dispatch (null: nobody).
+using DispatchObserver = void (*)(const MSG& message);
+void setDispatchObserver(DispatchObserver observer);
