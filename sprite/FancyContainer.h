@@ -32,6 +32,9 @@ public:
     void paint(window::Graphics* g) override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
     bool isIdle() override;
+    // Then each child in the container's space, clipped to the container.
+    bool noteRepaint(const StageMapping& mapping, const RepaintBox& clip,
+                     RepaintRegion* damage) override;
     // The children take the new colour with their current alpha; the container's own alpha
     // becomes the new one, so the whole container fades as one.
     void setColor(int alpha, int red, int green, int blue) override;

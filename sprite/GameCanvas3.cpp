@@ -4,6 +4,7 @@
 
 #include "lang/ObjectLock.h"
 #include "platform/user/user.h"
+#include "sprite/RepaintRegion.h"
 #include "sprite/SpriteBase.h"
 #include "sprite/StageGlobals.h"
 #include "sprite/TransitionSprite.h"
@@ -142,6 +143,8 @@ void GameCanvas3::placeSprite(const char* spriteName, SpriteBase* sprite, int in
             index = sprites->size();
         sprites->insertElementAt(sprite, index);
     }
+    // A new place in the drawing order shows at the next paint, wherever it is drawn.
+    sprite->markRepaint();
     removals.removeElement(sprite);
     lang::String newName(spriteName ? spriteName : "");
     sprite->setName(newName);
@@ -191,6 +194,7 @@ void GameCanvas3::setTransition(TransitionSprite* newTransition) {
         transition->release();
     }
     transition = newTransition;
+    wholeRepaint = true;
 }
 
 // ---- Frame loop --------------------------------------------------------------------------------
@@ -282,6 +286,7 @@ void GameCanvas3::tickSprites() {
     }
     for (int i = removals.size() - 1; i >= 0; --i) {
         lang::Object* sprite = removals.elementAt(i);
+        strayRepaints().add(static_cast<SpriteBase*>(sprite)->getPaintedArea());
         sprites->removeElement(sprite);
         removals.removeElementAt(i);
     }
@@ -294,7 +299,7 @@ void GameCanvas3::paint(window::Graphics* g) {
     util::Rectangle& area = getBounds();
     g->fillRect(0, 0, area.width, area.height);
     if (running) {
-        repaint = true;
+        repaintWhole();
         paintFrame();
     }
 }
@@ -327,16 +332,24 @@ void GameCanvas3::paintFrame() {
     window::Graphics* windowGraphics = getGraphics();
     if (!windowGraphics)
         return;
-    window::Graphics* g = windowGraphics->create();
-    windowGraphics->release();
-    g->setColor(background);
-    drawSprites(g);
-    if (transitionRunning)
-        captureTransition(g);
-    if (showFps && lastInterval > 0.0)
-        drawFpsOverlay(g);
-    g->dispose();
-    g->release();
+    RepaintRegion damage;
+    if (!planRepaint(windowGraphics, &damage)) {
+        // Only what changed is drawn, over the frame the window keeps.
+        if (!damage.isEmpty())
+            paintParts(windowGraphics, damage);
+        windowGraphics->release();
+    } else {
+        window::Graphics* g = windowGraphics->create();
+        windowGraphics->release();
+        g->setColor(background);
+        drawSprites(g);
+        if (transitionRunning)
+            captureTransition(g);
+        if (showFps && lastInterval > 0.0)
+            drawFpsOverlay(g);
+        g->dispose();
+        g->release();
+    }
     if (transition && transition->isFinished())
         finishTransition();
     if (takeShowOnce())
@@ -365,7 +378,7 @@ void GameCanvas3::drawSprites(window::Graphics* g) {
     for (int i = 0; i < sprites->size(); ++i) {
         auto* sprite = static_cast<SpriteBase*>(sprites->elementAtUnchecked(i));
         sprite->getBounds();
-        if (i < first || !sprite->isVisible())
+        if (i < first || !sprite->isVisible() || sprite->isOutsideRepaintArea())
             continue;
         if (sprite->controllerDraws())
             sprite->drawByController(g);

@@ -25,6 +25,7 @@ class AudioClip;
 namespace sprite {
 
 class DataLoader;
+class RepaintRegion;
 class SpriteBase;
 class TransitionSprite;
 
@@ -123,6 +124,11 @@ public:
     virtual bool keyPressed(window::Event* e, lang::Object** source, lang::String* outName);
     // Draws every visible sprite and presents; captures the running transition's layer.
     virtual void paintFrame();
+    // The next paint draws the whole screen (the window was exposed, the device came back).
+    void repaintWhole() {
+        wholeRepaint = true;
+        repaint = true;
+    }
     // A finished transition was taken off the stage.
     virtual void transitionFinished();
     // After a screen capture for the transition, with the layer number captured.
@@ -266,10 +272,17 @@ protected:
     int sleepBudget = 0; // steps the sleep may account without running them
     bool sleepPlanned = false; // the last step left the stage quiet; msUntilNextTick sleeps
     bool paintSkipped = false; // a paint was due while the window was out of sight
+    // The next paint draws everything: nothing painted yet, or the last frame cannot be trusted.
+    bool wholeRepaint = true;
 
 private:
     void placeSprite(const char* spriteName, SpriteBase* sprite, int index, SpriteBase* below);
     void drawSprites(window::Graphics* g);
+    // Notes where every sprite is drawn now and collects what changed into damage; true when
+    // the whole screen must be painted instead (GameCanvas3Repaint.cpp).
+    bool planRepaint(window::Graphics* target, RepaintRegion* damage);
+    // Draws the damaged boxes alone over the last frame and presents only them.
+    void paintParts(window::Graphics* target, const RepaintRegion& damage);
     void captureTransition(window::Graphics* g);
     void drawFpsOverlay(window::Graphics* g);
     void finishTransition();

@@ -307,6 +307,8 @@ bool ParticleSpritePSX::tick(int frame, util::Rectangle* outBounds, util::Region
     if (running) {
         ObjectLock guard(this, true);
         alive = stepParticles();
+        if (alive)
+            markRepaint(); // the particles moved
         if (!alive) {
             setVisible(false);
             running = false;

@@ -647,9 +647,27 @@ bool SpriteBase::tick(int frame, util::Rectangle* outBounds, util::Region* regio
     if (outBounds != nullptr)
         outBounds->setBounds(*getBounds());
     bool changed = dirty != 0;
+    if (changed)
+        repaintPending = 1;
     dirty = 0;
     lastTickFrame = frame;
     return changed;
+}
+
+bool SpriteBase::noteRepaint(const StageMapping& mapping, const RepaintBox& clip,
+                             RepaintRegion* damage) {
+    RepaintBox now;
+    if (visible && !clip.isEmpty())
+        now = mapping.map(*getBounds()).clippedTo(clip);
+    // A change of place shows even when nothing said so.
+    bool changed = dirty || repaintPending || now != paintedArea;
+    if (damage != nullptr && changed) {
+        damage->add(paintedArea);
+        damage->add(now);
+    }
+    paintedArea = now;
+    repaintPending = 0;
+    return damage != nullptr && changed;
 }
 
 // ---- Drawing

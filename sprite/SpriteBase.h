@@ -8,6 +8,7 @@
 #include "lang/Object.h"
 #include "lang/String.h"
 #include "sprite/IntegerStepper.h"
+#include "sprite/RepaintRegion.h"
 #include "util/Rectangle.h"
 #include "window/ColorBase.h"
 #include "window/ColorWin32.h"
@@ -119,6 +120,24 @@ public:
     // drawn in) opaquely, so that what lies under it need not be drawn. False unless the class
     // can tell.
     virtual bool coversOpaquely(const util::Rectangle& area);
+
+    // ---- Repainting only what changed (the stage's paint walk) ----
+    // Notes where the sprite is drawn now: mapping takes its space onto the stage, clip is the
+    // stage box it may draw in (empty when it is not drawn at all). When it changed since the
+    // last paint, where it was and where it is go into damage (null: a change around it covers
+    // it). True when its own area went into damage.
+    virtual bool noteRepaint(const StageMapping& mapping, const RepaintBox& clip,
+                             RepaintRegion* damage);
+    // Where it was drawn by the last paint, on the stage (empty: not drawn).
+    const RepaintBox& getPaintedArea() const { return paintedArea; }
+    // The next paint repaints where it is, although it did not change itself (it took another
+    // place in the drawing order, or its pixels changed behind its back).
+    void markRepaint() { repaintPending = 1; }
+    // While part of the stage is repainted, the sprite is drawn wholly outside it.
+    bool isOutsideRepaintArea() const {
+        const RepaintBox* area = repaintArea();
+        return area != nullptr && controller == nullptr && !paintedArea.intersects(*area);
+    }
 
     // ---- Geometry ----
     // The top edge of a sprite whose stored position is its centre.
@@ -248,6 +267,8 @@ protected:
     unsigned char dirty;
     SpriteBase* controller;
     int pointerCursor;
+    RepaintBox paintedArea;
+    unsigned char repaintPending = 0; // changed since the last paint (its tick saw it dirty)
 
 private:
     void retargetAlpha();
