@@ -201,6 +201,25 @@ bool FancyContainer::isIdle() {
     return true;
 }
 
+int FancyContainer::idleFrames() {
+    return isIdle() ? childrenIdleFrames() : 0;
+}
+
+int FancyContainer::childrenIdleFrames() {
+    ObjectLock guard(&children, true);
+    int fewest = IdleForever;
+    for (int i = 0; i < children.size() && fewest > 0; ++i)
+        fewest = std::min(fewest,
+                          static_cast<SpriteBase*>(children.elementAtUnchecked(i))->idleFrames());
+    return fewest;
+}
+
+void FancyContainer::skipIdleFrames(int count) {
+    ObjectLock guard(&children, true);
+    for (int i = 0; i < children.size(); ++i)
+        static_cast<SpriteBase*>(children.elementAtUnchecked(i))->skipIdleFrames(count);
+}
+
 bool FancyContainer::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (fading)
         stepFade();
@@ -279,7 +298,8 @@ bool FancyContainer::noteRepaint(const StageMapping& mapping, const RepaintBox& 
     // The children are drawn clipped to the container, in its space; a hidden or empty
     // container draws none of them.
     RepaintBox inside = isShowing() ? paintedArea : RepaintBox{};
-    StageMapping local = mapping.into(x, y, rotation, scaleX, scaleY, flip, width >> 1, height >> 1);
+    StageMapping local =
+        mapping.into(x, y, rotation, scaleX, scaleY, flip, width >> 1, height >> 1);
     ObjectLock guard(&children, true);
     for (int i = 0; i < children.size(); ++i) {
         static_cast<SpriteBase*>(children.elementAtUnchecked(i))

@@ -263,13 +263,15 @@ protected:
     void planSleep();
     // The steps that may run as counting only before a notification fires (INT32_MAX: none).
     int stepsBeforeNextNotification();
+    // The steps every sprite may sleep through (INT32_MAX: as many as there are).
+    int spritesIdleFrames();
     // Accounts the steps slept through up to now (the caller holds the frame-and-paint monitor).
     void accountSleptSteps();
     // count steps of a quiet stage: the counter and the one-shot notifications' counts.
     virtual void skipQuietSteps(int count);
 
     std::atomic<bool> sleeping{false};
-    int sleepBudget = 0; // steps the sleep may account without running them
+    int sleepBudget = 0;       // steps the sleep may account without running them
     bool sleepPlanned = false; // the last step left the stage quiet; msUntilNextTick sleeps
     bool paintSkipped = false; // a paint was due while the window was out of sight
     // The next paint draws everything: nothing painted yet, or the last frame cannot be trusted.

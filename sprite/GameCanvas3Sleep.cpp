@@ -1,7 +1,8 @@
 // The stage asleep: when a frame step leaves nothing moving, the window thread need not wake for
-// the steps that would only count (only when the window timer asks, through msUntilNextTick). They are accounted when it wakes (for the first step that
-// does something, for input, or for any message), so the frame counter and the notifications'
-// counts stand exactly where steady ticking would have left them.
+// the steps that would only count (only when the window timer asks, through msUntilNextTick). They
+// are accounted when it wakes (for the first step that does something, for input, or for any
+// message), so the frame counter and the notifications' counts stand exactly where steady ticking
+// would have left them.
 #include "sprite/GameCanvas3.h"
 
 #include "lang/ObjectLock.h"
@@ -31,7 +32,7 @@ bool GameCanvas3::isQuiet() {
         return true;
     ObjectLock listGuard(sprites);
     for (int i = 0; i < sprites->size(); ++i) {
-        if (!static_cast<SpriteBase*>(sprites->elementAtUnchecked(i))->isIdle())
+        if (static_cast<SpriteBase*>(sprites->elementAtUnchecked(i))->idleFrames() <= 0)
             return false;
     }
     return true;
@@ -58,11 +59,22 @@ int GameCanvas3::stepsBeforeNextNotification() {
     return static_cast<int>(fewest);
 }
 
+int GameCanvas3::spritesIdleFrames() {
+    if (!sprites || isStepSuspended())
+        return INT32_MAX;
+    ObjectLock listGuard(sprites);
+    int fewest = INT32_MAX;
+    for (int i = 0; i < sprites->size() && fewest > 0; ++i)
+        fewest = std::min(fewest,
+                          static_cast<SpriteBase*>(sprites->elementAtUnchecked(i))->idleFrames());
+    return fewest;
+}
+
 void GameCanvas3::planSleep() {
     ObjectLock guard(this);
     if (repaint || backlog != 0 || !isQuiet())
         return;
-    sleepBudget = stepsBeforeNextNotification();
+    sleepBudget = std::min(stepsBeforeNextNotification(), spritesIdleFrames());
     sleepPlanned = sleepBudget > 0;
 }
 
@@ -76,6 +88,11 @@ void GameCanvas3::skipQuietSteps(int count) {
             if (!entry->repeat)
                 entry->frames -= count;
         }
+    }
+    if (sprites) {
+        ObjectLock listGuard(sprites);
+        for (int i = 0; i < sprites->size(); ++i)
+            static_cast<SpriteBase*>(sprites->elementAtUnchecked(i))->skipIdleFrames(count);
     }
     frameCounter += count;
 }

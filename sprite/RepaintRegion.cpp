@@ -38,7 +38,7 @@ StageMapping::StageMapping()
 StageMapping::Affine StageMapping::Affine::then(double na, double nb, double nc, double nd,
                                                 double ne, double nf) const {
     // This map applied after the new one (the new one is nearer the child).
-    return {a * na + c * nb, b * na + d * nb, a * nc + c * nd,
+    return {a * na + c * nb, b * na + d * nb,     a * nc + c * nd,
             b * nc + d * nd, a * ne + c * nf + e, b * ne + d * nf + f};
 }
 
@@ -137,8 +137,8 @@ void RepaintRegion::mergeCheapest() {
     long long bestCost = -1;
     for (int i = 0; i < m_count; ++i) {
         for (int j = i + 1; j < m_count; ++j) {
-            long long cost = m_boxes[i].unitedWith(m_boxes[j]).area() - m_boxes[i].area() -
-                             m_boxes[j].area();
+            long long cost =
+                m_boxes[i].unitedWith(m_boxes[j]).area() - m_boxes[i].area() - m_boxes[j].area();
             if (bestCost < 0 || cost < bestCost) {
                 bestCost = cost;
                 bestI = i;

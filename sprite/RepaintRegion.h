@@ -33,7 +33,8 @@ struct RepaintBox {
     RepaintBox unitedWith(const RepaintBox& o) const;
     RepaintBox clippedTo(const RepaintBox& o) const;
     util::Rectangle toRectangle() const {
-        return isEmpty() ? util::Rectangle() : util::Rectangle(left, top, right - left, bottom - top);
+        return isEmpty() ? util::Rectangle()
+                         : util::Rectangle(left, top, right - left, bottom - top);
     }
 };
 

@@ -466,6 +466,12 @@ bool SpriteBase::isIdle() {
            rotationFrames == 0;
 }
 
+int SpriteBase::idleFrames() {
+    return isIdle() ? IdleForever : 0;
+}
+
+void SpriteBase::skipIdleFrames(int) {}
+
 bool SpriteBase::isAnimating() {
     return moveFrames >= 1 || fadeFrames >= 1 || colourFrames >= 1;
 }

@@ -81,6 +81,13 @@ public:
     // nothing but frame counts: the stage may then sleep through those steps. A class whose tick
     // does work of its own answers for that work too.
     virtual bool isIdle();
+    // Frames from now through which ticking it would change nothing but counts that
+    // skipIdleFrames can account (0: it works at the next tick; IdleForever: until something
+    // from outside changes it). The base answers from isIdle.
+    static constexpr int IdleForever = 0x7FFFFFFF;
+    virtual int idleFrames();
+    // The stage slept through count of those frames without ticking it.
+    virtual void skipIdleFrames(int count);
     virtual int getWidth() = 0;
     virtual int getHeight() = 0;
     // The anchor point.

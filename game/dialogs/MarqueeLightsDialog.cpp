@@ -21,8 +21,7 @@ constexpr int DarkCheckPeriod = 5;
 
 } // namespace
 
-lang::StartupGlobal<MarqueeLightsDialog::MarqueeLightsDialogClass>
-    MarqueeLightsDialog::classObject;
+lang::StartupGlobal<MarqueeLightsDialog::MarqueeLightsDialogClass> MarqueeLightsDialog::classObject;
 
 lang::Object* MarqueeLightsDialog::MarqueeLightsDialogClass::newInstance() {
     return new MarqueeLightsDialog();
@@ -198,6 +197,19 @@ void MarqueeLightsDialog::setMenuBackground() {
 bool MarqueeLightsDialog::isIdle() {
     // Shown, it works every frame.
     return !visible && DialogSprite::isIdle();
+}
+
+int MarqueeLightsDialog::idleFrames() {
+    if (!visible)
+        return DialogSprite::idleFrames();
+    bool resting = !stopping && stopRequest <= 0 && (!running || isPaused());
+    return resting && DialogSprite::isIdle() ? childrenIdleFrames() : 0;
+}
+
+void MarqueeLightsDialog::skipIdleFrames(int count) {
+    if (visible)
+        frameCounter += count;
+    DialogSprite::skipIdleFrames(count);
 }
 
 bool MarqueeLightsDialog::tick(int frame, util::Rectangle* outBounds, util::Region* region) {

@@ -21,9 +21,29 @@ namespace {
 
 using stagetest::RecordingCanvas;
 
-const int Beat = 16;       // the old fixed timer
-const int Shortest = 10;   // the window timer's shortest interval
-const int RunMs = 6020; // not a whole number of periods: no rounding at the end
+const int Beat = 16;     // the old fixed timer
+const int Shortest = 10; // the window timer's shortest interval
+const int RunMs = 6020;  // not a whole number of periods: no rounding at the end
+
+// Works every Period frames on a count of its own (as the menu's shimmer draws its chance), and
+// says so through idleFrames, so the stage may sleep through the frames between.
+class Pulse : public sprite::BoundsSprite {
+public:
+    static constexpr int Period = 23;
+    Pulse() : BoundsSprite(0, 0, 4, 4) {}
+    bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override {
+        if (--countdown == 0) {
+            countdown = Period;
+            worked.push_back(frame);
+            translate(1, 0);
+        }
+        return BoundsSprite::tick(frame, outBounds, region);
+    }
+    int idleFrames() override { return isIdle() ? countdown - 1 : 0; }
+    void skipIdleFrames(int count) override { countdown -= count; }
+    int countdown = Period;
+    std::vector<int> worked;
+};
 
 struct Record {
     std::vector<stagetest::Heard> heard;
@@ -31,6 +51,7 @@ struct Record {
     std::vector<std::pair<int, int>> boxAt; // frame counter, box x, after each step that moved it
     int frameCounter = 0;
     int ticks = 0;
+    std::vector<int> pulses;
 };
 
 class StageSleep : public ::testing::Test {
@@ -55,6 +76,11 @@ protected:
                 canvas->notifyIn(11, lang::String("late"), 0, nullptr, nullptr);
         };
         box->release();
+        if (withPulse) {
+            auto* pulse = new Pulse();
+            canvas->addSprite("pulse", pulse, -1);
+            pulse->release();
+        }
         canvas->start();
         canvas->notifyIn(30, lang::String("once"), 0, nullptr, nullptr);
         canvas->notifyIn(2, lang::String("two seconds"), sprite::GameCanvas3::NOTIFY_SECONDS,
@@ -75,6 +101,8 @@ protected:
     }
 
     void finish(RecordingCanvas* canvas, Record* run) {
+        if (auto* pulse = static_cast<Pulse*>(canvas->getSprite("pulse")))
+            run->pulses = pulse->worked;
         run->heard = canvas->heard;
         run->frameCounter = canvas->frameCounter;
         canvas->release();
@@ -135,6 +163,7 @@ protected:
 
     kernel_testing::FakeClock clock{1000};
     int nowMs = 0;
+    bool withPulse = false;
 };
 
 TEST_F(StageSleep, SleepingFiresAndMovesOnTheSameFramesAsTheSteadyBeatWithFarFewerTicks) {
@@ -166,6 +195,19 @@ TEST_F(StageSleep, AWakeInTheMiddleOfASleepCountsTheStepsSleptThrough) {
     Record woken = sleeper(2500);
     EXPECT_EQ(firings(woken), firings(beat));
     EXPECT_EQ(woken.frameCounter, beat.frameCounter);
+}
+
+TEST_F(StageSleep, ASpriteWorkingEveryFewFramesWorksOnTheSameFramesAndIsSleptThroughBetween) {
+    withPulse = true;
+    Record beat = steady();
+    Record slept = sleeper();
+    Record woken = sleeper(2500);
+    ASSERT_GE(beat.pulses.size(), 6u);
+    EXPECT_EQ(slept.pulses, beat.pulses);
+    EXPECT_EQ(woken.pulses, beat.pulses);
+    EXPECT_EQ(firings(slept), firings(beat));
+    EXPECT_EQ(slept.frameCounter, beat.frameCounter);
+    EXPECT_LT(slept.ticks * 2, beat.ticks) << slept.ticks << " ticks against " << beat.ticks;
 }
 
 TEST_F(StageSleep, ATickNobodyAskedToWaitForIsStillAStall) {
