@@ -538,6 +538,16 @@ private:
             WindowTable::instance().find(event.window, &record);
             switch (sdl.window.event) {
             case SDL_WINDOWEVENT_SHOWN:
+                // Mapped again after the window manager took it away: as back from minimised.
+                event.kind = record.iconic ? RawEvent::Restored : RawEvent::Expose;
+                break;
+            case SDL_WINDOWEVENT_HIDDEN:
+                // Unmapped by the window manager (minimised, another desktop): out of sight as a
+                // minimised window is. A window we hid ourselves is no such thing.
+                if (!record.visible || record.iconic)
+                    return;
+                event.kind = RawEvent::Minimized;
+                break;
             case SDL_WINDOWEVENT_EXPOSED:
                 event.kind = RawEvent::Expose;
                 break;
