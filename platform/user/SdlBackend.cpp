@@ -418,6 +418,12 @@ public:
             sdl.key.windowID = id;
             sdl.key.state = event.down ? SDL_PRESSED : SDL_RELEASED;
             sdl.key.keysym.scancode = code;
+        } else if (event.kind == RawEvent::Restored || event.kind == RawEvent::Minimized) {
+            // What SDL says when the window manager maps or unmaps the window.
+            sdl.type = SDL_WINDOWEVENT;
+            sdl.window.windowID = id;
+            sdl.window.event = event.kind == RawEvent::Restored ? SDL_WINDOWEVENT_SHOWN
+                                                                : SDL_WINDOWEVENT_HIDDEN;
         } else {
             return false;
         }
