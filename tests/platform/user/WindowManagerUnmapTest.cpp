@@ -2,6 +2,7 @@
 // out of sight as a minimised one is, through SDL's own events (the offscreen driver): the
 // program is told it is minimised and, once it is mapped again, restored and repainted. A window
 // the program hid itself is not taken for minimised.
+#include "platform/user/Backend.h"
 #include "platform/user/user.h"
 #include "platform/user/user_testing.h"
 
