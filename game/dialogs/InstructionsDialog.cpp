@@ -333,10 +333,9 @@ void InstructionsDialog::loadPage(int i, const lang::String& name) {
     window::ImageWinDX* image = nullptr;
     if (!name.isEmpty()) {
         image = new window::ImageWinDX(name);
-        if (image->loadFailed || image->width <= 0) {
-            OutputDebugStringA(("InstructionsDialog: no picture " + name + "\n").getBytes());
+        // The image layer has named a page that is missing or unreadable.
+        if (image->loadFailed || image->width <= 0)
             lang::safeRelease(image);
-        }
     }
     page->setImage(image);
     lang::safeRelease(image);
