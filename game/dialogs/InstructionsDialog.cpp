@@ -333,9 +333,12 @@ void InstructionsDialog::loadPage(int i, const lang::String& name) {
     window::ImageWinDX* image = nullptr;
     if (!name.isEmpty()) {
         image = new window::ImageWinDX(name);
-        // The image layer has named a page that is missing or unreadable.
-        if (image->loadFailed || image->width <= 0)
-            lang::safeRelease(image);
+        // The image layer has named a page that is missing or unreadable: the book shows the
+        // page without its picture.
+        if (image->loadFailed || image->width <= 0) {
+            image->release();
+            image = nullptr;
+        }
     }
     page->setImage(image);
     lang::safeRelease(image);

@@ -283,10 +283,7 @@ int linesWith(const std::string& text, const std::string& part) {
 // Each is now named on one line, however often it is asked for, and the load goes on; the
 // questions that only probe (an entry's automask) stay silent.
 TEST_F(DataLoaderTest, EachMissingItemIsNamedOnceAndTheLoadGoesOn) {
-    // A 1 x 1 GIF: a picture that is there.
-    const std::string dot("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
-                          "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
-                          35);
+    const std::string dot = archive_bytes::dotPicture();
     const std::string main = "<images>\r\n dot +dot\r\n lost +lostpicture\r\n"
                              " broken +brokenpicture\r\n file lost.png\r\n"
                              "<sprites>\r\n"
