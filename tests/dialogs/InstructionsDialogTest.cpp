@@ -230,7 +230,8 @@ TEST_F(InstructionsDialogTest, TheCloseButtonIsOfferedOrNot) {
 TEST_F(InstructionsDialogTest, AMissingPagePictureIsNamedOnceAndTheBookOpens) {
     const std::string dot = archive_bytes::dotPicture();
     const std::string archive = m_folder.file("pages.bin");
-    std::ofstream(archive, std::ios::binary) << archive_bytes::plain({{"iPage2_All", dot}});
+    std::ofstream(archive, std::ios::binary) << archive_bytes::plain(
+        {{"IDS_KLONDIKE_REG", std::string("Klondike", 9)}, {"iPage2_All", dot}});
     lang::ResourceFile::getRoot()->release();
     lang::ResourceFile::addResourceFile(archive.c_str());
     kernel_testing::DebugCapture debug;
