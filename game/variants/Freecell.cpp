@@ -5,7 +5,7 @@
 #include "game/shell/ChallengeLadder.h"
 #include "game/shell/FennimoorCanvas.h"
 #include "game/shell/SavedGameStore.h"
-#include "game/variants/CardPlacement.h"
+#include "game/shell/CardPlacement.h"
 #include "game/variants/FreecellState.h"
 #include "lang/ObjectLock.h"
 #include "lang/loadText.h"

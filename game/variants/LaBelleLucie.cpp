@@ -6,7 +6,7 @@
 #include "game/dialogs/ConsoleDialog.h"
 #include "game/shell/ChallengeLadder.h"
 #include "game/shell/FennimoorCanvas.h"
-#include "game/variants/CardPlacement.h"
+#include "game/shell/CardPlacement.h"
 #include "game/variants/LaBelleLucieState.h"
 #include "game/variants/TableSaves.h"
 #include "lang/ObjectLock.h"
