@@ -36,7 +36,8 @@ CardGame::CardGame()
       m_drawCount(1), m_pressTime(0), m_pressX(0), m_pressY(0), m_backDesign(1), m_cardWidth(0),
       m_cardHeight(0), m_grabDx(0), m_grabDy(0), m_gatherX(0), m_gatherY(0),
       m_accumulatedSeconds(0.0), m_clockRestartPending(false), m_pileOriginDx(35),
-      m_pileOriginDy(50), m_deckSeed(0), m_originPile(-1), m_originIndex(-1), m_pressCount(0) {
+      m_pileOriginDy(50), m_deckSeed(0), m_originPile(-1), m_originIndex(-1), m_pressCount(0),
+      m_dealStepped(false) {
     clearDealOrder();
     for (PileRect& rect : m_pileRects)
         rect = PileRect{false, 0, 0, 0, 0};
@@ -158,6 +159,12 @@ int CardGame::onNamedEvent(lang::String* eventName) {
 bool CardGame::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (!isVisible())
         return false;
+    ObjectLock guard(this, true);
+    FennimoorCanvas* canvas = getCanvas();
+    // One step a frame: a game whose own tick stepped the deal already is not stepped again.
+    if (!m_dealStepped && canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_DEALING)
+        dealStep();
+    m_dealStepped = false;
     return tickCardTable(frame, outBounds, region);
 }
 

@@ -80,8 +80,9 @@ public:
     const char* getClassName() const override { return "CardGame"; }
 
     // ---- Dialog slots ----
-    // Per-frame work while shown, under the game's monitor: the outcome, the clock, righting a
-    // held card, then the dialog's tick. Each game runs its deal stepper before it.
+    // Per-frame work while shown, under the game's monitor: a step of the deal while dealing
+    // (unless the game's own tick stepped it), the outcome, the clock, righting a held card,
+    // then the dialog's tick.
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
     // The dialog's handling; each game binds its pile rectangles and reads its layout numbers.
     void childrenLoaded(sprite::DataLoader* nested) override;
@@ -245,8 +246,6 @@ public:
     void showOwnBoard(const char* name);
 
     // ---- Steps every game's table takes alike (CardGameTable.cpp) ----
-    // Per-frame work of a table: the deal stepper while dealing, then the shared work.
-    bool tickDealing(int frame, util::Rectangle* outBounds, util::Region* region);
     // The named events every table answers, after the base's: "bmainmenupopup" saves the game in
     // progress (first, before the base leaves the table), "Delay check for engame again" runs the
     // end test when isEndCheckDue, "Delay same deal" deals the snapshot again (sameDeal) and
@@ -289,6 +288,11 @@ public:
     // right button sends them back; "Sound: place card" first when asked. False when no cards
     // are held in state 12.
     bool putDownHeldCards(window::Event* event, bool sound);
+    // The start of a table's own press: the base press (its answer in result); then, on the
+    // shown table with the game's position and off the pop-up menus, cards held since a click
+    // are put down (result: consumed). True when the table is playing and the game's own press
+    // goes on.
+    bool beginTablePress(window::Event* event, bool soundOnPutDown, int& result);
     // The held cards' shadows off and the hand emptied.
     void letGoOfHeldCards();
     // Held cards stay over the top card they hover above; elsewhere the highlight hides.
@@ -365,7 +369,7 @@ public:
     bool enterDealing();
     // The order is filled: the first sprite and the countdown are set.
     void armDeal();
-    // One frame of the deal (canvas state 8).
+    // One frame of the deal (canvas state 8); the base tick runs it.
     void dealStep();
     // The next entry's card flies from the deal source to its place; false when none is left.
     bool dealNextCard();
@@ -476,6 +480,8 @@ protected:
     int m_originIndex;
     // The click count of the last press: two is a double click.
     int m_pressCount;
+    // The deal stepped in this frame's tick already.
+    bool m_dealStepped;
 
 private:
     // Card sprite i parked hidden at the gather position.

@@ -63,6 +63,18 @@ bool CardGame::putDownHeldCards(window::Event* event, bool sound) {
     return true;
 }
 
+bool CardGame::beginTablePress(window::Event* event, bool soundOnPutDown, int& result) {
+    result = CardGame::mousePressed(event);
+    FennimoorCanvas* canvas = getCanvas();
+    if (!isVisible() || canvas == nullptr || runningState() == nullptr || isOverPopUpMenu(event))
+        return false;
+    if (putDownHeldCards(event, soundOnPutDown)) {
+        result = CONSUMED;
+        return false;
+    }
+    return canvas->getState() == FennimoorCanvas::STATE_PLAYING;
+}
+
 void CardGame::letGoOfHeldCards() {
     for (int i = 0; i < m_heldCards.size(); ++i)
         static_cast<sprite::RotateCardSprite*>(m_heldCards.elementAt(i))->setShadow(0, 0, 0, 0);

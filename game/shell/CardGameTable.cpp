@@ -1,14 +1,13 @@
 // CardGame: the steps every game's table takes alike. The piles' places bound from the layout
 // by name, where a card of a pile lies and how its sprite gets there, the sprites shown as the
-// position has them, the deal ticked, new deal and same deal, the saved game resumed, and the
-// named events every table answers. A game gives its names, its places and its own steps.
+// position has them, new deal and same deal, the saved game resumed, and the named events every
+// table answers. A game gives its names, its places and its own steps.
 #include "game/shell/CardGame.h"
 
 #include "game/dialogs/ConsoleDialog.h"
 #include "game/shell/CardPlacement.h"
 #include "game/shell/FennimoorCanvas.h"
 #include "game/shell/SolitaireState.h"
-#include "lang/ObjectLock.h"
 #include "platform/kernel/kernel.h"
 #include "sprite/RotateCardSprite.h"
 
@@ -166,17 +165,7 @@ void CardGame::notify(int delay, const char* name) {
         canvas->notifyIn(delay, name, 0, nullptr, nullptr);
 }
 
-// ---- Deal, new deal, same deal, resume ---------------------------------------------------------
-
-bool CardGame::tickDealing(int frame, util::Rectangle* outBounds, util::Region* region) {
-    if (!isVisible())
-        return false;
-    ObjectLock guard(this, true);
-    FennimoorCanvas* canvas = getCanvas();
-    if (canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_DEALING)
-        dealStep();
-    return tickCardTable(frame, outBounds, region);
-}
+// ---- New deal, same deal, resume ---------------------------------------------------------------
 
 SolitaireState* CardGame::beginNewDeal(int first, int second, int deckId) {
     CardGame::newDeal(first, second);

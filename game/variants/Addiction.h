@@ -42,9 +42,6 @@ public:
     static std::string cellRectName(int row, int column);
 
     // ---- Card table slots ----
-    bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override {
-        return tickDealing(frame, outBounds, region);
-    }
     void childrenLoaded(sprite::DataLoader* nested) override;
     int onNamedEvent(lang::String* eventName) override;
     int mousePressed(window::Event* event) override;

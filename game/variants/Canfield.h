@@ -41,9 +41,6 @@ public:
     const char* getClassName() const override { return "Canfield"; }
 
     // ---- Card table slots ----
-    bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override {
-        return tickDealing(frame, outBounds, region);
-    }
     // Layout numbers, pile places, highlight and base-rank markers; then the saved game resumes.
     void childrenLoaded(sprite::DataLoader* nested) override;
     int onNamedEvent(lang::String* eventName) override;

@@ -83,7 +83,7 @@ bool Freecell::tick(int frame, util::Rectangle* outBounds, util::Region* region)
     if (isVisible()) {
         showOwnBoard();
     }
-    return tickDealing(frame, outBounds, region);
+    return CardGame::tick(frame, outBounds, region);
 }
 
 void Freecell::showOwnBoard() {

@@ -33,9 +33,6 @@ public:
     const char* getClassName() const override { return "Klondike"; }
 
     // ---- Card table slots ----
-    bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override {
-        return tickDealing(frame, outBounds, region);
-    }
     // Layout numbers, pile rectangles, highlight and sparkle; then the saved game is resumed.
     void childrenLoaded(sprite::DataLoader* nested) override;
     int onNamedEvent(lang::String* eventName) override { return onTableEvent(eventName); }

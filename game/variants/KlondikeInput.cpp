@@ -72,21 +72,13 @@ void Klondike::clickStock() {
 }
 
 int Klondike::mousePressed(window::Event* event) {
-    int result = CardGame::mousePressed(event);
-    FennimoorCanvas* canvas = getCanvas();
-    KlondikeState* state = getKlondikeState();
-
-    if (!isVisible() || canvas == nullptr || state == nullptr || isOverPopUpMenu(event)) {
-        return result;
-    }
     // Cards picked up by a click: the next press puts them down (the second press of a double
     // click sends a single card to its foundation), the right button back.
-    if (putDownHeldCards(event, true)) {
-        return CONSUMED;
-    }
-    if (canvas->getState() != FennimoorCanvas::STATE_PLAYING) {
+    int result = NOT_HANDLED;
+    if (!beginTablePress(event, true, result)) {
         return result;
     }
+    KlondikeState* state = getKlondikeState();
     recordPress(event);
     m_pressCount = event->count;
     if (rateDropTarget(KlondikeState::STOCK, event->x, event->y) == RATING_TAKEN) {

@@ -36,9 +36,6 @@ public:
     const char* getClassName() const override { return "Nestor"; }
 
     // ---- Card table slots ----
-    bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override {
-        return tickDealing(frame, outBounds, region);
-    }
     // Layout numbers, pile rectangles, highlight; then the saved game is resumed.
     void childrenLoaded(sprite::DataLoader* nested) override;
     int onNamedEvent(lang::String* eventName) override;
