@@ -44,20 +44,14 @@ bool Canfield::turnStockCards() {
 }
 
 int Canfield::mousePressed(window::Event* event) {
-    int result = CardGame::mousePressed(event);
-    FennimoorCanvas* canvas = getCanvas();
-    CanfieldState* state = getCanfieldState();
-    if (!isVisible() || canvas == nullptr || state == nullptr || isOverPopUpMenu(event)) {
-        return result;
-    }
     // Cards picked up by a click: the next press puts them down (the second press of a double
     // click sends a single card to its foundation), the right button back.
-    if (putDownHeldCards(event, true)) {
-        return CONSUMED;
-    }
-    if (canvas->getState() != FennimoorCanvas::STATE_PLAYING) {
+    int result = NOT_HANDLED;
+    if (!beginTablePress(event, true, result)) {
         return result;
     }
+    FennimoorCanvas* canvas = getCanvas();
+    CanfieldState* state = getCanfieldState();
     recordPress(event);
     m_pressCount = event->count;
     if (rateTarget(CanfieldState::STOCK, event->x, event->y) == RATING_TAKEN &&
