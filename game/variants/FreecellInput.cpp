@@ -16,19 +16,13 @@ const int kPressEvent = window::Event::MOUSE_DOWN;
 } // namespace
 
 int Freecell::mousePressed(window::Event* event) {
-    int result = CardGame::mousePressed(event);
+    // Cards picked up by a click: the next press puts them down, the right button back.
+    int result = NOT_HANDLED;
+    if (!beginTablePress(event, true, result)) {
+        return result;
+    }
     FennimoorCanvas* canvas = getCanvas();
     FreecellState* state = getFreecellState();
-    if (!isVisible() || canvas == nullptr || state == nullptr || isOverPopUpMenu(event)) {
-        return result;
-    }
-    // Cards picked up by a click: the next press puts them down, the right button back.
-    if (putDownHeldCards(event, true)) {
-        return CONSUMED;
-    }
-    if (canvas->getState() != FennimoorCanvas::STATE_PLAYING) {
-        return result;
-    }
     sprite::RotateCardSprite* hit = topCardAt(event->x, event->y);
     if (hit != nullptr && hit->pile >= 0 && hit->pile < PILE_COUNT) {
         canvas->setGameInProgress(true);
