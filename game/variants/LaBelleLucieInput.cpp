@@ -56,19 +56,13 @@ int LaBelleLucie::foundationFor(int pile) const {
 }
 
 int LaBelleLucie::mousePressed(window::Event* event) {
-    int result = CardGame::mousePressed(event);
+    // A card picked up by a click: the next press puts it down, the right button back.
+    int result = NOT_HANDLED;
+    if (!beginTablePress(event, false, result)) {
+        return result;
+    }
     FennimoorCanvas* canvas = getCanvas();
     LaBelleLucieState* state = getLaBelleLucieState();
-    if (!isVisible() || canvas == nullptr || state == nullptr || isOverPopUpMenu(event)) {
-        return result;
-    }
-    // A card picked up by a click: the next press puts it down, the right button back.
-    if (putDownHeldCards(event, false)) {
-        return CONSUMED;
-    }
-    if (canvas->getState() != FennimoorCanvas::STATE_PLAYING) {
-        return result;
-    }
     recordPress(event);
     m_pressCount = event->count;
     // The topmost card under the pointer decides.
