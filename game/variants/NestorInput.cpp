@@ -24,19 +24,13 @@ bool Nestor::checkEnd() {
 }
 
 int Nestor::mousePressed(window::Event* event) {
-    int result = CardGame::mousePressed(event);
+    // A card picked up by a click: the next press puts it down, the right button back.
+    int result = NOT_HANDLED;
+    if (!beginTablePress(event, true, result)) {
+        return result;
+    }
     FennimoorCanvas* canvas = getCanvas();
     NestorState* state = getNestorState();
-    if (!isVisible() || canvas == nullptr || state == nullptr || isOverPopUpMenu(event)) {
-        return result;
-    }
-    // A card picked up by a click: the next press puts it down, the right button back.
-    if (putDownHeldCards(event, true)) {
-        return CONSUMED;
-    }
-    if (canvas->getState() != FennimoorCanvas::STATE_PLAYING) {
-        return result;
-    }
     recordPress(event);
     // No double-click shortcut in this game.
     event->count = 0;
