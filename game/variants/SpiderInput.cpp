@@ -42,19 +42,13 @@ void Spider::pickUpRun(int pile, int index) {
 }
 
 int Spider::mousePressed(window::Event* event) {
-    int result = CardGame::mousePressed(event);
+    // Cards picked up by a click: the next press puts them down, the right button back.
+    int result = NOT_HANDLED;
+    if (!beginTablePress(event, true, result)) {
+        return result;
+    }
     FennimoorCanvas* canvas = getCanvas();
     SpiderState* state = getSpiderState();
-    if (!isVisible() || canvas == nullptr || state == nullptr || isOverPopUpMenu(event)) {
-        return result;
-    }
-    // Cards picked up by a click: the next press puts them down, the right button back.
-    if (putDownHeldCards(event, true)) {
-        return CONSUMED;
-    }
-    if (canvas->getState() != FennimoorCanvas::STATE_PLAYING) {
-        return result;
-    }
     m_pressCount = event->count;
     // The topmost card under the pointer decides.
     sprite::RotateCardSprite* hit = topCardAt(event->x, event->y);
