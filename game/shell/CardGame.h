@@ -259,6 +259,13 @@ public:
     bool isInTableState() const;
     // The console's reshuffle button shimmers (only while it is usable).
     void setReshuffleShimmer(bool on);
+    // A reshuffle begins: the highlight hidden, the move-made flag set; unless the canvas deals
+    // or redeals already, the position shuffles its cards (redealShuffle) and the canvas
+    // redeals (state 9). False when nothing was shuffled.
+    bool beginRedeal();
+    // The cards gathered: "Delay shuffle Redeal" deals them out again after delay frames; the
+    // undo button follows the cleared undo list.
+    void awaitRedeal(int delay);
     // The end test of the running position, and play again (state 11) when the game goes on.
     virtual bool checkEnd();
     // The snapshot cloned back and dealt again.

@@ -252,3 +252,24 @@ void CardGame::setReshuffleShimmer(bool on) {
     if (console != nullptr)
         console->setReshuffleShimmer(on);
 }
+
+bool CardGame::beginRedeal() {
+    FennimoorCanvas* canvas = getCanvas();
+    if (m_selectionHighlight != nullptr)
+        m_selectionHighlight->setVisible(false);
+    if (canvas == nullptr || runningState() == nullptr)
+        return false;
+    canvas->setGameInProgress(true);
+    int now = canvas->getState();
+    if (now == FennimoorCanvas::STATE_REDEAL || now == FennimoorCanvas::STATE_DEALING ||
+        !m_state->redealShuffle())
+        return false;
+    canvas->setState(FennimoorCanvas::STATE_REDEAL);
+    return true;
+}
+
+void CardGame::awaitRedeal(int delay) {
+    notify(delay, "Delay shuffle Redeal");
+    if (getCanvas() != nullptr)
+        getCanvas()->updateUndoButton();
+}

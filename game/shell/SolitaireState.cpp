@@ -257,6 +257,17 @@ void SolitaireState::moveTopCards(int from, int count, int to) {
     moveCardsFrom(from, count < size ? size - count : 0, to);
 }
 
+int SolitaireState::turnCards(int from, int to, int count, bool faceUp) {
+    int moved = 0;
+    for (; moved < count && getPileSize(from) > 0; ++moved) {
+        int card;
+        int shown;
+        takeTopCard(from, card, shown);
+        appendCard(to, card, faceUp ? card : -1);
+    }
+    return moved;
+}
+
 const Undo* SolitaireState::lastUndo() const {
     int records = getUndoCount();
     return records > 0 ? getUndo(records - 1) : nullptr;

@@ -84,6 +84,9 @@ protected:
     void moveCardsFrom(int from, int first, int to);
     // The top count cards of `from` (as many as it holds) onto `to` the same way.
     void moveTopCards(int from, int count, int to);
+    // Up to count cards taken one by one off the top of `from` onto `to`, so that their order
+    // turns over, each showing its face or its back; how many moved.
+    int turnCards(int from, int to, int count, bool faceUp);
     // The last undo record, null without one; and its removal.
     const Undo* lastUndo() const;
     void dropLastUndo();

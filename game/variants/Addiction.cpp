@@ -284,22 +284,11 @@ void Addiction::gatherCards(bool clearHeld) {
 }
 
 void Addiction::redeal() {
-    FennimoorCanvas* canvas = getCanvas();
-    AddictionState* state = getAddictionState();
     hideHighlights();
-    if (m_selectionHighlight != nullptr) {
-        m_selectionHighlight->setVisible(false);
-    }
-    if (canvas == nullptr || state == nullptr) {
+    if (!beginRedeal()) {
         return;
     }
-    canvas->setGameInProgress(true);
-    int now = canvas->getState();
-    if (now == FennimoorCanvas::STATE_REDEAL || now == FennimoorCanvas::STATE_DEALING ||
-        !state->redealShuffle()) {
-        return;
-    }
-    canvas->setState(FennimoorCanvas::STATE_REDEAL);
+    AddictionState* state = getAddictionState();
     m_redealing = true;
     for (int i = 0; i < getCardSpriteCount(); ++i) {
         sprite::RotateCardSprite* card = getCardSprite(i);
@@ -310,8 +299,7 @@ void Addiction::redeal() {
             card->moveTo(m_gatherX, m_gatherY, REDEAL_GATHER_FRAMES);
         }
     }
-    notify(REDEAL_DELAY, "Delay shuffle Redeal");
-    canvas->updateUndoButton();
+    awaitRedeal(REDEAL_DELAY);
 }
 
 void Addiction::undo() {

@@ -53,10 +53,6 @@ CanfieldState* Canfield::getCanfieldState() const {
     return static_cast<CanfieldState*>(runningState());
 }
 
-int Canfield::getStockPile() const {
-    return CanfieldState::STOCK;
-}
-
 // ---- Layout ----------------------------------------------------------------------------------
 
 void Canfield::childrenLoaded(sprite::DataLoader* nested) {

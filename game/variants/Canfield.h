@@ -57,7 +57,7 @@ public:
     bool isOutOfMoves() override { return false; }
     bool cheatToEndgame() override { return false; }
     void placeCardSprite(sprite::RotateCardSprite* card, bool animate) override;
-    int getStockPile() const override;
+    int getStockPile() const override { return 9; } // CanfieldState::STOCK
     int getFinishedDealingDelay() const override { return 1; }
     void buildMoveTable() override;
     // The board, the game's limits (one card, no recycling in challenge 40), the sprites from the

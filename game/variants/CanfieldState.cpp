@@ -320,25 +320,13 @@ bool CanfieldState::turnStock() {
     if (!canTurnStock()) {
         return false;
     }
-    int card;
-    int shown;
     if (getPileSize(STOCK) == 0) {
         // The discard's top becomes the stock's bottom: the next pass turns the same order.
-        int count = getPileSize(DISCARD);
-        for (int i = 0; i < count; ++i) {
-            takeTopCard(DISCARD, card, shown);
-            appendCard(STOCK, card, -1);
-        }
-        recordMove(DISCARD, STOCK, count, false);
+        recordMove(DISCARD, STOCK, turnCards(DISCARD, STOCK, getPileSize(DISCARD), false), false);
         m_moveMark = false;
     }
     int draw = m_drawCount < 1 ? 1 : m_drawCount;
-    int count = draw < getPileSize(STOCK) ? draw : getPileSize(STOCK);
-    for (int i = 0; i < count; ++i) {
-        takeTopCard(STOCK, card, shown);
-        appendCard(DISCARD, card, card);
-    }
-    recordMove(STOCK, DISCARD, count, false);
+    recordMove(STOCK, DISCARD, turnCards(STOCK, DISCARD, draw, true), false);
     if (!findMoves(false)) {
         checkEndGame();
     }
@@ -370,20 +358,12 @@ bool CanfieldState::undoLastMove() {
     }
     int from = record->m_from;
     int to = record->m_to;
-    int card;
-    int shown;
     bool valid = from >= RESERVE && from <= DISCARD && to >= RESERVE && to <= DISCARD;
     int count = valid ? record->m_count : 0;
     if (from == STOCK) {
-        for (int i = 0; i < count && getPileSize(to) > 0; ++i) {
-            takeTopCard(to, card, shown);
-            appendCard(STOCK, card, -1);
-        }
+        turnCards(to, STOCK, count, false);
     } else if (to == STOCK) {
-        for (int i = 0; i < count && getPileSize(STOCK) > 0; ++i) {
-            takeTopCard(STOCK, card, shown);
-            appendCard(from, card, card);
-        }
+        turnCards(STOCK, from, count, true);
     } else if (valid) {
         moveTopCards(to, count, from);
     }

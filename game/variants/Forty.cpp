@@ -57,10 +57,6 @@ FortyState* Forty::getFortyState() const {
     return static_cast<FortyState*>(runningState());
 }
 
-int Forty::getStockPile() const {
-    return FortyState::STOCK;
-}
-
 // ---- Layout and placement ----------------------------------------------------------------------
 
 void Forty::childrenLoaded(sprite::DataLoader* nested) {

@@ -52,7 +52,7 @@ public:
     bool isOutOfMoves() override { return false; }
     bool cheatToEndgame() override { return false; }
     void placeCardSprite(sprite::RotateCardSprite* card, bool animate) override;
-    int getStockPile() const override;
+    int getStockPile() const override { return 18; } // FortyState::STOCK
     int getFinishedDealingDelay() const override { return 1; }
     // The moves are found again (the movable counts).
     void buildMoveTable() override;

@@ -156,7 +156,7 @@ bool FortyState::moveCards(int from, int to, int count) {
         return false;
     }
     if (from == STOCK) {
-        turnCards(count);
+        recordMove(STOCK, DISCARD, turnCards(STOCK, DISCARD, count, true), true);
     } else {
         int first = getPileSize(from) - count;
         moveCardsFrom(from, first, to);
@@ -173,23 +173,13 @@ bool FortyState::moveCards(int from, int to, int count) {
     return true;
 }
 
-void FortyState::turnCards(int count) {
-    int card;
-    int shown;
-    for (int i = 0; i < count; ++i) {
-        takeTopCard(STOCK, card, shown);
-        appendCard(DISCARD, card, card);
-    }
-    recordMove(STOCK, DISCARD, count, true);
-}
-
 bool FortyState::turnStock() {
     int size = getPileSize(STOCK);
     if (size == 0) {
         return false;
     }
     int draw = m_drawCount < 1 ? 1 : m_drawCount;
-    turnCards(draw < size ? draw : size);
+    recordMove(STOCK, DISCARD, turnCards(STOCK, DISCARD, draw, true), true);
     findMoves();
     checkEndGame();
     return true;
@@ -208,18 +198,10 @@ bool FortyState::undoLastMove() {
         dropLastUndo();
         return false;
     }
-    int card;
-    int shown;
     if (from == STOCK) {
-        for (int i = 0; i < record->m_count && getPileSize(to) > 0; ++i) {
-            takeTopCard(to, card, shown);
-            appendCard(STOCK, card, -1);
-        }
+        turnCards(to, STOCK, record->m_count, false);
     } else if (to == STOCK) {
-        for (int i = 0; i < record->m_count && getPileSize(STOCK) > 0; ++i) {
-            takeTopCard(STOCK, card, shown);
-            appendCard(from, card, card);
-        }
+        turnCards(STOCK, from, record->m_count, true);
     } else {
         int size = getPileSize(from);
         if (flagged && isTableau(from) && size > 0) {

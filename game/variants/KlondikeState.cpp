@@ -290,26 +290,14 @@ bool KlondikeState::turnStock() {
     if (!canTurnStock()) {
         return false;
     }
-    int card;
-    int shown;
     if (getPileSize(STOCK) == 0) {
         // The discard's top card becomes the stock's bottom card.
-        int count = getPileSize(DISCARD);
-        for (int i = 0; i < count; ++i) {
-            takeTopCard(DISCARD, card, shown);
-            appendCard(STOCK, card, -1);
-        }
-        recordMove(DISCARD, STOCK, count, false);
+        recordMove(DISCARD, STOCK, turnCards(DISCARD, STOCK, getPileSize(DISCARD), false), false);
         m_moveFound = false;
         m_moveFoundSaved = false;
     }
     int draw = m_drawCount < 1 ? 1 : m_drawCount;
-    int count = draw < getPileSize(STOCK) ? draw : getPileSize(STOCK);
-    for (int i = 0; i < count; ++i) {
-        takeTopCard(STOCK, card, shown);
-        appendCard(DISCARD, card, card);
-    }
-    recordMove(STOCK, DISCARD, count, false);
+    recordMove(STOCK, DISCARD, turnCards(STOCK, DISCARD, draw, true), false);
     buildMoveTable();
     return true;
 }
@@ -365,21 +353,13 @@ bool KlondikeState::undoMove() {
     m_moveFoundSaved = true;
     int from = record->m_from;
     int to = record->m_to;
-    int card;
-    int shown;
     if (record->m_flag != 0) {
         turnTopFaceDown(from);
     }
     if (from == STOCK && to == DISCARD) {
-        for (int i = 0; i < record->m_count && getPileSize(DISCARD) > 0; ++i) {
-            takeTopCard(DISCARD, card, shown);
-            appendCard(STOCK, card, -1);
-        }
+        turnCards(DISCARD, STOCK, record->m_count, false);
     } else if (from == DISCARD && to == STOCK) {
-        for (int i = 0; i < record->m_count && getPileSize(STOCK) > 0; ++i) {
-            takeTopCard(STOCK, card, shown);
-            appendCard(DISCARD, card, card);
-        }
+        turnCards(STOCK, DISCARD, record->m_count, true);
     } else {
         moveTopCards(to, record->m_count, from);
     }

@@ -176,21 +176,9 @@ bool LaBelleLucie::newDeal(int first, int second) {
 }
 
 void LaBelleLucie::redeal() {
-    FennimoorCanvas* canvas = getCanvas();
-    LaBelleLucieState* state = getLaBelleLucieState();
-    if (m_selectionHighlight != nullptr) {
-        m_selectionHighlight->setVisible(false);
-    }
-    if (canvas == nullptr || state == nullptr) {
+    if (!beginRedeal()) {
         return;
     }
-    canvas->setGameInProgress(true);
-    int now = canvas->getState();
-    if (now == FennimoorCanvas::STATE_REDEAL || now == FennimoorCanvas::STATE_DEALING ||
-        !state->redealShuffle()) {
-        return;
-    }
-    canvas->setState(FennimoorCanvas::STATE_REDEAL);
     m_redealing = true;
     for (int i = 0; i < getCardSpriteCount(); ++i) {
         sprite::RotateCardSprite* card = getCardSprite(i);
@@ -199,8 +187,7 @@ void LaBelleLucie::redeal() {
             card->moveTo(m_gatherX, m_gatherY, GatherFrames);
         }
     }
-    canvas->notifyIn(REDEAL_DELAY, "Delay shuffle Redeal", 0, nullptr, nullptr);
-    canvas->updateUndoButton();
+    awaitRedeal(REDEAL_DELAY);
 }
 
 void LaBelleLucie::undo() {

@@ -123,10 +123,7 @@ bool TriPeaksState::turnStock() {
     // The discard's first card opens the game (the dealer's turn, or a click that came before
     // it): it is never taken back, so an undo never leaves the discard empty.
     bool opening = getPileSize(DISCARD) == 0;
-    int card;
-    int shown;
-    takeTopCard(STOCK, card, shown);
-    appendCard(DISCARD, card, card);
+    turnCards(STOCK, DISCARD, 1, true);
     if (!opening) {
         recordMove(STOCK, DISCARD, 1, true);
     }
@@ -139,10 +136,7 @@ void TriPeaksState::playCard(int pile) {
     if (pile < FIRST_PLACE || pile > LAST_PLACE || getPileSize(pile) == 0) {
         return;
     }
-    int card;
-    int shown;
-    takeTopCard(pile, card, shown);
-    appendCard(DISCARD, card, card);
+    turnCards(pile, DISCARD, 1, true);
     recordMove(pile, DISCARD, 1, true);
     // The places it uncovered turn up at once in the face-down challenge.
     updateFaceDown();
@@ -210,10 +204,7 @@ bool TriPeaksState::undoLast() {
     if (record->m_flag != 0 && getPileSize(from) > 0) {
         setShownValue(from, getPileSize(from) - 1, -1);
     }
-    int card;
-    int shown;
-    takeTopCard(DISCARD, card, shown);
-    appendCard(from, card, backToStock ? -1 : card);
+    turnCards(DISCARD, from, 1, !backToStock);
     GameContext::get().setGameLost(false);
     dropLastUndo();
     // The places it covers again turn down in the face-down challenge.
