@@ -30,8 +30,9 @@ public:
     // The layout rectangles of piles 0..10, in pile order.
     static constexpr int PILE_COUNT = 11;
     static const char* const PILE_RECT_NAMES[PILE_COUNT];
-    // The discard's last three cards fan out this far apart when three are turned at a time.
-    static constexpr int DISCARD_FAN = 10;
+    // The discard's last three cards fan out this far apart when three are turned at a time:
+    // as far as Klondike's, so that each shows its whole corner index (a ten's "10").
+    static constexpr int DISCARD_FAN = 15;
     static constexpr int DEAL_INTERVAL = 6;
     static constexpr int MARKER_COUNT = 4;
 

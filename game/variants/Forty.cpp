@@ -69,8 +69,10 @@ void Forty::childrenLoaded(sprite::DataLoader* nested) {
 void Forty::placeOf(int pile, int index, int& x, int& y) {
     CardGame::placeOf(pile, index, x, y);
     if (!FortyState::isTableau(pile)) {
-        x += index / 3;
-        y -= index / 3;
+        const bool deep = pile == FortyState::STOCK || pile == FortyState::DISCARD;
+        const int step = index / (deep ? STACK_CARDS_PER_STEP : 3);
+        x += step;
+        y -= step;
         return;
     }
     FortyState* state = getFortyState();

@@ -26,6 +26,10 @@ public:
     // The layout rectangles of piles 0..19, in pile order.
     static constexpr int RECT_COUNT = 20;
     static const char* const PILE_RECT_NAMES[RECT_COUNT];
+    // The two decks' stock and discard pile step up one pixel every this many cards, so that
+    // a full stock shows a deck's thickness of card edges (as a one-deck stock at one pixel in
+    // three) instead of a slab standing high above its slot.
+    static constexpr int STACK_CARDS_PER_STEP = 8;
     static constexpr int DEAL_INTERVAL = 6;
 
     Forty();
