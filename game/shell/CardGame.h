@@ -84,6 +84,7 @@ public:
     // (unless the game's own tick stepped it), the outcome, the clock, righting a held card,
     // then the dialog's tick.
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    bool isIdle() override;
     // The dialog's handling; each game binds its pile rectangles and reads its layout numbers.
     void childrenLoaded(sprite::DataLoader* nested) override;
     int onNamedEvent(lang::String* eventName) override;

@@ -241,8 +241,11 @@ void NullDisplay::wake() {
 
 bool pushNativeInput(const NativeInput& input) {
     RawEvent event;
-    event.kind = input.kind == 0 ? RawEvent::MouseMove
-                                 : (input.kind == 1 ? RawEvent::MouseButton : RawEvent::Key);
+    if (input.kind == 3)
+        event.kind = input.down ? RawEvent::Restored : RawEvent::Minimized;
+    else
+        event.kind = input.kind == 0 ? RawEvent::MouseMove
+                                     : (input.kind == 1 ? RawEvent::MouseButton : RawEvent::Key);
     event.window = input.topLevel;
     event.x = input.x;
     event.y = input.y;
