@@ -70,6 +70,12 @@ MainMenuDialog::~MainMenuDialog() {
     lang::safeRelease(profileStore);
 }
 
+MainMenuDialog* MainMenuDialog::cast(sprite::SpriteBase* sprite) {
+    return sprite != nullptr && sprite->isInstanceOf("MainMenuDialog")
+               ? static_cast<MainMenuDialog*>(sprite)
+               : nullptr;
+}
+
 bool MainMenuDialog::isInstanceOf(const char* className) const {
     return std::strcmp(className, "MainMenuDialog") == 0 || DialogSprite::isInstanceOf(className);
 }
