@@ -266,6 +266,9 @@ bool MainMenuDialog::mouseMoved(window::Event* event) {
         break;
     }
 
+    // The pointer left the window: no movement follows to end the hover, so it ends now.
+    if (event->id == window::Event::MOUSE_EXIT)
+        hovering = false;
     if (hovering && !rolloverPlaying) {
         rolloverPlaying = true;
         post("Sound: Start rollover game button", 1);

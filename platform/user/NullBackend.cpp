@@ -151,6 +151,13 @@ void NullDisplay::moveMouse(HWND topLevel, int x, int y) {
     installedNull->inject(event);
 }
 
+void NullDisplay::leaveWindow(HWND topLevel) {
+    RawEvent event;
+    event.kind = RawEvent::MouseLeave;
+    event.window = topLevel;
+    installedNull->inject(event);
+}
+
 void NullDisplay::pressButton(HWND topLevel, int button, bool down, int x, int y) {
     RawEvent event;
     event.kind = RawEvent::MouseButton;
@@ -231,8 +238,11 @@ void NullDisplay::wake() {
 
 bool pushNativeInput(const NativeInput& input) {
     RawEvent event;
-    event.kind = input.kind == 0 ? RawEvent::MouseMove
-                                 : (input.kind == 1 ? RawEvent::MouseButton : RawEvent::Key);
+    static const RawEvent::Kind kinds[] = {RawEvent::MouseMove, RawEvent::MouseButton,
+                                           RawEvent::Key, RawEvent::MouseLeave};
+    if (input.kind < 0 || input.kind > 3)
+        return false;
+    event.kind = kinds[input.kind];
     event.window = input.topLevel;
     event.x = input.x;
     event.y = input.y;
