@@ -2,6 +2,7 @@
 // shared bodies of new game, gathering, new deal and same deal.
 #include "game/shell/CardGame.h"
 
+#include "game/dialogs/ConsoleDialog.h"
 #include "game/shell/ChallengeLadder.h"
 #include "game/shell/FennimoorCanvas.h"
 #include "game/shell/SolitaireState.h"
@@ -296,7 +297,6 @@ void CardGame::saveGameInProgress() {
     }
 }
 
-void CardGame::saveGame(SolitaireState*, bool) {}
 
 void CardGame::redeal() {}
 
@@ -327,4 +327,14 @@ void CardGame::resetReshuffles() {
         return;
     int id = canvas->getCurrentId();
     canvas->setRemainingReshuffles(id == 18 || id == 34 ? 2 : m_configuredReshuffles);
+    showReshuffles();
+}
+
+void CardGame::showReshuffles() {
+    FennimoorCanvas* canvas = getCanvas();
+    if (canvas == nullptr)
+        return;
+    canvas->setConfiguredReshuffles(m_configuredReshuffles);
+    if (ConsoleDialog* console = ConsoleDialog::cast(canvas->getConsoleDialog()))
+        console->updateReshuffles();
 }

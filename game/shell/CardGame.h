@@ -103,13 +103,18 @@ public:
     // games that keep no saved game store nothing.
     virtual void saveGameInProgress();
     // Stores one position in the player's profile: the game in progress (current) or its deal
-    // as dealt; the base keeps no saved game.
+    // as dealt. A missing position, or one of another game, stores the empty record, so that no
+    // older game is resumed in its place; the saving sign shows only when a game was kept.
     virtual void saveGame(SolitaireState* state, bool current);
     // Reads one stored position back into state; the base keeps no saved game (false).
     virtual bool loadGame(SolitaireState* state, bool current);
     // An empty position of the game's own kind for a saved game to be read into; null for a
     // game that keeps no saved game.
     virtual SolitaireState* newGameState();
+    // The base game whose value names and game name its saved games use; -1: none are kept.
+    virtual int getSavedGameId() const { return -1; }
+    // The class of the game's positions: only these are saved and read back.
+    virtual const char* getStateClassName() const { return "SolitaireState"; }
     // Every visible card flies to the gather position showing its back; the held list is
     // emptied when asked.
     virtual void gatherCards(bool clearHeld);
@@ -220,8 +225,11 @@ public:
     // ---- Game settings and shortcuts ----
     void setUser(sprite::User* user);
     sprite::User* getUser() const { return m_user; }
-    // The canvas's remaining reshuffles from the configured ones (2 in challenges 18 and 34).
+    // The canvas's remaining reshuffles from the configured ones (2 in challenges 18 and 34),
+    // then showReshuffles.
     virtual void resetReshuffles();
+    // The canvas's configured reshuffles from the game's, and the console's counter refreshed.
+    void showReshuffles();
     int getConfiguredReshuffles() const { return m_configuredReshuffles; }
     bool isAutoplayOn() const { return m_autoplayOn; }
     // Autoplay off and "iautoplay" hidden.

@@ -2,6 +2,7 @@
 // of a single card, click or drop at the release, the hit tests, and the shared key body.
 #include "game/shell/CardGame.h"
 
+#include "game/dialogs/ConsoleDialog.h"
 #include "game/shell/ChallengeLadder.h"
 #include "game/shell/FennimoorCanvas.h"
 #include "game/shell/GameContext.h"
@@ -277,6 +278,8 @@ int CardGame::keyPressed(int key) {
     } else if ((key == 't' || key == 'T') && debug && canvas != nullptr) {
         canvas->setConfiguredReshuffles(3);
         canvas->setRemainingReshuffles(3);
+        if (ConsoleDialog* console = ConsoleDialog::cast(canvas->getConsoleDialog()))
+            console->updateReshuffles();
     } else if ((key == 'c' || key == 'C') && debug) {
         if (!m_cheatKeyArmed) {
             m_cheatKeyArmed = true;

@@ -1,8 +1,10 @@
-// CardGame: the common block of the saved game, with what it changes on the screen: the saving
-// sign when it is written; the reshuffle counts, the clock and the highlights when it is read.
+// CardGame: the saved game. Every game stores its positions here, under the value names of its
+// base game; the common block is read back with what it changes on the screen: the reshuffle
+// counts, the clock and the highlights.
 #include "game/shell/CardGame.h"
 
 #include "game/shell/FennimoorCanvas.h"
+#include "game/shell/SavedGameStore.h"
 #include "game/shell/SolitaireState.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/ByteArrayOutputStream.h"
@@ -41,4 +43,19 @@ void CardGame::applyCommonState(const SavedGameRecord::CommonBlock& common) {
         m_clockRestartPending = false;
     }
     resetHighlights();
+}
+
+void CardGame::saveGame(SolitaireState* state, bool current) {
+    FennimoorCanvas* canvas = getCanvas();
+    sprite::User* profile = canvas != nullptr ? canvas->getProfileStore() : getUser();
+    int game = getSavedGameId();
+    if (profile == nullptr || game < 0)
+        return;
+    if (state != nullptr && !state->isInstanceOf(getStateClassName()))
+        state = nullptr;
+    // Without a position the format goes unused: the record is the empty one.
+    PositionFormat format = state != nullptr ? state->getFormat() : PositionFormat{};
+    bool kept = SavedGameStore::saveGame(profile, state, format, game, current);
+    if (kept && current && canvas != nullptr)
+        canvas->showSavingSign();
 }

@@ -287,6 +287,7 @@ public:
     void setRemainingReshuffles(int n) { remainingReshuffles = n; }
     int getConfiguredReshuffles() const override { return configuredReshuffles; }
     void setConfiguredReshuffles(int n) { configuredReshuffles = n; }
+    void refreshReshuffles() override;
     const lang::String& getProfileName() const { return profileName; }
     void setProfileName(const lang::String& name) { profileName = name; }
     // "Player" in any case, or nothing: no profile chosen.

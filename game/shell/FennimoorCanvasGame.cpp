@@ -228,6 +228,11 @@ void FennimoorCanvas::bringDealer(int backDesign) {
 
 // ---- Start and end of a game ------------------------------------------------------------------
 
+void FennimoorCanvas::refreshReshuffles() {
+    if (currentGame != nullptr)
+        currentGame->showReshuffles();
+}
+
 bool FennimoorCanvas::startGameWithInstructions() {
     if (m_consoleTimerNumber != nullptr)
         m_consoleTimerNumber->setColor(255, 255, 255, 255);

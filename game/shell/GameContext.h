@@ -26,6 +26,9 @@ public:
     // The outcome flags, which a game's end test and undo set and clear.
     virtual void setGameWon(bool won) = 0;
     virtual void setGameLost(bool lost) = 0;
+    // A position was copied for the running game: the configured reshuffles are the running
+    // game's again and the console's counter shows them. Nothing without a canvas.
+    virtual void refreshReshuffles() {}
 
     // The installed context, or the idle one; never null.
     static GameContext& get();

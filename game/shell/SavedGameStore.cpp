@@ -56,11 +56,13 @@ bool SavedGameStore::lookUp(sprite::User* profile, int game, bool current,
     return profile->getBinary(valueName(game, current), record);
 }
 
-void SavedGameStore::saveGame(sprite::User* profile, SolitaireState* state,
+bool SavedGameStore::saveGame(sprite::User* profile, SolitaireState* state,
                               const PositionFormat& format, int game, bool current) {
     lang::ByteArray* record = SavedGameRecord::write(state, format);
     store(profile, game, current, *record);
+    bool kept = record->length > 1;
     record->release();
+    return kept;
 }
 
 bool SavedGameStore::loadGame(sprite::User* profile, SolitaireState* state,

@@ -25,8 +25,9 @@ public:
     // another challenge, which is named in a debug line.
     static bool lookUp(sprite::User* profile, int game, bool current, lang::ByteArray* record);
 
-    // Writes the state's record (the empty one when nothing is to be saved) and stores it.
-    static void saveGame(sprite::User* profile, SolitaireState* state, const PositionFormat& format,
+    // Writes the state's record (the empty one when nothing is to be saved) and stores it;
+    // true when a game was stored (not the empty record).
+    static bool saveGame(sprite::User* profile, SolitaireState* state, const PositionFormat& format,
                          int game, bool current);
     // Looks the record up and reads it into the state (see SavedGameRecord::read). Nothing in
     // the store changes, whatever the record holds.

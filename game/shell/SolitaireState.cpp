@@ -147,6 +147,11 @@ void SolitaireState::copyCommonFields(const SolitaireState* source) {
     m_spare4 = source->m_spare4;
     m_upsideDown = source->m_upsideDown;
     m_clock = source->m_clock;
+    GameContext::get().refreshReshuffles();
+}
+
+PositionFormat SolitaireState::getFormat() const {
+    return {0, MAX_PILES - 1, PositionFormat::CARD_AND_SHOWN, PositionFormat::FIVE_VALUES};
 }
 
 void SolitaireState::traceMove(int from, int to) {

@@ -4,6 +4,7 @@
 // class with its deal, rules and end test.
 #pragma once
 
+#include "game/shell/PositionFormat.h"
 #include "game/shell/SolitaireDeck.h"
 #include "game/shell/Undo.h"
 #include "util/Random.h"
@@ -36,6 +37,9 @@ public:
     virtual SolitaireState* clone() const = 0;
     // The pile's last shown value: -1 for an empty pile and for a face-down top card.
     virtual int getTopCard(int pile) const;
+    // Where the position's piles are saved and written in the notation; the base: every pile,
+    // each card with its shown value, five-value undo records.
+    virtual PositionFormat getFormat() const;
 
     // An empty pair of lists for each pile first..last (existing ones are emptied).
     void initPiles(int first, int last);
@@ -49,7 +53,8 @@ public:
     void clearUndoList();
     int getClock() const { return m_clock; }
     void setClock(int seconds) { m_clock = seconds; }
-    // Shares the source's deck and copies its common fields (spare int 5 stays).
+    // Shares the source's deck and copies its common fields (spare int 5 stays); the canvas
+    // shows the running game's reshuffles again.
     void copyCommonFields(const SolitaireState* source);
     // In the debug mode: names an available move on the debug output and in the settings store.
     void traceMove(int from, int to);

@@ -191,7 +191,10 @@ void Addiction::syncCardSprites() {
         placeCardSprite(card, false);
         ++next;
     }
-    // The aces are off the board for good: they stay in sight where they went at the deal.
+    // The aces are off the board for good: they stay in sight where they went at the deal,
+    // stacked in the order they left, so the top one keeps its suit. A resumed game does not
+    // know that order and stacks them by suit.
+    const std::vector<int>& left = state->getRemovedAces();
     int ace = 0;
     for (; next < getCardSpriteCount(); ++next) {
         sprite::RotateCardSprite* card = getCardSprite(next);
@@ -201,7 +204,7 @@ void Addiction::syncCardSprites() {
         card->rotate(-card->getRotation());
         card->setLocation(m_gatherX, m_gatherY);
         if (ace < 4) {
-            showCard(next, ace * 13, false);
+            showCard(next, left.size() == 4 ? left[ace] : ace * 13, false);
             ++ace;
         } else {
             card->setVisible(false);
@@ -482,13 +485,6 @@ int Addiction::mousePressed(window::Event* event) {
 }
 
 // ---- Saved games -----------------------------------------------------------------------------
-
-void Addiction::saveGame(SolitaireState* state, bool current) {
-    if (state != nullptr && state->isInstanceOf("AddictionState")) {
-        TableSaves::save(this, state, static_cast<AddictionState*>(state)->getFormat(),
-                         ChallengeLadder::ADDICTION, current);
-    }
-}
 
 bool Addiction::loadGame(SolitaireState* state, bool current) {
     return state != nullptr && state->isInstanceOf("AddictionState") &&

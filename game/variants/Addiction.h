@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/shell/CardGame.h"
+#include "game/shell/ChallengeLadder.h"
 #include "lang/Class.h"
 #include "lang/Startup.h"
 #include "lang/StartupGlobal.h"
@@ -59,7 +60,9 @@ public:
     void placeCardSprite(sprite::RotateCardSprite* card, bool animate) override;
 
     // ---- Addiction's own slots ----
-    void saveGame(SolitaireState* state, bool current) override;
+    int getSavedGameId() const override { return ChallengeLadder::ADDICTION; }
+    const char* getStateClassName() const override { return "AddictionState"; }
+    // Reads the position stored under "_Current" (current) or "_SameDeal".
     bool loadGame(SolitaireState* state, bool current) override;
 
     // ---- For the table's own use and its tests ----

@@ -66,7 +66,7 @@ public:
     bool isComplete() const;
     bool isEmpty(int cell) const { return getPileSize(cell) == 0; }
     int cardAt(int cell) const { return isEmpty(cell) ? -1 : getCard(cell, 0); }
-    PositionFormat getFormat() const;
+    PositionFormat getFormat() const override;
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "AddictionState"; }

@@ -324,20 +324,6 @@ void Canfield::undo() {
 
 // ---- Saved games -----------------------------------------------------------------------------
 
-void Canfield::saveGame(SolitaireState* state, bool current) {
-    FennimoorCanvas* canvas = getCanvas();
-    sprite::User* profile = canvas != nullptr ? canvas->getProfileStore() : getUser();
-    if (profile == nullptr || state == nullptr || !state->isInstanceOf("CanfieldState")) {
-        return;
-    }
-    if (canvas != nullptr && current) {
-        canvas->showSavingSign();
-    }
-    CanfieldState* canfield = static_cast<CanfieldState*>(state);
-    SavedGameStore::saveGame(profile, canfield, canfield->getFormat(), ChallengeLadder::CANFIELD,
-                             current);
-}
-
 bool Canfield::loadGame(SolitaireState* state, bool current) {
     FennimoorCanvas* canvas = getCanvas();
     sprite::User* profile = canvas != nullptr ? canvas->getProfileStore() : getUser();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "game/shell/CardGame.h"
+#include "game/shell/ChallengeLadder.h"
 #include "lang/Class.h"
 #include "lang/Startup.h"
 #include "lang/StartupGlobal.h"
@@ -73,8 +74,9 @@ public:
     void buildMoveTable() override;
 
     // ---- Canfield's own slots ----
-    // The position under "_Current" (current) or "_SameDeal" in the profile's store.
-    void saveGame(SolitaireState* state, bool current) override;
+    int getSavedGameId() const override { return ChallengeLadder::CANFIELD; }
+    const char* getStateClassName() const override { return "CanfieldState"; }
+    // Reads the position stored under "_Current" (current) or "_SameDeal".
     bool loadGame(SolitaireState* state, bool current) override;
 
     // ---- For the table's own use and its tests ----

@@ -79,7 +79,7 @@ public:
     int getFoundationCount() const;
     bool isMoveMarkSet() const { return m_moveMark; }
     void setMoveMark(bool mark) { m_moveMark = mark; }
-    PositionFormat getFormat() const;
+    PositionFormat getFormat() const override;
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "CanfieldState"; }

@@ -313,19 +313,6 @@ void Forty::undo() {
 
 // ---- Saved games -------------------------------------------------------------------------------
 
-void Forty::saveGame(SolitaireState* state, bool current) {
-    FennimoorCanvas* canvas = getCanvas();
-    sprite::User* profile = canvas != nullptr ? canvas->getProfileStore() : getUser();
-    if (profile == nullptr || state == nullptr || !state->isInstanceOf("FortyState")) {
-        return;
-    }
-    if (canvas != nullptr && current) {
-        canvas->showSavingSign();
-    }
-    FortyState* forty = static_cast<FortyState*>(state);
-    SavedGameStore::saveGame(profile, forty, forty->getFormat(), ChallengeLadder::FORTY, current);
-}
-
 bool Forty::loadGame(SolitaireState* state, bool current) {
     FennimoorCanvas* canvas = getCanvas();
     sprite::User* profile = canvas != nullptr ? canvas->getProfileStore() : getUser();

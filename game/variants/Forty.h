@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/shell/CardGame.h"
+#include "game/shell/ChallengeLadder.h"
 #include "lang/Class.h"
 #include "lang/Startup.h"
 #include "lang/StartupGlobal.h"
@@ -68,8 +69,9 @@ public:
     void buildMoveTable() override;
 
     // ---- Forty's own slots ----
-    // The position under "_Current" (current) or "_SameDeal" in the profile's store.
-    void saveGame(SolitaireState* state, bool current) override;
+    int getSavedGameId() const override { return ChallengeLadder::FORTY; }
+    const char* getStateClassName() const override { return "FortyState"; }
+    // Reads the position stored under "_Current" (current) or "_SameDeal".
     bool loadGame(SolitaireState* state, bool current) override;
 
     // ---- For the table's own use and its tests ----

@@ -65,7 +65,7 @@ public:
     }
     static bool isTableau(int pile) { return pile >= FIRST_TABLEAU && pile <= LAST_TABLEAU; }
     // Where a pile of this position is saved and written in the notation.
-    PositionFormat getFormat() const;
+    PositionFormat getFormat() const override;
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "FortyState"; }

@@ -277,23 +277,6 @@ void Freecell::undo() {
 
 // ---- Saved games -----------------------------------------------------------------------------
 
-void Freecell::saveGame(SolitaireState* state, bool current) {
-    FennimoorCanvas* canvas = getCanvas();
-    sprite::User* profile = canvas != nullptr ? canvas->getProfileStore() : getUser();
-    if (profile == nullptr) {
-        return;
-    }
-    if (canvas != nullptr && current) {
-        canvas->showSavingSign();
-    }
-    // A missing position stores the empty record, so no older game is resumed later.
-    FreecellState* freecell = state != nullptr && state->isInstanceOf("FreecellState")
-                                  ? static_cast<FreecellState*>(state)
-                                  : nullptr;
-    SavedGameStore::saveGame(profile, freecell, FreecellState::recordFormat(),
-                             ChallengeLadder::FREECELL, current);
-}
-
 bool Freecell::loadGame(SolitaireState* state, bool current) {
     FennimoorCanvas* canvas = getCanvas();
     sprite::User* profile = canvas != nullptr ? canvas->getProfileStore() : getUser();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/shell/CardGame.h"
+#include "game/shell/ChallengeLadder.h"
 #include "lang/Class.h"
 #include "lang/Startup.h"
 #include "lang/StartupGlobal.h"
@@ -68,8 +69,9 @@ public:
 
     // ---- Freecell's own slots ----
     virtual void buildDealOrder();
-    // The position under "_Current" (current) or "_SameDeal" in the profile's store.
-    void saveGame(SolitaireState* state, bool current) override;
+    int getSavedGameId() const override { return ChallengeLadder::FREECELL; }
+    const char* getStateClassName() const override { return "FreecellState"; }
+    // Reads the position stored under "_Current" (current) or "_SameDeal".
     bool loadGame(SolitaireState* state, bool current) override;
     virtual void sameDeal();
     // 100 when a drop at (x, y) lands on the pile, -1 when not.

@@ -59,7 +59,7 @@ public:
     }
     bool isColumn(int pile) const { return pile >= FIRST_COLUMN && pile <= LAST_COLUMN; }
     // Where a pile of this position is saved and written in the notation.
-    PositionFormat getFormat() const { return recordFormat(); }
+    PositionFormat getFormat() const override { return recordFormat(); }
     static PositionFormat recordFormat();
 
     bool isInstanceOf(const char* className) const override;

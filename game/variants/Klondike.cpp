@@ -360,20 +360,6 @@ int Klondike::getLastFoundation() {
 
 // ---- Saved games -----------------------------------------------------------------------------
 
-void Klondike::saveGame(SolitaireState* state, bool current) {
-    FennimoorCanvas* canvas = getCanvas();
-    sprite::User* profile = canvas != nullptr ? canvas->getProfileStore() : getUser();
-    if (profile == nullptr || state == nullptr || !state->isInstanceOf("KlondikeState")) {
-        return;
-    }
-    if (canvas != nullptr && current) {
-        canvas->showSavingSign();
-    }
-    KlondikeState* klondike = static_cast<KlondikeState*>(state);
-    SavedGameStore::saveGame(profile, klondike, klondike->getFormat(), ChallengeLadder::KLONDIKE,
-                             current);
-}
-
 bool Klondike::loadGame(SolitaireState* state, bool current) {
     FennimoorCanvas* canvas = getCanvas();
     sprite::User* profile = canvas != nullptr ? canvas->getProfileStore() : getUser();

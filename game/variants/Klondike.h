@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/shell/CardGame.h"
+#include "game/shell/ChallengeLadder.h"
 #include "lang/Class.h"
 #include "lang/Startup.h"
 #include "lang/StartupGlobal.h"
@@ -70,8 +71,9 @@ public:
     // ---- Klondike's own slots ----
     // The deal order (row by row over the columns) and its interval.
     virtual void buildDealOrder();
-    // The position under "_Current" (current) or "_SameDeal" in the profile's store.
-    void saveGame(SolitaireState* state, bool current) override;
+    int getSavedGameId() const override { return ChallengeLadder::KLONDIKE; }
+    const char* getStateClassName() const override { return "KlondikeState"; }
+    // Reads the position stored under "_Current" (current) or "_SameDeal".
     bool loadGame(SolitaireState* state, bool current) override;
     // The deal as dealt again; the canvas deals it once more.
     virtual void sameDeal();

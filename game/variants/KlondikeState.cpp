@@ -218,7 +218,8 @@ void KlondikeState::buildMoveTable() {
             checkTableauMoves(pile);
         }
     }
-    if (hasAnyMove()) {
+    // A pass that offers only moves that change nothing has found nothing.
+    if (hasUsefulMove()) {
         m_moveFound = true;
         m_moveFoundSaved = true;
     }
@@ -244,6 +245,36 @@ bool KlondikeState::hasAnyMove() const {
     for (int from = m_firstPile; from <= m_lastPile; ++from) {
         for (int to = m_firstPile; to <= m_lastPile; ++to) {
             if (m_moveTable[from][to] != NO_MOVE) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool KlondikeState::isUsefulMove(int from, int to) const {
+    int index = getMove(from, to);
+    if (index == NO_MOVE || isFoundation(to) || !isTableau(from)) {
+        return index != NO_MOVE;
+    }
+    if (index == 0) {
+        // The whole column: into an empty column it only changes places.
+        return getPileSize(to) != 0;
+    }
+    int below = getShownValue(from, index - 1);
+    if (getPileSize(to) == 0 || below == -1 || fitsFoundation(below)) {
+        return true;
+    }
+    int top = getTopCard(to);
+    // A run taken off a card of the rank and colour of the one it goes onto leaves an equal
+    // card on top where it was.
+    return rankOf(below) != rankOf(top) || isBlackCard(below) != isBlackCard(top);
+}
+
+bool KlondikeState::hasUsefulMove() const {
+    for (int from = m_firstPile; from <= m_lastPile; ++from) {
+        for (int to = m_firstPile; to <= m_lastPile; ++to) {
+            if (isUsefulMove(from, to)) {
                 return true;
             }
         }
@@ -353,7 +384,7 @@ void KlondikeState::moveCards(int from, int to, int firstIndex) {
     buildMoveTable();
     // Nothing left to turn and nothing to play: over at once. A move that completes the
     // foundations is a win, which the end test declares.
-    if (stockAndDiscardEmpty && !hasAnyMove() && !areFoundationsComplete()) {
+    if (stockAndDiscardEmpty && !hasUsefulMove() && !areFoundationsComplete()) {
         markLost();
     }
 }
@@ -411,7 +442,7 @@ bool KlondikeState::areFoundationsComplete() const {
 }
 
 bool KlondikeState::isOutOfMoves() const {
-    if (hasAnyMove() || getPileSize(STOCK) > 0) {
+    if (hasUsefulMove() || getPileSize(STOCK) > 0) {
         return false;
     }
     if (getPileSize(DISCARD) == 0 || !mayTurnBack()) {

@@ -36,6 +36,11 @@ public:
     void buildMoveTable();
     int getMove(int from, int to) const;
     bool hasAnyMove() const;
+    // A move of the table that can change the game: every move but a column's whole run from
+    // its bottom into another empty column, and a run taken off a card of the same rank and
+    // colour as the one it goes onto (unless the card it uncovers can go to a foundation).
+    bool isUsefulMove(int from, int to) const;
+    bool hasUsefulMove() const;
     // The first move of a card to a foundation, sources and foundations in ascending order.
     bool findFoundationMove(int& from, int& to) const;
 
@@ -58,7 +63,7 @@ public:
     // Index of the lowest face-up card of the pile, its size when none lies face up.
     int firstFaceUpIndex(int pile) const;
     // Where a pile of this position is saved and written in the notation.
-    PositionFormat getFormat() const;
+    PositionFormat getFormat() const override;
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "KlondikeState"; }

@@ -364,13 +364,6 @@ void LaBelleLucie::undo() {
 
 // ---- Saved games -----------------------------------------------------------------------------
 
-void LaBelleLucie::saveGame(SolitaireState* state, bool current) {
-    if (state != nullptr && state->isInstanceOf("LaBelleLucieState")) {
-        TableSaves::save(this, state, static_cast<LaBelleLucieState*>(state)->getFormat(),
-                         ChallengeLadder::LABELLELUCIE, current);
-    }
-}
-
 bool LaBelleLucie::loadGame(SolitaireState* state, bool current) {
     return state != nullptr && state->isInstanceOf("LaBelleLucieState") &&
            TableSaves::load(this, state, static_cast<LaBelleLucieState*>(state)->getFormat(),

@@ -67,7 +67,7 @@ public:
     int cardsOnFans() const;
     // In challenge 19 the fans below this pile get four cards: fewer the more cards have gone up.
     int fourCardThreshold() const;
-    PositionFormat getFormat() const;
+    PositionFormat getFormat() const override;
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "LaBelleLucieState"; }

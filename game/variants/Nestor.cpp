@@ -306,19 +306,6 @@ void Nestor::undo() {
 
 // ---- Saved games -----------------------------------------------------------------------------
 
-void Nestor::saveGame(SolitaireState* state, bool current) {
-    FennimoorCanvas* canvas = getCanvas();
-    sprite::User* profile = canvas != nullptr ? canvas->getProfileStore() : getUser();
-    if (profile == nullptr || state == nullptr || !state->isInstanceOf("NestorState")) {
-        return;
-    }
-    if (canvas != nullptr && current) {
-        canvas->showSavingSign();
-    }
-    NestorState* nestor = static_cast<NestorState*>(state);
-    SavedGameStore::saveGame(profile, nestor, nestor->getFormat(), ChallengeLadder::NESTOR, current);
-}
-
 bool Nestor::loadGame(SolitaireState* state, bool current) {
     FennimoorCanvas* canvas = getCanvas();
     sprite::User* profile = canvas != nullptr ? canvas->getProfileStore() : getUser();

@@ -57,7 +57,7 @@ public:
     // at most, and the undo list is a list of pairs sent to the discard pile.
     bool isWhole() const;
     // Where the piles of this position are saved and written in the notation.
-    PositionFormat getFormat() const;
+    PositionFormat getFormat() const override;
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "NestorState"; }

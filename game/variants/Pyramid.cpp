@@ -272,20 +272,6 @@ void Pyramid::undo() {
 
 // ---- Saved games -----------------------------------------------------------------------------
 
-void Pyramid::saveGame(SolitaireState* state, bool current) {
-    FennimoorCanvas* canvas = getCanvas();
-    sprite::User* profile = canvas != nullptr ? canvas->getProfileStore() : getUser();
-    if (profile == nullptr || state == nullptr || !state->isInstanceOf("PyramidState")) {
-        return;
-    }
-    if (canvas != nullptr && current) {
-        canvas->showSavingSign();
-    }
-    PyramidState* pyramid = static_cast<PyramidState*>(state);
-    SavedGameStore::saveGame(profile, pyramid, pyramid->getFormat(), ChallengeLadder::PYRAMID,
-                             current);
-}
-
 bool Pyramid::loadGame(SolitaireState* state, bool current) {
     FennimoorCanvas* canvas = getCanvas();
     sprite::User* profile = canvas != nullptr ? canvas->getProfileStore() : getUser();

@@ -69,7 +69,7 @@ public:
     // lose cards on undo.
     bool isWhole() const;
     // Where the piles of this position are saved and written in the notation.
-    PositionFormat getFormat() const;
+    PositionFormat getFormat() const override;
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "PyramidState"; }

@@ -389,24 +389,6 @@ void Spider::undo() {
 
 // ---- Saved games -----------------------------------------------------------------------------
 
-void Spider::saveGame(SolitaireState* state, bool current) {
-    FennimoorCanvas* canvas = getCanvas();
-    sprite::User* profile = canvas != nullptr ? canvas->getProfileStore() : getUser();
-    if (profile == nullptr) {
-        return;
-    }
-    if (canvas != nullptr && current) {
-        canvas->showSavingSign();
-    }
-    // A missing position stores the empty record, so no older game is resumed in its place.
-    SpiderState* spider = state != nullptr && state->isInstanceOf("SpiderState")
-                              ? static_cast<SpiderState*>(state)
-                              : nullptr;
-    PositionFormat format = {SpiderState::STOCK, SpiderState::COMPLETED,
-                             PositionFormat::CARD_AND_SHOWN, PositionFormat::FIVE_VALUES};
-    SavedGameStore::saveGame(profile, spider, format, ChallengeLadder::SPIDER, current);
-}
-
 bool Spider::loadGame(SolitaireState* state, bool current) {
     FennimoorCanvas* canvas = getCanvas();
     sprite::User* profile = canvas != nullptr ? canvas->getProfileStore() : getUser();

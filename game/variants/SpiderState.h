@@ -63,7 +63,7 @@ public:
     // Length of the movable run on top of the pile (0 for an empty or face-down top).
     int movableRunLength(int pile) const;
     // Where a pile of this position is saved and written in the notation.
-    PositionFormat getFormat() const;
+    PositionFormat getFormat() const override;
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "SpiderState"; }

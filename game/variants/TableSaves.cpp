@@ -15,19 +15,6 @@ sprite::User* profileOf(CardGame* table) {
 
 } // namespace
 
-void TableSaves::save(CardGame* table, SolitaireState* state, const PositionFormat& format,
-                      int game, bool current) {
-    sprite::User* profile = profileOf(table);
-    if (profile == nullptr || state == nullptr) {
-        return;
-    }
-    FennimoorCanvas* canvas = getCanvas();
-    if (canvas != nullptr && current) {
-        canvas->showSavingSign();
-    }
-    SavedGameStore::saveGame(profile, state, format, game, current);
-}
-
 bool TableSaves::load(CardGame* table, SolitaireState* state, const PositionFormat& format,
                       int game, const char* nameKey, bool current) {
     sprite::User* profile = profileOf(table);

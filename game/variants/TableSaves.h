@@ -9,9 +9,6 @@ class SolitaireState;
 
 class TableSaves {
 public:
-    // The state's record under "_Current" (current, with the saving sign) or "_SameDeal".
-    static void save(CardGame* table, SolitaireState* state, const PositionFormat& format,
-                     int game, bool current);
     // The stored record read into the state; outside the challenge mode only while the running
     // game's name is the text of nameKey. The common block of a current record goes to the table.
     static bool load(CardGame* table, SolitaireState* state, const PositionFormat& format,

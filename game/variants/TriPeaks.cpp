@@ -316,20 +316,6 @@ void TriPeaks::undo() {
 
 // ---- Saved games -----------------------------------------------------------------------------
 
-void TriPeaks::saveGame(SolitaireState* state, bool current) {
-    FennimoorCanvas* canvas = getCanvas();
-    sprite::User* profile = canvas != nullptr ? canvas->getProfileStore() : getUser();
-    if (profile == nullptr || state == nullptr || !state->isInstanceOf("TriPeaksState")) {
-        return;
-    }
-    if (canvas != nullptr && current) {
-        canvas->showSavingSign();
-    }
-    TriPeaksState* peaks = static_cast<TriPeaksState*>(state);
-    SavedGameStore::saveGame(profile, peaks, peaks->getFormat(), ChallengeLadder::TRIPEAKS,
-                             current);
-}
-
 bool TriPeaks::loadGame(SolitaireState* state, bool current) {
     FennimoorCanvas* canvas = getCanvas();
     sprite::User* profile = canvas != nullptr ? canvas->getProfileStore() : getUser();
@@ -355,6 +341,7 @@ bool TriPeaks::loadGame(SolitaireState* state, bool current) {
             "an undo record no TriPeaks move makes");
         return false;
     }
+    peaks->forgetOpeningTurn();
     if (current) {
         applyCommonState(common);
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/shell/CardGame.h"
+#include "game/shell/ChallengeLadder.h"
 #include "lang/Class.h"
 #include "lang/Startup.h"
 #include "lang/StartupGlobal.h"
@@ -67,8 +68,9 @@ public:
     void buildMoveTable() override;
 
     // ---- TriPeaks' own slots ----
-    // The position under "_Current" (current) or "_SameDeal" in the profile's store.
-    void saveGame(SolitaireState* state, bool current) override;
+    int getSavedGameId() const override { return ChallengeLadder::TRIPEAKS; }
+    const char* getStateClassName() const override { return "TriPeaksState"; }
+    // Reads the position stored under "_Current" (current) or "_SameDeal".
     bool loadGame(SolitaireState* state, bool current) override;
     // The deal as dealt again; the canvas deals it once more.
     virtual void sameDeal();

@@ -140,11 +140,16 @@ bool TriPeaksState::turnStock() {
     if (getPileSize(STOCK) == 0) {
         return false;
     }
+    // The discard's first card opens the game (the dealer's turn, or a click that came before
+    // it): it is never taken back, so an undo never leaves the discard empty.
+    bool opening = getPileSize(DISCARD) == 0;
     int card;
     int shown;
     takeTop(STOCK, card, shown);
     appendCard(DISCARD, card, card);
-    recordMove(STOCK, DISCARD, 1, true);
+    if (!opening) {
+        recordMove(STOCK, DISCARD, 1, true);
+    }
     m_playable = false;
     buildMoveTable();
     return true;
@@ -243,6 +248,14 @@ bool TriPeaksState::undoLast() {
     // The places it covers again turn down in the face-down challenge.
     updateFaceDown();
     return true;
+}
+
+void TriPeaksState::forgetOpeningTurn() {
+    // Every card of the discard came by a record: the first one put the opening card there.
+    int records = getUndoCount();
+    if (records > 0 && records == getPileSize(DISCARD) && getUndo(0)->m_from == STOCK) {
+        m_undoList.removeElementAt(0);
+    }
 }
 
 bool TriPeaksState::hasValidUndoList() const {

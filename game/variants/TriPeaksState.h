@@ -41,7 +41,8 @@ public:
     // The place's top card is one rank from the discard's top (King and Ace wrap unless the
     // running game is the no-wrapping challenge).
     bool canPlay(int pile) const;
-    // The stock's top card onto the discard, face up; false when the stock is empty.
+    // The stock's top card onto the discard, face up; false when the stock is empty. The card
+    // that starts an empty discard is not recorded: it cannot be taken back.
     bool turnStock();
     // The place's card onto the discard. The caller has checked the move table.
     void playCard(int pile);
@@ -58,11 +59,13 @@ public:
     // Every undo record is one a TriPeaks game makes: one card from the stock or a place to the
     // discard (a saved game's list is checked with this before it is taken).
     bool hasValidUndoList() const;
+    // A saved game written while the opening card was still recorded: that record is dropped.
+    void forgetOpeningTurn();
     bool arePlacesCleared() const;
     // The two places covering a place (2..19), or false for the bottom row and other piles.
     static bool coversOf(int pile, int& first, int& second);
     // Where a pile of this position is saved and written in the notation.
-    PositionFormat getFormat() const;
+    PositionFormat getFormat() const override;
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "TriPeaksState"; }

@@ -4,6 +4,7 @@
 // block of the saved game.
 #include "tests/shell/CardTableFixture.h"
 
+#include "game/dialogs/ConsoleDialog.h"
 #include "game/shell/SolitaireState.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/ByteArrayOutputStream.h"
@@ -236,6 +237,49 @@ TEST_F(CardGameTableTest, TheDebugKeysActOnlyInTheDebugMode) {
     ::setDebugMode(false);
     EXPECT_FALSE(game->isCheatKeyArmed());
     EXPECT_FALSE(isPending("CheatToEndgame"));
+}
+
+// The reshuffles a game starts with: two in the limited-shuffles challenges 18 and 34, else the
+// game's own. Resetting them, the debug key and a copy of the running position (same deal) all
+// give the canvas the game's configured count and show what is left on the console's counter.
+TEST_F(CardGameTableTest, TheConsoleShowsTheReshufflesWheneverTheyAreSet) {
+    ConsoleDialog* console = ConsoleDialog::cast(canvas->getConsoleDialog());
+    ASSERT_NE(console, nullptr);
+    ASSERT_NE(console->getReshuffleCounter(), nullptr);
+    const int own = game->getConfiguredReshuffles();
+    ASSERT_NE(own, 2);
+    auto scramble = [&] {
+        canvas->setConfiguredReshuffles(-7);
+        canvas->setRemainingReshuffles(-7);
+        console->getReshuffleCounter()->setValue(-7);
+    };
+    struct Case {
+        int id;
+        int remaining;
+    } cases[] = {{18, 2}, {34, 2}, {1, own}, {5, own}, {14, own}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("id " + std::to_string(c.id));
+        canvas->setCurrentId(c.id);
+        scramble();
+        game->resetReshuffles();
+        EXPECT_EQ(canvas->getRemainingReshuffles(), c.remaining);
+        EXPECT_EQ(canvas->getConfiguredReshuffles(), own);
+        EXPECT_EQ(console->getReshuffleCounter()->getValue(), c.remaining);
+    }
+
+    scramble();
+    ::setDebugMode(true);
+    game->keyPressed('t');
+    ::setDebugMode(false);
+    EXPECT_EQ(console->getReshuffleCounter()->getValue(), 3);
+
+    canvas->setCurrentId(0);
+    dealToTheEnd();
+    scramble();
+    canvas->setRemainingReshuffles(1);
+    game->saveSameDealState();
+    EXPECT_EQ(canvas->getConfiguredReshuffles(), own);
+    EXPECT_EQ(console->getReshuffleCounter()->getValue(), 1);
 }
 
 class CardGameClockTest : public CardTableFixture {

@@ -115,6 +115,16 @@ protected:
         return aces;
     }
 
+    // The card of the ace on top of those aside at the gather position, -1 without one.
+    int topAceAside() {
+        int pile = -1, index = -1;
+        if (!addiction->cardAtPoint(pile, index, addiction->getGatherX(), addiction->getGatherY()) ||
+            pile >= 0)
+            return -1;
+        sprite::RotateCardSprite* card = addiction->getCardSprite(index);
+        return card->getRow() * 13 + card->getColumn() - 1;
+    }
+
     Addiction* addiction = nullptr;
 };
 
@@ -173,6 +183,21 @@ TEST_F(AddictionTableTest, ClicksMoveCardsAndUndoTakesThemBack) {
     EXPECT_EQ(undone, dealt);
     EXPECT_TRUE(cellSpritesAgree());
     EXPECT_EQ(acesAtGather(), 4) << "the aces stay in sight after an undo";
+}
+
+// The aces aside keep the order in which they left the board through an undo, so the one on top
+// does not change its suit.
+TEST_F(AddictionTableTest, AnUndoKeepsTheAcesAsideInTheOrderTheyLeft) {
+    dealSeed(14);
+    const std::vector<int> left = position()->getRemovedAces();
+    ASSERT_EQ(left.size(), 4u);
+    ASSERT_NE(left.back(), 39) << "pick a seed whose last ace to leave is not the diamonds'";
+    EXPECT_EQ(topAceAside(), left.back());
+    ASSERT_FALSE(position()->getMoveableCells().empty());
+    clickCell(position()->getMoveableCells()[0]);
+    addiction->undo();
+    settleAll();
+    EXPECT_EQ(topAceAside(), left.back());
 }
 
 TEST_F(AddictionTableTest, ReshuffleKeepsCellsInPlaceAndTheirSprites) {

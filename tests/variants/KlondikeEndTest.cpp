@@ -155,4 +155,53 @@ TEST(KlondikeEndTest, TheMoveThatCompletesTheFoundationsWinsInsteadOfLosing) {
     state->release();
 }
 
+// A dead game is lost even though the move table still lists moves that change nothing: a King
+// from the bottom of its column into an empty one, or a run taken off a card of the rank and
+// colour of the card it goes onto. Such a move still counts when the card it uncovers could go
+// to a foundation or lies face down.
+TEST(KlondikeEndTest, MovesThatChangeNothingDoNotKeepADeadGameGoing) {
+    struct Case {
+        const char* what;
+        const char* position;
+        int from, to; // the move the table lists
+        bool lost;
+    } cases[] = {
+        {"a run between two sevens of one colour", "6: 7c 6h\n7: 7s\n", 6, 7, true},
+        {"a King from the bottom into an empty column", "6: Kh\n7: 9c\n", 6, 8, true},
+        {"a King over a hidden card", "6: -3d Kh\n7: 9c\n", 6, 8, false},
+        {"a run over a hidden card", "6: -3d 6h\n7: 7s\n", 6, 7, false},
+        {"the uncovered seven goes up", "2: Ac 2c 3c 4c 5c 6c\n6: 7c 6h\n7: 7s\n", 6, 7, false},
+        {"a run off a card of another rank", "6: 8d 6h\n7: 7s\n", 6, 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeGameContext context;
+        KlondikeState* state = klondike_fixture::parse(c.position);
+        EXPECT_NE(state->getMove(c.from, c.to), +KlondikeState::NO_MOVE) << "the table keeps it";
+        EXPECT_EQ(state->checkEndGame(), c.lost);
+        EXPECT_EQ(context.lost, c.lost);
+        state->release();
+    }
+}
+
+// The same in the double decker, and for a pass through the stock that offers only such moves.
+TEST(KlondikeEndTest, APassOfMovesThatChangeNothingLosesOnceTheStockIsThrough) {
+    {
+        FakeGameContext context;
+        context.currentId = 12;
+        KlondikeState* state = klondike_fixture::parse("10: 7c 6h\n11: 7s\n12: Kd\n");
+        EXPECT_TRUE(state->checkEndGame());
+        EXPECT_TRUE(context.lost);
+        state->release();
+    }
+    FakeGameContext context;
+    KlondikeState* state = klondike_fixture::parse("1: 3d 2d\n6: 7c 6h\n7: 7s\n", 1, -1);
+    state->m_moveFound = true;
+    state->m_moveFoundSaved = true;
+    EXPECT_FALSE(turnAndCheck(state)); // back, and the three of diamonds turned again
+    EXPECT_TRUE(turnAndCheck(state));  // the two: the pass offered nothing that helps
+    EXPECT_TRUE(context.lost);
+    state->release();
+}
+
 } // namespace

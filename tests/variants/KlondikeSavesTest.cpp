@@ -205,6 +205,28 @@ TEST_F(KlondikeSavesTest, ClosingSavesOnlyAGameThatLeavingForTheMenuWouldSave) {
     }
 }
 
+// The saving sign tells the player a game was kept: the empty record of a game without a move
+// keeps none. A missing deal as dealt still stores the empty record, so that the record of an
+// earlier deal is not left behind.
+TEST_F(KlondikeSavesTest, OnlyAKeptGameShowsTheSavingSignAndAMissingDealClearsItsRecord) {
+    chooseKlondike();
+    dealFromInstructions();
+    sprite::SpriteBase* sign = canvas->getSavingSign();
+    ASSERT_NE(sign, nullptr);
+    sign->setVisible(false);
+    ASSERT_FALSE(canvas->isGameInProgress());
+    game->saveGameInProgress();
+    EXPECT_EQ(stored(valueName("_Current")), Bytes{0});
+    EXPECT_FALSE(sign->isVisible()) << "no game was kept";
+    play(3);
+    game->saveGameInProgress();
+    ASSERT_GT(stored(valueName("_Current")).size(), 1u);
+    ASSERT_GT(stored(valueName("_SameDeal")).size(), 1u);
+    EXPECT_TRUE(sign->isVisible());
+    game->saveGame(nullptr, false);
+    EXPECT_EQ(stored(valueName("_SameDeal")), Bytes{0});
+}
+
 TEST_F(KlondikeSavesTest, ADecidedGameLeavesOneZeroByteInBothRecords) {
     struct Case {
         const char* what;

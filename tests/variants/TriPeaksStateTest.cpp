@@ -50,11 +50,14 @@ TEST(TriPeaksStateTest, DealPutsOneCardOnEachPlaceAndTheRestOnTheStock) {
         EXPECT_EQ(state->getUndoCount(), 0);
         EXPECT_FALSE(state->isPlayable()) << "nothing plays onto an empty discard";
 
-        // The table turns the first stock card once the deal is over; it can be taken back.
+        // The table turns the first stock card once the deal is over; it opens the game and
+        // cannot be taken back.
         int top = state->getCard(TriPeaksState::STOCK, 23);
         ASSERT_TRUE(state->afterDeal());
         EXPECT_EQ(state->getTopCard(TriPeaksState::DISCARD), top);
-        EXPECT_EQ(text(*state, true).substr(text(*state, true).find("undo:")), "undo: 0 1 1 0 1\n");
+        EXPECT_EQ(state->getUndoCount(), 0);
+        EXPECT_FALSE(state->undoLast());
+        EXPECT_EQ(state->getTopCard(TriPeaksState::DISCARD), top);
         EXPECT_FALSE(state->afterDeal()) << "only onto an empty discard";
         EXPECT_EQ(state->getPileSize(TriPeaksState::STOCK), 23);
         state->release();
@@ -284,9 +287,8 @@ TEST(TriPeaksStateTest, RandomPlayUndoesBackToTheDeal) {
             SCOPED_TRACE("id " + std::to_string(id) + " seed " + std::to_string(seed));
             std::mt19937 pick(seed);
             TriPeaksState* state = tripeaks_fixture::deal(seed);
-            std::vector<std::string> history{text(*state, true)};
             ASSERT_TRUE(state->afterDeal());
-            history.push_back(text(*state, true));
+            std::vector<std::string> history{text(*state, true)};
             for (;;) {
                 std::vector<int> moves;
                 for (int pile = 0; pile <= TriPeaksState::LAST_PLACE; ++pile) {
@@ -365,6 +367,31 @@ TEST(TriPeaksStateTest, OnlyRecordsOfTheGamesOwnShapeAreValid) {
     EXPECT_FALSE(state->undoLast()) << "place 20 is not empty";
     EXPECT_EQ(text(*state, true), written("1: 8c\n20: 2h\n", true));
     state->release();
+}
+
+// A game saved while the opening card was still recorded loses that record, so an undo cannot
+// empty the discard; once older records were trimmed away, or the opening was never recorded,
+// the list stays as it is.
+TEST(TriPeaksStateTest, AnOldRecordOfTheOpeningCardIsForgotten) {
+    FakeGameContext context;
+    struct Case {
+        const char* position;
+        int undoLeft;
+    } cases[] = {
+        {"0: -4c\n1: 8c 9c\n21: 2h\nundo: 0 1 1 0 1; 20 1 1 0 1\n", 1},
+        {"0: -4c\n1: 8c 9c\n21: 2h\nundo: 20 1 1 0 1\n", 1},
+        {"0: -4c\n1: 8c 9c 7d\n21: 2h\nundo: 0 1 1 0 1; 20 1 1 0 1\n", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        TriPeaksState* state = tripeaks_fixture::parse(c.position);
+        state->forgetOpeningTurn();
+        EXPECT_EQ(state->getUndoCount(), c.undoLeft);
+        while (state->undoLast()) {
+        }
+        EXPECT_GT(state->getPileSize(TriPeaksState::DISCARD), 0);
+        state->release();
+    }
 }
 
 } // namespace

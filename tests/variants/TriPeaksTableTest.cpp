@@ -62,10 +62,17 @@ TEST_F(TriPeaksTableTest, ChosenOnTheMenuDealtPlayedByClicksUndoneLeftAndResumed
     for (int pile = TriPeaksState::FIRST_PLACE; pile <= TriPeaksState::LAST_PLACE; ++pile) {
         EXPECT_EQ(state()->getCard(pile, 0), dealt->getCard(pile, 0));
     }
-    // The first stock card is on the discard without a click, and can be taken back.
+    // The first stock card is on the discard without a click; it opens the game, so Undo stays
+    // off and takes nothing back.
     ASSERT_EQ(state()->getPileSize(TriPeaksState::DISCARD), 1);
     EXPECT_EQ(state()->getPileSize(TriPeaksState::STOCK), 23);
-    EXPECT_EQ(state()->getUndoCount(), 1);
+    EXPECT_EQ(state()->getUndoCount(), 0);
+    auto* undoButton =
+        dynamic_cast<sprite::ButtonMixin*>(canvas->getConsoleDialog()->getSprite("btn_undo"));
+    ASSERT_NE(undoButton, nullptr);
+    EXPECT_EQ(undoButton->getState(), sprite::ButtonMixin::DISABLED);
+    game->undo();
+    EXPECT_EQ(state()->getPileSize(TriPeaksState::DISCARD), 1);
     EXPECT_FALSE(game->isFirstTurnPending());
     EXPECT_TRUE(spritesAgree());
     EXPECT_TRUE(game->getSprite("itripeaksslots")->isVisible());
@@ -170,7 +177,7 @@ TEST_F(TriPeaksTableTest, ADamagedRecordGivesAFreshDealAndLeavesTheStoreAsItWas)
         EXPECT_EQ(stored(valueName("_SameDeal")), sameDeal);
     }
     dealFromInstructions(kSeed + 1);
-    EXPECT_EQ(state()->getUndoCount(), 1);
+    EXPECT_EQ(state()->getUndoCount(), 0);
     EXPECT_TRUE(spritesAgree());
 }
 
@@ -258,7 +265,7 @@ TEST_F(TriPeaksTableTest, AStockClickBeforeTheDealsOwnTurnTurnsOnlyOneCard) {
     }
     EXPECT_FALSE(game->isFirstTurnPending());
     EXPECT_EQ(state()->getPileSize(TriPeaksState::DISCARD), 1);
-    EXPECT_EQ(state()->getUndoCount(), 1);
+    EXPECT_EQ(state()->getUndoCount(), 0) << "the click's card opens the game";
     EXPECT_TRUE(spritesAgree());
 }
 
@@ -267,7 +274,7 @@ TEST_F(TriPeaksTableTest, NoUndoChallengeHidesTheUndoButton) {
     choose(name.getBytes());
     dealFromInstructions(kSeed);
     clickPile(TriPeaksState::STOCK);
-    ASSERT_EQ(state()->getUndoCount(), 2);
+    ASSERT_EQ(state()->getUndoCount(), 1);
     sprite::SpriteBase* undo = canvas->getConsoleDialog()->getSprite("btn_undo");
     ASSERT_NE(undo, nullptr);
     EXPECT_FALSE(undo->isVisible());
