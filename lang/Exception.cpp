@@ -7,6 +7,9 @@ Exception::Exception(const char* message) : m_message(message) {}
 
 Exception::Exception(const String& message) : m_message(message) {}
 
+Exception::Exception(const String& message, const String& reason)
+    : m_message(message), m_reason(reason) {}
+
 String Exception::toString() const {
     return m_message;
 }

@@ -11,13 +11,19 @@ class Exception : public Object {
 public:
     explicit Exception(const char* message);
     explicit Exception(const String& message);
+    // With what went wrong in words a person can act on, for a caller that shows it; the
+    // message stays what callers match on.
+    Exception(const String& message, const String& reason);
 
     String toString() const override;
+    // The reason given at construction, or empty.
+    const String& getReason() const { return m_reason; }
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override;
 
 private:
     String m_message;
+    String m_reason;
 };
 
 } // namespace lang

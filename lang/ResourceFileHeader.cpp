@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 #include <zlib.h>
 
 namespace lang {
@@ -113,7 +114,7 @@ void ResourceFileHeader::freeAll() {
 
 void ResourceFileHeader::fail(const String& name, const char* reason) {
     OutputDebugStringA((String("ResourceFileHeader: ") + name + ": " + reason + "\n").getBytes());
-    throw new Exception(String("Error Opening ") + name);
+    throw new Exception(String("Error Opening ") + name, String(reason));
 }
 
 void ResourceFileHeader::openFile(const String& path) {
@@ -205,8 +206,10 @@ void ResourceFileHeader::readDirectory(long long length, const String& name) {
         fail(name, "the entry count exceeds the file");
     }
     int outside = 0;
+    unsigned long long reach = 0; // the furthest end of an item past the file's
     long long directoryEnd = kHeaderSize + m_blockLength;
     long long firstData = length;
+    String firstDataName;
     char nameBytes[256];
     for (unsigned i = 0; i < count; ++i) {
         unsigned char nameLength = 0;
@@ -217,28 +220,40 @@ void ResourceFileHeader::readDirectory(long long length, const String& name) {
             fail(name, "the directory is cut short");
         }
         directoryEnd += 1 + nameLength + 8;
-        if (static_cast<unsigned long long>(offset) + size >
-            static_cast<unsigned long long>(length)) {
-            ++outside; // never half-read: such an item is missing
+        const unsigned long long end = static_cast<unsigned long long>(offset) + size;
+        if (end > static_cast<unsigned long long>(length)) {
+            ++outside;
+            reach = end > reach ? end : reach;
             continue;
         }
+        const String itemName(nameBytes, 0, nameLength);
         if (size > 0 && offset < firstData) {
             firstData = offset;
+            firstDataName = itemName;
         }
         FileItem* item = new FileItem(static_cast<int>(size), static_cast<int>(offset));
-        m_directory.put(String(nameBytes, 0, nameLength), item);
+        m_directory.put(itemName, item);
         item->release();
     }
+    // Every item is checked now, so that a cut or damaged file is refused whole at opening
+    // instead of showing its damage piece by piece while the game runs.
     if (outside > 0) {
-        OutputDebugStringA((String("ResourceFileHeader: ") + name + ": " + String(outside) +
-                            " items lie outside the file and are left out\n")
-                               .getBytes());
+        fail(name, (std::to_string(outside) + " of its " + std::to_string(count) +
+                    " items reach past its end (up to byte " + std::to_string(reach) +
+                    ", but the file holds " + std::to_string(length) +
+                    " bytes): it is cut short or damaged")
+                       .c_str());
+    }
+    if (firstData < directoryEnd) {
+        fail(name, (String("its item table is damaged: the item \"") + firstDataName +
+                    "\" lies inside the table")
+                       .getBytes());
     }
     const int uncounted = countUncountedEntries(directoryEnd, firstData, length);
     if (uncounted > 0) {
-        OutputDebugStringA((String("ResourceFileHeader: ") + name + ": " + String(uncounted) +
-                            " items follow the directory's count and are left out\n")
-                               .getBytes());
+        fail(name, ("its item table is damaged: " + std::to_string(uncounted) +
+                    " items follow the table's count")
+                       .c_str());
     }
 }
 
@@ -265,13 +280,15 @@ int ResourceFileHeader::countUncountedEntries(long long at, long long firstData,
     return found;
 }
 
-bool ResourceFileHeader::readInto(FileItem* item) {
+bool ResourceFileHeader::readInto(FileItem* item, const String& name) {
     const int size = item->getSize();
     char* data = new char[size > 0 ? size : 1];
     m_stream->seek(item->getOffset());
     if (!readFully(m_stream, data, size)) {
         delete[] data;
-        OutputDebugStringA("ResourceFileHeader: an item could not be read whole\n");
+        OutputDebugStringA(
+            (String("ResourceFileHeader: the item \"") + name + "\" could not be read whole\n")
+                .getBytes());
         return false;
     }
     item->setData(data);
@@ -294,7 +311,7 @@ FileItem* ResourceFileHeader::getItem(const String& name, bool shared) {
     } else {
         item = new FileItem(entry->getSize(), entry->getOffset());
     }
-    if (!readInto(item)) {
+    if (!readInto(item, name)) {
         item->release();
         return nullptr;
     }

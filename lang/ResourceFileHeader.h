@@ -12,8 +12,9 @@ namespace lang {
 class ResourceFileHeader : public Object {
 public:
     // Opens the archive at path, packed when the path ends ".zin". An archive that cannot be
-    // opened, or whose header cannot hold what it claims, throws a lang::Exception
-    // "Error Opening " + path. Entries reaching past the end are left out.
+    // opened, whose header cannot hold what it claims, or whose item table names bytes the file
+    // does not hold (cut short, or the table damaged) throws a lang::Exception "Error Opening " +
+    // path, with what is wrong as its reason.
     explicit ResourceFileHeader(const String& path);
     // The same for an archive image already in memory (copied); name stands for it in messages.
     ResourceFileHeader(const char* data, int length, bool packed, const String& name);
@@ -34,7 +35,7 @@ private:
     void unpack(const char* packed, int packedLength, unsigned unpackedLength, const String& name);
     void readDirectory(long long length, const String& name);
     int countUncountedEntries(long long at, long long firstData, long long length);
-    bool readInto(FileItem* item);
+    bool readInto(FileItem* item, const String& name);
     [[noreturn]] void fail(const String& name, const char* reason);
     void freeAll();
 

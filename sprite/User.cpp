@@ -6,8 +6,10 @@
 #include "lang/ProcessSettings.h"
 #include "platform/registry/registry.h"
 #include "sprite/UserGlobals.h"
+#include "sprite/UserHeldWrites.h"
 #include "util/Vector.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -18,7 +20,6 @@ namespace sprite {
 namespace {
 
 const char kProductRoot[] = "Software\\Tallowick\\";
-const int kPieceSize = 4096;
 const DWORD kStringRoom = 1023;
 const DWORD kNumberRoom = 20;
 const DWORD kKeyNameRoom = 1024;
@@ -50,6 +51,8 @@ User::~User() {
     if (credits != 0) {
         setInt(*creditsKey, credits);
     }
+    // The last chance for what the store refused so far; a line says what stays unwritten.
+    HeldWrites::instance().flush(true);
     if (key != nullptr) {
         RegCloseKey(key);
     }
@@ -65,6 +68,7 @@ void User::open(const lang::String& productKey) {
         key = nullptr;
     }
     const lang::String path = lang::String(kProductRoot) + productKey;
+    productPath = path.getBytes();
     HKEY opened = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, path.getBytes(), 0, KEY_ALL_ACCESS, &opened) !=
             ERROR_SUCCESS &&
@@ -83,6 +87,14 @@ void User::open(const lang::String& productKey) {
 }
 
 template <typename Use> void User::withValueKey(const lang::String& name, Use use) {
+    if (key == nullptr && !productPath.empty()) {
+        // The store would not open before: it may have come free since.
+        HKEY opened = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, productPath.c_str(), 0, KEY_ALL_ACCESS, &opened) ==
+            ERROR_SUCCESS) {
+            key = opened;
+        }
+    }
     if (key == nullptr) {
         return;
     }
@@ -105,6 +117,24 @@ template <typename Use> void User::withValueKey(const lang::String& name, Use us
 
 int User::getInt(const lang::String& name, int defaultValue) {
     int result = defaultValue;
+    DWORD heldType = REG_NONE;
+    std::string heldData;
+    switch (HeldWrites::instance().find(fullPath(name), heldType, heldData)) {
+    case HeldAnswer::Removed:
+        return defaultValue;
+    case HeldAnswer::Held:
+        if (heldType == REG_DWORD && heldData.size() == sizeof(DWORD)) {
+            DWORD number = 0;
+            std::memcpy(&number, heldData.data(), sizeof number);
+            return static_cast<int>(number);
+        }
+        if (heldType == REG_SZ && heldData.size() <= kNumberRoom) {
+            return decimalToInt32(std::string(heldData).c_str());
+        }
+        return defaultValue;
+    case HeldAnswer::Unknown:
+        break;
+    }
     withValueKey(name, [&result](HKEY at, const char* value) {
         DWORD type = REG_NONE;
         DWORD size = 0;
@@ -133,14 +163,26 @@ int User::getInt(const lang::String& name, int defaultValue) {
 
 void User::setInt(const lang::String& name, int value) {
     const DWORD number = static_cast<DWORD>(value);
-    withValueKey(name, [&number](HKEY at, const char* valueName) {
-        RegSetValueExA(at, valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
-                       sizeof number);
-    });
+    commit(StoreWrite{StoreWrite::Value, fullPath(name), REG_DWORD,
+                      std::string(reinterpret_cast<const char*>(&number), sizeof number)},
+           name);
 }
 
 lang::String User::getString(const lang::String& name, const lang::String& defaultValue) {
     lang::String result = defaultValue;
+    DWORD heldType = REG_NONE;
+    std::string heldData;
+    switch (HeldWrites::instance().find(fullPath(name), heldType, heldData)) {
+    case HeldAnswer::Removed:
+        return defaultValue;
+    case HeldAnswer::Held:
+        if (heldType == REG_SZ && heldData.size() <= kStringRoom) {
+            return lang::String(std::string(heldData).c_str());
+        }
+        return defaultValue;
+    case HeldAnswer::Unknown:
+        break;
+    }
     withValueKey(name, [&result](HKEY at, const char* value) {
         char text[kStringRoom + 1] = {};
         DWORD type = REG_NONE;
@@ -155,110 +197,69 @@ lang::String User::getString(const lang::String& name, const lang::String& defau
 }
 
 void User::setString(const lang::String& name, const lang::String& value) {
-    withValueKey(name, [&value](HKEY at, const char* valueName) {
-        RegSetValueExA(at, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.getBytes()),
-                       static_cast<DWORD>(value.length() + 1));
-    });
+    commit(StoreWrite{StoreWrite::Value, fullPath(name), REG_SZ,
+                      std::string(value.getBytes(), static_cast<size_t>(value.length()) + 1)},
+           name);
 }
 
 void User::remove(const lang::String& name) {
-    bool removed = false;
-    withValueKey(name, [&removed](HKEY at, const char* value) {
-        removed = RegDeleteValueA(at, value) == ERROR_SUCCESS;
-    });
-    if (!removed) {
-        removeKey(name);
+    commit(StoreWrite{StoreWrite::Remove, fullPath(name)}, name);
+}
+
+std::string User::fullPath(const lang::String& name) const {
+    return productPath + "\\" + name.getBytes();
+}
+
+void User::commit(const StoreWrite& write, const lang::String& name) {
+    if (productPath.empty()) {
+        return; // never opened: nowhere to write
+    }
+    if (key != nullptr) {
+        HeldWrites::instance().write(write, key, name.getBytes());
+    } else {
+        HeldWrites::instance().write(write, HKEY_CURRENT_USER, write.path);
     }
 }
 
 void User::removeKey(const lang::String& name) {
-    if (key == nullptr || name.isEmpty()) {
+    if (name.isEmpty()) {
         return;
     }
-    // One transaction, so a profile is gone whole or not at all.
-    HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
-    if (transaction == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    HKEY within = nullptr;
-    if (RegOpenKeyTransactedA(key, "", 0, KEY_ALL_ACCESS, &within, transaction, nullptr) ==
-        ERROR_SUCCESS) {
-        deleteKeyTree(within, name);
-        RegCloseKey(within);
-        CommitTransaction(transaction);
-    }
-    CloseHandle(transaction);
-}
-
-void User::deleteKeyTree(HKEY parent, const lang::String& name) {
-    HKEY sub = nullptr;
-    if (RegOpenKeyExA(parent, name.getBytes(), 0, KEY_ALL_ACCESS, &sub) != ERROR_SUCCESS) {
-        return;
-    }
-    std::vector<lang::String> children;
-    for (DWORD index = 0;; ++index) {
-        char child[kKeyNameRoom];
-        DWORD size = kKeyNameRoom;
-        LONG status = RegEnumKeyExA(sub, index, child, &size, nullptr, nullptr, nullptr, nullptr);
-        if (status == ERROR_MORE_DATA) {
-            continue;
-        }
-        if (status != ERROR_SUCCESS) {
-            break;
-        }
-        children.emplace_back(child);
-    }
-    for (const lang::String& child : children) {
-        deleteKeyTree(sub, child);
-    }
-    RegCloseKey(sub);
-    RegDeleteKeyA(parent, name.getBytes());
+    commit(StoreWrite{StoreWrite::RemoveKey, fullPath(name)}, name);
 }
 
 void User::setBinary(const lang::String& name, const lang::ByteArray& data) {
-    withValueKey(name, [&data](HKEY at, const char* value) {
-        RegSetValueExA(at, value, 0, REG_BINARY, data.data,
-                       static_cast<DWORD>(data.length > 0 ? data.length : 0));
-    });
+    const size_t length = data.length > 0 ? static_cast<size_t>(data.length) : 0;
+    commit(StoreWrite{StoreWrite::Value, fullPath(name), REG_BINARY,
+                      std::string(reinterpret_cast<const char*>(data.data), length)},
+           name);
 }
 
 void User::setBinaryChunked(const lang::String& name, const lang::ByteArray& data) {
-    if (key == nullptr) {
-        return;
-    }
-    HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
-    if (transaction == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    HKEY pieces = nullptr;
-    if (RegCreateKeyTransactedA(key, name.getBytes(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                KEY_ALL_ACCESS, nullptr, &pieces, nullptr, transaction,
-                                nullptr) == ERROR_SUCCESS) {
-        const int length = data.length > 0 ? data.length : 0;
-        const int count = (length + kPieceSize - 1) / kPieceSize;
-        bool written = true;
-        for (int i = 0; i < count && written; ++i) {
-            const int from = i * kPieceSize;
-            const int size = length - from < kPieceSize ? length - from : kPieceSize;
-            written = RegSetValueExA(pieces, lang::String(i).getBytes(), 0, REG_BINARY,
-                                     data.data + from, static_cast<DWORD>(size)) == ERROR_SUCCESS;
-        }
-        // Pieces of an older, longer value would otherwise be read back behind the new ones.
-        for (int i = count;
-             written && RegDeleteValueA(pieces, lang::String(i).getBytes()) == ERROR_SUCCESS; ++i) {
-        }
-        RegCloseKey(pieces);
-        if (written) {
-            CommitTransaction(transaction);
-        }
-    }
-    CloseHandle(transaction);
+    const size_t length = data.length > 0 ? static_cast<size_t>(data.length) : 0;
+    commit(StoreWrite{StoreWrite::Pieces, fullPath(name), REG_BINARY,
+                      std::string(reinterpret_cast<const char*>(data.data), length)},
+           name);
 }
 
 bool User::getBinary(const lang::String& name, lang::ByteArray* out) {
     bool found = false;
     if (out == nullptr) {
         return false;
+    }
+    DWORD heldType = REG_NONE;
+    std::string heldData;
+    switch (HeldWrites::instance().find(fullPath(name), heldType, heldData)) {
+    case HeldAnswer::Removed:
+        return false;
+    case HeldAnswer::Held:
+        out->resize(static_cast<int>(heldData.size()));
+        if (!heldData.empty()) {
+            std::memcpy(out->data, heldData.data(), heldData.size());
+        }
+        return true;
+    case HeldAnswer::Unknown:
+        break;
     }
     withValueKey(name, [&found, out](HKEY at, const char* value) {
         DWORD size = 0;
@@ -307,6 +308,18 @@ void User::listKeys(lang::ObjectArray* out) {
             break;
         }
         names.push_back(new lang::String(name));
+    }
+    // What held writes make or remove, as the store will show it once they are through.
+    for (const auto& [name, made] : HeldWrites::instance().keysBelow(productPath)) {
+        auto same = std::find_if(names.begin(), names.end(), [&name](lang::String* listed) {
+            return lstrcmpiA(listed->getBytes(), name.c_str()) == 0;
+        });
+        if (made && same == names.end()) {
+            names.push_back(new lang::String(name.c_str()));
+        } else if (!made && same != names.end()) {
+            (*same)->release();
+            names.erase(same);
+        }
     }
     out->resize(static_cast<int>(names.size()));
     for (size_t i = 0; i < names.size(); ++i) {
@@ -370,8 +383,8 @@ void User::removeStoredEntries() {
     for (int k = 0; k < storedScoreCount; ++k) {
         for (lang::String* valueKey :
              {&*scoreNameKey, &*scoreModeKey, &*scoreKey, &*levelKey, &*scoreSettingKey}) {
-            withValueKey(storedName(*valueKey, k),
-                         [](HKEY at, const char* value) { RegDeleteValueA(at, value); });
+            const lang::String name = storedName(*valueKey, k);
+            commit(StoreWrite{StoreWrite::RemoveValue, fullPath(name)}, name);
         }
     }
 }

@@ -1,8 +1,8 @@
 // sprite::User, the settings and profile store: every setting, profile, statistic, high-score
 // table and saved game of the program, kept under "Software\Tallowick\" + the product key in the
 // current user's registry. Every operation goes straight to the registry; only the credits and
-// the score tables are also held here. Registry failures are not reported: reads give their
-// defaults and writes are lost.
+// the score tables are also held here. Reads that fail give their defaults; writes the store
+// refuses are held in memory (and read back from there) until a later write gets them through.
 //
 // A value name without a backslash is a value of the open key; one with backslashes is split at
 // the last into a sub-key path (opened, or created when missing, for that one call) and a value
@@ -14,7 +14,10 @@
 #include "lang/String.h"
 #include "platform/kernel/wintypes.h"
 #include "sprite/ScoreObject.h"
+#include "sprite/UserHeldWrites.h"
 #include "util/Hashtable.h"
+
+#include <string>
 
 namespace sprite {
 
@@ -89,9 +92,14 @@ private:
     // The entry, or null.
     ScoreObject* entry(const lang::String& table, int i);
     lang::String storedName(const lang::String& key, int k) const;
-    static void deleteKeyTree(HKEY parent, const lang::String& name);
+    // The value's path under HKEY_CURRENT_USER.
+    std::string fullPath(const lang::String& name) const;
+    // Writes through the open key (or from HKEY_CURRENT_USER while none is open), held for a
+    // later write when the store refuses it.
+    void commit(const StoreWrite& write, const lang::String& name);
 
     HKEY key;
+    std::string productPath; // "Software\Tallowick\" + the product key, once opened
     util::Hashtable scoreTables;
     lang::String scorePrefix;
     int storedScoreCount;

@@ -42,21 +42,28 @@ std::string foundAt(const char* name) {
 } // namespace
 
 bool openGameArchive(const char* name) {
+    std::string reason;
     try {
         lang::ResourceFile::addResourceFile(name);
         return true;
     } catch (lang::Exception* error) {
-        lang::String reason = error->toString();
         OutputDebugStringA(
-            (std::string("Cannot open the archive: ") + reason.getBytes() + "\n").c_str());
+            (std::string("Cannot open the archive: ") + error->toString().getBytes() + "\n")
+                .c_str());
+        reason = error->getReason().getBytes();
         error->release();
     }
+    if (reason.empty())
+        reason = "it is damaged or not a data file";
     const std::string path = foundAt(name);
-    std::string text = path.empty()
-                           ? std::string("The game's data file \"") + name + "\" was not found."
-                           : std::string("The game's data file \"") + name + "\" at " + path +
-                                 " could not be read: it is damaged or not a data file.";
-    text += "\n\nFolders searched, in this order:" + searchedFolders();
+    // Where it was looked for helps only when it was not found; a damaged one names its place.
+    const std::string text =
+        path.empty()
+            ? std::string("The game's data file \"") + name +
+                  "\" was not found.\n\nFolders searched, in this order:" + searchedFolders()
+            : std::string("The game's data file \"") + name + "\" at " + path +
+                  " could not be read: " + reason +
+                  ".\n\nInstalling the game again puts a whole copy in its place.";
     MessageBoxA(nullptr, text.c_str(), "Tallowick Error", MB_OK | MB_ICONERROR);
     return false;
 }

@@ -9,3 +9,8 @@ using MessageSource = BOOL (*)(LPMSG message, HWND window, UINT first, UINT last
 // Translates and dispatches every message until the quit message. An error answer (-1) ends the
 // loop as well: taken for a message, it would come back at once, for ever.
 void runMessageLoop(MessageSource source = &GetMessageA);
+
+// From now on SIGTERM, SIGHUP and SIGINT close the frame as its close box does (the game in
+// progress saved, the orderly exit recorded, the sound engine closed); a second one while that
+// runs ends the program at once. A null frame ends it at once already on the first.
+void closeOnEndSignals(HWND frame);

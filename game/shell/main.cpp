@@ -5,6 +5,7 @@
 #include "game/shell/GameUnitGlobals.h"
 #include "game/shell/MessageLoop.h"
 #include "game/shell/MyFrame.h"
+#include "game/shell/StoreNotice.h"
 #include "game/variants/Addiction.h"
 #include "game/variants/Canfield.h"
 #include "game/variants/Forty.h"
@@ -38,14 +39,20 @@ void tearDown(MyFrame* frame) {
 } // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    // Nothing could be shown: the window layer has said on standard error what it tried.
+    if (GetSystemMetrics(SM_CMONITORS) == 0)
+        return 1;
     if (!openGameArchive("Fennimoor.bin"))
         return 1;
     moduleInstance = instance;
     MyFrame* frame = nullptr;
     try {
         frame = new MyFrame();
-        if (frame->create(nullptr, util::Rectangle(0, 0, 800, 600)))
+        if (frame->create(nullptr, util::Rectangle(0, 0, 800, 600))) {
+            closeOnEndSignals(frame->hwnd);
+            tellAboutSettingsStore(frame->hwnd);
             runMessageLoop();
+        }
     } catch (lang::Exception* error) {
         const std::string text = std::string("The game stopped: ") + error->toString().getBytes();
         error->release();

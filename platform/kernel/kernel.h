@@ -130,6 +130,18 @@ UINT WINAPI GetSystemDirectoryA(LPSTR buffer, UINT size);
 HRESULT WINAPI CoInitialize(LPVOID reserved);
 void WINAPI CoUninitialize();
 
+// ---- Console control: the signals that ask a program to end ---------------------------------
+#define CTRL_C_EVENT 0
+#define CTRL_CLOSE_EVENT 2
+#define CTRL_SHUTDOWN_EVENT 6
+typedef BOOL(WINAPI* PHANDLER_ROUTINE)(DWORD controlType);
+// SIGINT comes as CTRL_C_EVENT, SIGHUP (the terminal or the session went away) as
+// CTRL_CLOSE_EVENT, SIGTERM (logout, shutdown, kill) as CTRL_SHUTDOWN_EVENT. The routines run on
+// a thread of their own, the last added first, until one answers TRUE; when none does, the signal
+// ends the process as it would have without them. Once a routine has taken one, a second of these
+// signals ends the process at once. A null routine is refused.
+BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE routine, BOOL add);
+
 // ---- Debug output -------------------------------------------------------------------------------
 // Silent unless the environment variable FENNIMOOR_DEBUG is set (then stderr); tests capture it.
 void OutputDebugStringA(LPCSTR text);

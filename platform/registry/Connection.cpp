@@ -88,28 +88,52 @@ bool queryInt(sqlite3* database, const char* sql, int& value) {
 
 } // namespace
 
-std::unique_ptr<Connection> Connection::open(const std::string& path, std::string& whyNot) {
+std::unique_ptr<Connection> Connection::open(const std::string& path, std::string& whyNot,
+                                             OpenFailure& failure) {
     sqlite3* database = nullptr;
+    failure = OpenFailure::None;
     int result =
         sqlite3_open_v2(path.c_str(), &database,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (result != SQLITE_OK) {
         whyNot = database != nullptr ? sqlite3_errmsg(database) : sqlite3_errstr(result);
+        failure = result == SQLITE_NOTADB || result == SQLITE_CORRUPT ? OpenFailure::NotOurs
+                  : result == SQLITE_BUSY || result == SQLITE_LOCKED  ? OpenFailure::Busy
+                                                                      : OpenFailure::Unwritable;
         sqlite3_close(database);
         return nullptr;
     }
     std::unique_ptr<Connection> connection(new Connection(database));
-    if (!connection->prepareSchema(whyNot)) {
+    if (!connection->prepareSchema(whyNot, failure)) {
         return nullptr;
     }
     return connection;
 }
 
+OpenFailure Connection::failureKind() {
+    switch (sqlite3_errcode(m_database)) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+        return OpenFailure::NotOurs;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return OpenFailure::Busy;
+    default:
+        return OpenFailure::Unwritable;
+    }
+}
+
+bool Connection::readOnly() {
+    return sqlite3_db_readonly(m_database, "main") == 1;
+}
+
 Connection::Connection(sqlite3* database) : m_database(database) {
     sqlite3_create_collation_v2(m_database, kCollation, SQLITE_UTF8, nullptr, compareFolded,
                                 nullptr);
-    // Another process writing at the same moment is waited for, not reported.
-    sqlite3_busy_timeout(m_database, 5000);
+    // Another process writing at the same moment is waited for, not reported; one that holds
+    // the store for longer is not waited out (the caller keeps what it could not write).
+    sqlite3_busy_timeout(m_database, 1000);
 }
 
 Connection::~Connection() {
@@ -124,10 +148,12 @@ bool Connection::execute(const char* sql) {
     return sqlite3_exec(m_database, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool Connection::prepareSchema(std::string& whyNot) {
+bool Connection::prepareSchema(std::string& whyNot, OpenFailure& failure) {
+    failure = OpenFailure::NotOurs;
     int applicationId = 0;
     if (!queryInt(m_database, "PRAGMA application_id", applicationId)) {
         whyNot = sqlite3_errmsg(m_database);
+        failure = failureKind();
         return false;
     }
     if (applicationId != 0 && applicationId != kApplicationId) {
@@ -140,12 +166,18 @@ bool Connection::prepareSchema(std::string& whyNot) {
         int tables = -1;
         if (!queryInt(m_database, "SELECT count(*) FROM sqlite_master", tables)) {
             whyNot = sqlite3_errmsg(m_database);
+            failure = failureKind();
             return false;
         }
         if (tables != 0) {
             whyNot = "the file holds a database of something else";
             return false;
         }
+    }
+    // A store of ours is looked at whole before anything of it changes, the journal mode
+    // included: one that cannot be read is kept aside exactly as it was found.
+    if (applicationId == kApplicationId && !checkStore(whyNot, failure)) {
+        return false;
     }
     // WAL: a write that a killed process left unfinished is simply not there; a reader never
     // sees half of one. NORMAL syncing keeps every finished write across a process crash.
@@ -176,19 +208,49 @@ bool Connection::prepareSchema(std::string& whyNot) {
             ok = execute("COMMIT"); // another process made the schema meanwhile
         } else if (ok) {
             whyNot = "the file holds a database of something else";
-            ok = false;
+            execute("ROLLBACK");
+            return false;
         }
         if (!ok) {
-            if (whyNot.empty()) {
-                whyNot = sqlite3_errmsg(m_database);
-            }
+            whyNot = sqlite3_errmsg(m_database);
+            failure = failureKind();
             execute("ROLLBACK");
             return false;
         }
     }
+    failure = OpenFailure::None;
+    return true;
+}
+
+bool Connection::checkStore(std::string& whyNot, OpenFailure& failure) {
     int version = 0;
-    if (!queryInt(m_database, "PRAGMA user_version", version) || version != kSchemaVersion) {
+    if (!queryInt(m_database, "PRAGMA user_version", version)) {
+        whyNot = sqlite3_errmsg(m_database);
+        failure = failureKind();
+        return false;
+    }
+    if (version != kSchemaVersion) {
         whyNot = "the store has a layout this program does not know";
+        return false;
+    }
+    // A store cut short or damaged shows it only where a read reaches the damage: looked at
+    // whole now (a store of settings is small), so that it is kept aside before anything of it
+    // is read as if it were the player's.
+    sqlite3_stmt* check = nullptr;
+    int stepped = SQLITE_ERROR;
+    if (sqlite3_prepare_v2(m_database, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK) {
+        stepped = sqlite3_step(check);
+    }
+    const unsigned char* verdict = stepped == SQLITE_ROW ? sqlite3_column_text(check, 0) : nullptr;
+    const bool whole =
+        verdict != nullptr && std::strcmp(reinterpret_cast<const char*>(verdict), "ok") == 0;
+    if (!whole) {
+        whyNot = verdict != nullptr ? reinterpret_cast<const char*>(verdict)
+                                    : sqlite3_errmsg(m_database);
+        failure = verdict != nullptr ? OpenFailure::NotOurs : failureKind();
+    }
+    sqlite3_finalize(check);
+    if (!whole) {
         return false;
     }
     return true;
@@ -210,9 +272,13 @@ sqlite3_stmt* Connection::statement(int which) {
 }
 
 LONG Connection::failure(const char* what) {
-    OutputDebugStringA(
-        (std::string("Registry: ") + what + " failed: " + sqlite3_errmsg(m_database) + "\n")
-            .c_str());
+    // Once: a full disk or a lock fails every call after the first in the same way.
+    if (!m_failureReported) {
+        m_failureReported = true;
+        OutputDebugStringA((std::string("Registry: ") + what + " failed: " +
+                            sqlite3_errmsg(m_database) + " (later failures are not repeated)\n")
+                               .c_str());
+    }
     return ERROR_ACCESS_DENIED;
 }
 

@@ -15,14 +15,27 @@ struct sqlite3_stmt;
 
 namespace registry_detail {
 
+// Why a store would not open: what can be done about it differs.
+enum class OpenFailure {
+    None,
+    NotOurs,    // not a store of ours, or damaged: it can only be kept aside and a new one made
+    Busy,       // another connection keeps it locked past the busy wait
+    Unwritable, // the file or its folder cannot be made or written (permissions, a full disk)
+};
+
 class Connection {
 public:
-    // Opens (creating when missing) the store at path. Null when it will not open, with the
-    // reason in whyNot; a file that is not a store of ours is left exactly as it was.
-    static std::unique_ptr<Connection> open(const std::string& path, std::string& whyNot);
+    // Opens (creating when missing) the store at path, waiting up to a second for a lock another
+    // connection holds. Null when it will not open, with the reason in whyNot and its kind in
+    // failure; a file that is not a store of ours is left exactly as it was.
+    static std::unique_ptr<Connection> open(const std::string& path, std::string& whyNot,
+                                            OpenFailure& failure);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
+
+    // True when the file could be opened for reading only: every write fails.
+    bool readOnly();
 
     // Held around every call, so one connection serves any number of threads.
     std::recursive_mutex& mutex() { return m_mutex; }
@@ -54,7 +67,11 @@ public:
 
 private:
     explicit Connection(sqlite3* database);
-    bool prepareSchema(std::string& whyNot);
+    bool prepareSchema(std::string& whyNot, OpenFailure& failure);
+    // The layout's version and a quick check of every page of a store marked as ours.
+    bool checkStore(std::string& whyNot, OpenFailure& failure);
+    // The kind of the latest error of the connection.
+    OpenFailure failureKind();
     bool execute(const char* sql);
     // A cached statement, reset and with its bindings cleared; null when it cannot be prepared.
     sqlite3_stmt* statement(int which);
@@ -63,6 +80,7 @@ private:
     sqlite3* m_database;
     std::recursive_mutex m_mutex;
     sqlite3_stmt* m_statements[12] = {};
+    bool m_failureReported = false;
 };
 
 } // namespace registry_detail

@@ -20,7 +20,9 @@ const size_t kMaximumKeyName = 255;
 class KeyAccess {
 public:
     // With a transaction, the call goes through it whatever the handle's own.
-    explicit KeyAccess(HKEY handle, std::shared_ptr<TransactionState> transaction = nullptr) {
+    // A write may find a store that was locked or read-only come free (see sharedConnection).
+    explicit KeyAccess(HKEY handle, std::shared_ptr<TransactionState> transaction = nullptr,
+                       bool forWrite = false) {
         if (!registry_detail::findHandle(handle, m_record)) {
             m_status = ERROR_INVALID_HANDLE;
             return;
@@ -31,7 +33,7 @@ public:
         if (m_record.transaction != nullptr) {
             m_connection = m_record.transaction->connection(m_status);
         } else {
-            m_connection = registry_detail::sharedConnection();
+            m_connection = registry_detail::sharedConnection(forWrite);
             m_status = m_connection != nullptr ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
         }
         if (m_connection != nullptr) {
@@ -118,7 +120,7 @@ LONG openKey(HKEY key, LPCSTR subKey, bool create, HANDLE transaction, PHKEY res
     if (status != ERROR_SUCCESS) {
         return status;
     }
-    KeyAccess access(key, state);
+    KeyAccess access(key, state, create);
     if (access.status() != ERROR_SUCCESS) {
         return access.status();
     }
@@ -220,7 +222,7 @@ LONG WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const 
     if (dataSize > INT_MAX) {
         return ERROR_INVALID_PARAMETER;
     }
-    KeyAccess access(key);
+    KeyAccess access(key, nullptr, true);
     if (access.status() != ERROR_SUCCESS) {
         return access.status();
     }
@@ -229,7 +231,7 @@ LONG WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const 
 }
 
 LONG WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName) {
-    KeyAccess access(key);
+    KeyAccess access(key, nullptr, true);
     if (access.status() != ERROR_SUCCESS) {
         return access.status();
     }
@@ -245,7 +247,7 @@ LONG WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey) {
     if (names.empty()) {
         return ERROR_INVALID_PARAMETER;
     }
-    KeyAccess access(key);
+    KeyAccess access(key, nullptr, true);
     if (access.status() != ERROR_SUCCESS) {
         return access.status();
     }
@@ -307,4 +309,15 @@ LONG WINAPI RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, L
 
 LONG WINAPI RegCloseKey(HKEY key) {
     return registry_detail::closeHandle(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+DWORD takeRegistryStoreNotice(LPSTR path, DWORD size) {
+    std::string file;
+    const DWORD kind = registry_detail::takeNotice(file);
+    if (path != nullptr && size > 0) {
+        const size_t length = file.size() < size - 1 ? file.size() : size - 1;
+        std::memcpy(path, file.data(), length);
+        path[length] = 0;
+    }
+    return kind;
 }

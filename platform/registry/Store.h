@@ -2,7 +2,8 @@
 // $XDG_CONFIG_HOME/fennimoor/registry.sqlite with ~/.config standing in for an unset variable) in
 // a folder only the user can read, the shared connection opened on first use, and the table of
 // open key handles. A store that will not open says why once on the debug output; every call
-// then fails, so readers get their defaults, and the file is never deleted or overwritten.
+// then fails, so readers get their defaults, and the file is never deleted or overwritten: one
+// that cannot be read as ours is kept under another name.
 #pragma once
 
 #include "platform/registry/Connection.h"
@@ -21,8 +22,12 @@ struct KeyRecord {
     std::shared_ptr<TransactionState> transaction;
 };
 
-// The shared connection; null while the store will not open (or a test makes it fail).
-std::shared_ptr<Connection> sharedConnection();
+// The shared connection; null while the store will not open (or a test makes it fail). A store
+// that was locked, read-only or could not be made is tried again for a write, at most every two
+// seconds; one that is not a store of ours is kept aside at opening and a new one made.
+std::shared_ptr<Connection> sharedConnection(bool forWrite = false);
+// What opening found that the user should hear of, once (see takeRegistryStoreNotice).
+DWORD takeNotice(std::string& path);
 // A connection of its own, for a kernel transaction; null as above.
 std::shared_ptr<Connection> newConnection();
 

@@ -68,6 +68,17 @@ LONG WINAPI RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, L
                           LPSTR keyClass, LPDWORD keyClassSize, PFILETIME lastWriteTime);
 LONG WINAPI RegCloseKey(HKEY key);
 
+// ---- What opening the store found ------------------------------------------------------------
+// The store file could not be read as a store of ours (damaged, cut short, another program's
+// database or another layout): it is kept whole beside the new one, renamed with the date and time.
+#define REGISTRY_STORE_SET_ASIDE 1
+// Another program keeps the store locked: nothing could be read, and writes wait until it is free.
+#define REGISTRY_STORE_IN_USE 2
+// What the program should tell its user about the store, once: one of the kinds above with the
+// file concerned in path (the old store's new name, or the store in use), or 0 when there is
+// nothing to tell or it was taken already. The path is cut to fit size, terminator included.
+DWORD takeRegistryStoreNotice(LPSTR path, DWORD size);
+
 // ---- Kernel transactions ------------------------------------------------------------------------
 // A transaction groups the writes made through keys opened or created with it (and keys opened
 // below those): other handles see none of them until CommitTransaction, and all of them at once

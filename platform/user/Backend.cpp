@@ -10,6 +10,7 @@ namespace {
 std::mutex choiceLock;
 Backend* installed = nullptr;
 Backend* chosen = nullptr;
+bool noDisplay = false;
 } // namespace
 
 Backend& backend() {
@@ -18,10 +19,18 @@ Backend& backend() {
         return *installed;
     if (!chosen) {
         chosen = createSdlBackend();
-        if (!chosen)
+        if (!chosen) {
             chosen = createNullBackend();
+            noDisplay = true;
+        }
     }
     return *chosen;
+}
+
+bool hasDisplay() {
+    backend();
+    std::lock_guard<std::mutex> guard(choiceLock);
+    return installed != nullptr || !noDisplay;
 }
 
 void installBackend(Backend* replacement) {

@@ -99,6 +99,9 @@ public:
 // (on first use), else a null back-end without input.
 Backend& backend();
 void installBackend(Backend* replacement); // null: back to the default
+// False when SDL found no display and the null back-end without input stands in (a test's
+// installed null back-end is a display).
+bool hasDisplay();
 void wakeBackendThread(std::thread::id thread);
 
 // Turns one back-end event into messages (runs on the thread that owns the window).

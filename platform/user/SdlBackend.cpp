@@ -8,6 +8,7 @@
 // millisecond, which keeps an idle program busy. There the thread sleeps on a condition of ours
 // instead, which wake() and our own input signal, until the next timer is due.
 #include "platform/user/Backend.h"
+#include "platform/user/SdlVideoStart.h"
 #include "platform/user/WindowTable.h"
 
 #include "platform/modules/modules.h"
@@ -156,10 +157,8 @@ public:
         // SIGINT and SIGTERM end the program as they end any other; SDL would turn them into a
         // quit event that no window asks for.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "No display for the windows: %s\n", SDL_GetError());
+        if (!startSdlVideo())
             return false;
-        }
         m_thread = std::this_thread::get_id();
         m_wakeEvent = SDL_RegisterEvents(1);
         const char* driver = SDL_GetCurrentVideoDriver();

@@ -657,6 +657,41 @@ HWND GetParent(HWND window) {
     return winuser::WindowTable::instance().find(window, &record) ? record.parent : nullptr;
 }
 
+namespace {
+
+// Windows wraps a box's long lines to fit the screen; SDL's boxes take each line whole, and a
+// long one runs off both sides. Lines are broken at spaces past this many characters (a word
+// longer than that, a path say, stays whole on its own line).
+const size_t kBoxLineLength = 72;
+
+std::string wrappedForBox(const std::string& text) {
+    std::string out;
+    size_t lineStart = 0;
+    while (lineStart <= text.size()) {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string::npos)
+            lineEnd = text.size();
+        std::string line = text.substr(lineStart, lineEnd - lineStart);
+        const size_t indent = line.find_first_not_of(' ');
+        while (line.size() > kBoxLineLength && indent != std::string::npos) {
+            size_t cut = line.rfind(' ', kBoxLineLength);
+            if (cut == std::string::npos || cut < indent)
+                cut = line.find(' ', kBoxLineLength);
+            if (cut == std::string::npos)
+                break;
+            out += line.substr(0, cut) + "\n";
+            line.erase(0, cut + 1);
+        }
+        out += line;
+        if (lineEnd < text.size())
+            out += "\n";
+        lineStart = lineEnd + 1;
+    }
+    return out;
+}
+
+} // namespace
+
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     winuser::MessageBoxHook hook;
     {
@@ -666,8 +701,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (hook)
         return hook(owner, text ? text : "", caption ? caption : "", type);
     int answer = (type & 0xF) == MB_YESNO || (type & 0xF) == MB_YESNOCANCEL ? IDYES : IDOK;
-    if (winuser::backend().messageBox(toUtf8(text ? text : ""), toUtf8(caption ? caption : ""),
-                                      type))
+    if (winuser::backend().messageBox(wrappedForBox(toUtf8(text ? text : "")),
+                                      toUtf8(caption ? caption : ""), type))
         return answer;
     // Without a display the box is a line on the error output; the answer is the default button.
     std::fprintf(stderr, "[%s] %s\n", caption ? caption : "", text ? text : "");

@@ -170,6 +170,8 @@ int GetSystemMetrics(int index) {
     case SM_CXSIZEFRAME:
     case SM_CYSIZEFRAME:
         return sizingFrame;
+    case SM_CMONITORS:
+        return winuser::hasDisplay() ? 1 : 0;
     default:
         return 0;
     }

@@ -392,6 +392,7 @@ BOOL SetCursorPos(int x, int y);
 #define SM_CYMENU 15
 #define SM_CXSIZEFRAME 32
 #define SM_CYSIZEFRAME 33
+#define SM_CMONITORS 80
 #define SPI_GETWORKAREA 0x0030
 
 #define CCHDEVICENAME 32
@@ -444,6 +445,7 @@ typedef struct _devicemodeA {
 #define DISP_CHANGE_FAILED (-1)
 #define DISP_CHANGE_BADMODE (-2)
 
+// SM_CMONITORS is 0 when no display could be reached (the back-end has said why on stderr).
 int GetSystemMetrics(int index);
 BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
 // Full screen is a virtual mode: the desktop keeps its mode, a window covering the virtual screen

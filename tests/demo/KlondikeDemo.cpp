@@ -9,8 +9,12 @@
 //   undo               what the console's undo button will do: the game's undo
 //   key CODE           a key as the canvas will pass it on to the running game (32: Space, the
 //                      autoplay); today the stage offers keys to the topmost box, the pop-up menu
+//   click X Y          a left click at that point of the window, given to the window system as a
+//                      person gives it
 //   quit               closes the window
-// It prints "phase: dealt" when the deal has ended.
+// It prints "phase: dealt" when the deal has ended. Started with "resume" in place of a seed, it
+// puts back the Klondike game saved in progress instead, as choosing Klondike again does, and
+// prints "phase: resumed". SIGTERM closes the window as the game's own entry function has it.
 #include "game/shell/FennimoorCanvas.h"
 #include "game/shell/GameArchive.h"
 #include "game/shell/GameUnitGlobals.h"
@@ -23,6 +27,7 @@
 #include "lang/Startup.h"
 #include "platform/modules/modules.h"
 #include "platform/user/user.h"
+#include "platform/user/user_testing.h"
 #include "sprite/DialogSprite.h"
 #include "sprite/LayerGlobals.h"
 #include "sprite/RotateCardSprite.h"
@@ -42,6 +47,7 @@ const UINT_PTR kScriptTimer = 77;
 MyFrame* frame = nullptr;
 Klondike* game = nullptr;
 int seed = 30;
+bool resume = false;
 int step = 0;
 std::string pending;
 
@@ -65,6 +71,9 @@ bool startKlondike(FennimoorCanvas* canvas) {
         canvas->getChoosePlayerDialog()->setVisible(false);
     }
     canvas->hideDimIfNoDialog();
+    if (resume) {
+        return game->resumeGame();
+    }
     canvas->showPlayTable();
     canvas->enterGame(FennimoorCanvas::STATE_PLAYING);
     return true;
@@ -115,6 +124,14 @@ void answer(const std::string& line) {
         in >> key;
         game->keyPressed(key);
         say("ok");
+    } else if (command == "click") {
+        int x = 0;
+        int y = 0;
+        in >> x >> y;
+        winuser::pushNativeInput({0, frame->hwnd, x, y, 0, false, 0});
+        winuser::pushNativeInput({1, frame->hwnd, x, y, 0, true, 0});
+        winuser::pushNativeInput({1, frame->hwnd, x, y, 0, false, 0});
+        say("ok");
     } else if (command == "undo") {
         game->undo();
         say("ok");
@@ -149,7 +166,7 @@ void CALLBACK script(HWND, UINT, UINT_PTR, DWORD) {
         step = startKlondike(canvas) ? 1 : 3;
     } else if (step == 1 && canvas->getState() == FennimoorCanvas::STATE_PLAYING &&
                !game->anyCardSpriteMoving()) {
-        say("phase: dealt");
+        say(resume ? "phase: resumed" : "phase: dealt");
         step = 2;
     } else if (step == 2) {
         readCommands();
@@ -160,7 +177,8 @@ void CALLBACK script(HWND, UINT, UINT_PTR, DWORD) {
 
 int main(int argc, char** argv) {
     if (argc > 1) {
-        seed = std::atoi(argv[1]);
+        resume = std::string(argv[1]) == "resume";
+        seed = resume ? seed : std::atoi(argv[1]);
     }
     lang::StartupTable& table = lang::startupTable();
     sprite::placeAllLayerGlobals(table);
@@ -177,6 +195,7 @@ int main(int argc, char** argv) {
         return 77;
     }
     SetTimer(frame->hwnd, kScriptTimer, 50, &script);
+    closeOnEndSignals(frame->hwnd);
     runMessageLoop();
     lang::safeRelease(frame);
     setCanvas(nullptr);

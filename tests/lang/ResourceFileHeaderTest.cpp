@@ -1,5 +1,6 @@
 // Opening archives, plain and packed, whole and broken: a header that cannot hold what it claims
-// fails to open with "Error Opening " and the path; an entry reaching past the end is missing.
+// fails to open with "Error Opening " and the path, and so does an item table naming bytes the file
+// does not hold.
 #include "lang/ResourceFileHeader.h"
 #include "lang/Exception.h"
 #include "platform/kernel/kernel_testing.h"
@@ -96,43 +97,51 @@ TEST(ResourceFileHeaderTest, BrokenHeadersFailToOpen) {
     }
 }
 
-// Entries whose bytes lie beyond the file are left out; the others still answer.
-TEST(ResourceFileHeaderTest, EntryReachingPastTheEndIsMissing) {
-    std::string bytes = archive_bytes::plain({{"inside", "ok"}, {"past", "0123456789"}});
-    bytes.resize(bytes.size() - 1);
+// The item table is checked whole at opening: an item reaching past the end (a cut file, or an
+// offset that wraps in 32 bits), an item inside the table, or entries the count leaves out refuse
+// the whole archive, with a reason that says what is wrong.
+TEST(ResourceFileHeaderTest, AnItemTableNamingBytesTheFileLacksIsRefusedWithItsReason) {
+    const std::string two = archive_bytes::plain({{"inside", "ok"}, {"past", "0123456789"}});
     std::string wrapping = archive_bytes::plain({{"inside", "ok"}, {"wraps", "abc"}});
     // offset 0xFFFFFFF0, size 0x20: the sum wraps in 32 bits
-    const size_t wrapsEntry = 12 + 1 + 6 + 8 + 1 + 5;
-    wrapping.replace(wrapsEntry, 8, std::string("\xF0\xFF\xFF\xFF\x20\x00\x00\x00", 8));
-    for (const std::string& image : {bytes, wrapping}) {
-        kernel_testing::DebugCapture capture;
-        lang::ResourceFileHeader* header = new lang::ResourceFileHeader(
-            image.data(), static_cast<int>(image.size()), false, lang::String("cut.bin"));
-        EXPECT_EQ(itemText(header, "inside"), "ok");
-        EXPECT_EQ(itemText(header, "past"), "(missing)");
-        EXPECT_EQ(itemText(header, "wraps"), "(missing)");
-        EXPECT_NE(capture.text().find("cut.bin"), std::string::npos) << capture.text();
-        header->release();
-    }
-}
-
-// A count shorter than the directory leaves entries out; the diagnostic says how many.
-TEST(ResourceFileHeaderTest, ACountThatLeavesEntriesOutSaysHowMany) {
+    const size_t secondEntry = 12 + 1 + 6 + 8 + 1 + 5;
+    wrapping.replace(secondEntry, 8, std::string("\xF0\xFF\xFF\xFF\x20\x00\x00\x00", 8));
+    std::string intoTable = two;
+    intoTable.replace(12 + 1 + 6, 4, std::string("\x04\x00\x00\x00", 4)); // "inside" at byte 4
     const std::string good = archive_bytes::plain(kItems);
-    for (unsigned stated : {3u, 2u, 0u}) {
-        std::string bytes = good;
-        bytes[8] = char(stated);
+    std::string countOfTwo = good;
+    countOfTwo[8] = 2;
+    std::string countOfNone = good;
+    countOfNone[8] = 0;
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"last byte cut", two.substr(0, two.size() - 1),
+         "1 of its 2 items reach past its end (up to byte " + std::to_string(two.size()) +
+             ", but the file holds " + std::to_string(two.size() - 1) +
+             " bytes): it is cut short or damaged"},
+        {"offset wraps", wrapping, "1 of its 2 items reach past its end (up to byte 4294967312"},
+        {"item inside the table", intoTable,
+         "its item table is damaged: the item \"inside\" lies inside the table"},
+        {"count one short", countOfTwo, "its item table is damaged: 1 items follow"},
+        {"count zero", countOfNone, "its item table is damaged: 3 items follow"},
+    };
+    for (const auto& c : cases) {
         kernel_testing::DebugCapture capture;
-        lang::ResourceFileHeader* header = new lang::ResourceFileHeader(
-            bytes.data(), static_cast<int>(bytes.size()), false, lang::String("short.bin"));
-        EXPECT_EQ(itemText(header, "alpha"), stated >= 1 ? "first item" : "(missing)");
-        EXPECT_EQ(itemText(header, "gamma"), stated >= 3 ? "xyz" : "(missing)");
-        const std::string expected =
-            stated == 3 ? ""
-                        : "ResourceFileHeader: short.bin: " + std::to_string(3 - stated) +
-                              " items follow the directory's count and are left out\n";
-        EXPECT_EQ(capture.text(), expected) << stated;
-        header->release();
+        try {
+            new lang::ResourceFileHeader(c.bytes.data(), static_cast<int>(c.bytes.size()), false,
+                                         lang::String("cut.bin"));
+            ADD_FAILURE() << c.what << ": opened";
+        } catch (lang::Exception* error) {
+            EXPECT_EQ(std::string(error->toString().getBytes()), "Error Opening cut.bin");
+            const std::string reason = error->getReason().getBytes();
+            EXPECT_EQ(reason.substr(0, c.reason.size()), c.reason) << c.what;
+            EXPECT_NE(capture.text().find("cut.bin: " + reason), std::string::npos)
+                << c.what << ": " << capture.text();
+            error->release();
+        }
     }
 }
 
@@ -172,9 +181,10 @@ TEST(ResourceFileHeaderTest, FileCutAfterOpeningGivesNoHalfItem) {
     const std::string path = folder.write("cut.bin", image);
     lang::ResourceFileHeader* header = new lang::ResourceFileHeader(lang::String(path.c_str()));
     folder.write("cut.bin", image.substr(0, image.size() - 2));
-    kernel_testing::DebugCapture quiet;
+    kernel_testing::DebugCapture capture;
     EXPECT_EQ(itemText(header, "a"), "1234");
     EXPECT_EQ(itemText(header, "b"), "(missing)");
+    EXPECT_EQ(capture.text(), "ResourceFileHeader: the item \"b\" could not be read whole\n");
     header->release();
 }
 

@@ -1,6 +1,6 @@
-// The registry's store file: where it lives and who may read it, a store that will not open
-// (defaults, one debug line, the file left alone), kernel transactions, and calls from many
-// threads at once.
+// The registry's store file: where it lives and who may read it, a store that cannot be read
+// (kept aside whole, a new one made, the program told), a store another program keeps locked,
+// kernel transactions, and calls from many threads at once.
 #include "platform/kernel/kernel_testing.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_testing.h"
@@ -11,6 +11,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -93,47 +95,157 @@ TEST(RegistryStoreTest, TheStoreLivesInAPrivateFolderOfTheUsersConfiguration) {
     EXPECT_EQ(permissions(folder.file("elsewhere/store.db")), 0600);
 }
 
-// Each row: what the file holds before the program starts.
-TEST(RegistryStoreTest, AStoreThatWillNotOpenGivesDefaultsAndIsLeftAlone) {
+// A store of ours holding one value, its bytes checkpointed into the main file.
+std::string goodStoreBytes(const std::string& path) {
+    {
+        StoreRedirect store(path);
+        HKEY key = createKey(HKEY_CURRENT_USER, "Software\\Tallowick\\Game");
+        for (int i = 0; i < 200; ++i) {
+            setText(key, ("V" + std::to_string(i)).c_str(), std::string(100, char('a' + i % 26)));
+        }
+        RegCloseKey(key);
+    }
+    sqlite3* database = nullptr;
+    sqlite3_open(path.c_str(), &database);
+    sqlite3_exec(database, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE", nullptr,
+                 nullptr, nullptr);
+    sqlite3_close(database);
+    std::string bytes = readFile(path);
+    std::remove(path.c_str());
+    return bytes;
+}
+
+// Each row: what the file holds before the program starts. None of it can be read as a store of
+// ours: the file is kept whole under a name with the date and time, a new store takes its place,
+// and the program is given the old file's new name to tell its user, once.
+TEST(RegistryStoreTest, AStoreThatCannotBeReadIsKeptAsideAndANewOneMade) {
     TempFolder folder;
-    const std::string garbage(4096, 'G');
+    const std::string path = folder.file("registry.sqlite");
+    const std::string good = goodStoreBytes(path);
+    ASSERT_GT(good.size(), size_t(8192));
     std::string truncated = "SQLite format 3";
     truncated.push_back('\0');
     truncated += std::string(80, '\x07');
+    std::string anotherLayout = good;
+    anotherLayout[63] = 9;          // user_version, big-endian at byte 60
+    std::string damagedPage = good; // the last page's header overwritten
+    damagedPage.replace(good.size() - 4096, 12, std::string(12, '\xEE'));
     std::string foreign;
     {
-        const std::string path = folder.file("foreign.db");
+        const std::string other = folder.file("foreign.db");
         sqlite3* database = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &database), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(other.c_str(), &database), SQLITE_OK);
         sqlite3_exec(database, "CREATE TABLE notes(text); INSERT INTO notes VALUES('mine');",
                      nullptr, nullptr, nullptr);
         sqlite3_close(database);
-        foreign = readFile(path);
+        foreign = readFile(other);
     }
     const std::pair<const char*, std::string> contents[] = {
-        {"text", garbage}, {"a broken header", truncated}, {"another program's database", foreign}};
+        {"text", std::string(4096, 'G')},
+        {"a broken header", truncated},
+        {"cut in half", good.substr(0, good.size() / 2)},
+        {"a damaged page", damagedPage},
+        {"another program's database", foreign},
+        {"another layout of ours", anotherLayout},
+    };
     for (const auto& [what, bytes] : contents) {
-        const std::string path = folder.file("registry.sqlite");
         writeFile(path, bytes);
         kernel_testing::DebugCapture capture;
+        std::string notice;
+        DWORD kind = 0;
         {
             StoreRedirect store(path);
-            LONG status = ERROR_SUCCESS;
-            EXPECT_EQ(createKey(HKEY_CURRENT_USER, "Software\\Tallowick\\Game", &status), nullptr)
-                << what;
-            EXPECT_NE(status, ERROR_SUCCESS);
-            HKEY key = nullptr;
-            EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_ALL_ACCESS, &key),
-                      ERROR_SUCCESS);
-            EXPECT_NE(setText(HKEY_CURRENT_USER, "x", "1"), ERROR_SUCCESS);
+            HKEY key = createKey(HKEY_CURRENT_USER, "Software\\Tallowick\\Game");
+            ASSERT_NE(key, nullptr) << what;
+            EXPECT_EQ(getText(key, "V1"), "<missing>") << what;
+            EXPECT_EQ(setText(key, "Fresh", "yes"), ERROR_SUCCESS) << what;
+            EXPECT_EQ(getText(key, "Fresh"), "yes") << what;
+            RegCloseKey(key);
+            char buffer[1024] = "";
+            kind = takeRegistryStoreNotice(buffer, sizeof buffer);
+            notice = buffer;
+            EXPECT_EQ(takeRegistryStoreNotice(buffer, sizeof buffer), DWORD(0)) << "told twice";
         }
-        // One line says why, however many calls fail.
-        const std::string text = capture.text();
-        EXPECT_NE(text.find("will not open"), std::string::npos) << what << ": " << text;
-        EXPECT_EQ(text.find("will not open"), text.rfind("will not open")) << text;
-        EXPECT_TRUE(readFile(path) == bytes) << what << ": the file was changed";
+        EXPECT_EQ(kind, DWORD(REGISTRY_STORE_SET_ASIDE)) << what << ": " << capture.text();
+        EXPECT_EQ(notice.rfind(path + ".unreadable-", 0), size_t(0)) << notice;
+        EXPECT_TRUE(readFile(notice) == bytes) << what << ": the old file was not kept whole";
+        EXPECT_NE(capture.text().find("it is kept as " + notice), std::string::npos)
+            << capture.text();
+        std::remove(notice.c_str());
         std::remove(path.c_str());
     }
+    // A name taken already is never overwritten.
+    writeFile(path, "first");
+    std::string first;
+    {
+        StoreRedirect store(path);
+        RegCloseKey(createKey(HKEY_CURRENT_USER, "Game"));
+        char buffer[1024] = "";
+        takeRegistryStoreNotice(buffer, sizeof buffer);
+        first = buffer;
+    }
+    std::remove(path.c_str());
+    writeFile(path, "second");
+    std::string second;
+    {
+        StoreRedirect store(path);
+        RegCloseKey(createKey(HKEY_CURRENT_USER, "Game"));
+        char buffer[1024] = "";
+        takeRegistryStoreNotice(buffer, sizeof buffer);
+        second = buffer;
+    }
+    EXPECT_NE(first, second);
+    EXPECT_EQ(readFile(first), "first");
+    EXPECT_EQ(readFile(second), "second");
+}
+
+// Another program keeps the store locked: the wait is a second, not one per call; nothing of
+// the file changes; the program is told it is in use; a write after it comes free gets through.
+TEST(RegistryStoreTest, AStoreLockedByAnotherProgramIsWaitedForBrieflyAndTriedAgainLater) {
+    TempFolder folder;
+    const std::string path = folder.file("registry.sqlite");
+    {
+        StoreRedirect store(path);
+        HKEY key = createKey(HKEY_CURRENT_USER, "Game");
+        setText(key, "Kept", "old");
+        RegCloseKey(key);
+    }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    const std::string before = readFile(path);
+    kernel_testing::DebugCapture capture;
+    StoreRedirect store(path);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) {
+        HKEY key = nullptr;
+        EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, "Game", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        EXPECT_NE(setText(HKEY_CURRENT_USER, "x", "1"), ERROR_SUCCESS);
+    }
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(waited, 3.5) << "a wait for every call";
+    char buffer[1024] = "";
+    EXPECT_EQ(takeRegistryStoreNotice(buffer, sizeof buffer), DWORD(REGISTRY_STORE_IN_USE));
+    EXPECT_EQ(std::string(buffer), path);
+    EXPECT_NE(capture.text().find("will not open"), std::string::npos) << capture.text();
+    EXPECT_TRUE(readFile(path) == before);
+
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    // Tried again at a write, once the pause between tries has passed.
+    LONG status = ERROR_ACCESS_DENIED;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+    while (status != ERROR_SUCCESS && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        status = setText(HKEY_CURRENT_USER, "x", "1");
+    }
+    EXPECT_EQ(status, ERROR_SUCCESS);
+    HKEY key = createKey(HKEY_CURRENT_USER, "Game");
+    EXPECT_EQ(getText(key, "Kept"), "old");
+    RegCloseKey(key);
 }
 
 TEST(RegistryStoreTest, InjectedFailureLastsAsLongAsItsScope) {

@@ -1,5 +1,6 @@
-// Opening the game's archive at start: a good one becomes the chain's root; a missing or broken
-// one gives a box that names the file and the folders searched, and no exception.
+// Opening the game's archive at start: a good one becomes the chain's root; a missing one gives a
+// box that names the file and the folders searched, a broken one a box that names the file and
+// what is wrong with it; never an exception.
 #include "game/shell/GameArchive.h"
 
 #include "lang/ResourceFile.h"
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -95,8 +97,51 @@ TEST_F(GameArchiveTest, ABrokenArchiveSaysWhereItWasFoundAndThatItCannotBeRead) 
         EXPECT_NE(box.text.find("at " + folder.file(name) + " could not be read"),
                   std::string::npos)
             << file.what << ": " << box.text;
-        EXPECT_NE(box.text.find("Folders searched"), std::string::npos) << file.what;
+        EXPECT_EQ(box.text.find("Folders searched"), std::string::npos) << file.what;
     }
+}
+
+// The game's own archive, cut or with its item table damaged as a failed copy or download
+// leaves it: each refuses to open with a box that names the file and says what is wrong, instead
+// of a game with pictures, sounds or screens missing.
+TEST_F(GameArchiveTest, ACutOrDamagedGameArchiveIsRefusedWithWhatIsWrong) {
+    std::ifstream in(FENNIMOOR_BINARY_DIR "/bin/Fennimoor.bin", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), size_t(2) << 20) << "the game's archive is built";
+    // The first entry's offset, pointed back into the table.
+    std::string damagedTable = whole;
+    const size_t firstOffset = 12 + 1 + static_cast<unsigned char>(whole[12]);
+    damagedTable.replace(firstOffset, 4, std::string("\x10\x00\x00\x00", 4));
+    // A run of the table overwritten, as a bad sector leaves it.
+    std::string garbledTable = whole;
+    garbledTable.replace(200, 64, std::string(64, '\xA5'));
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"first 100 KB", whole.substr(0, 100 * 1024), "it is cut short or damaged"},
+        {"first 1 MB", whole.substr(0, 1 << 20), "it is cut short or damaged"},
+        {"half", whole.substr(0, whole.size() / 2), "it is cut short or damaged"},
+        {"all but the last byte", whole.substr(0, whole.size() - 1), "1 of its"},
+        {"an item pointed into the table", damagedTable, "its item table is damaged"},
+        {"a run of the table garbled", garbledTable, ""},
+    };
+    for (const auto& c : cases) {
+        box = Box();
+        write(name, c.bytes);
+        EXPECT_FALSE(openGameArchive(name.c_str())) << c.what;
+        EXPECT_EQ(lang::ResourceFile::getRoot(), nullptr) << c.what;
+        ASSERT_EQ(box.count, 1) << c.what;
+        EXPECT_EQ(box.caption, "Tallowick Error");
+        EXPECT_NE(
+            box.text.find("\"" + name + "\" at " + folder.file(name) + " could not be read: "),
+            std::string::npos)
+            << c.what << ": " << box.text;
+        EXPECT_NE(box.text.find(c.says), std::string::npos) << c.what << ": " << box.text;
+    }
+    write(name, whole);
+    EXPECT_TRUE(openGameArchive(name.c_str()));
 }
 
 } // namespace

@@ -4,3 +4,5 @@ add_dependencies(${name} fennimoor_archive)
 if(TARGET fennimoor)
   add_dependencies(${name} fennimoor)
 endif()
+# The end-signal test plays Klondike in the demonstration program and ends it with SIGTERM.
+add_dependencies(${name} klondike_demo)

@@ -27,6 +27,7 @@ protected:
     void close() {
         lang::safeRelease(user);
         user = nullptr;
+        sprite::HeldWrites::instance().forget();
         m_store.reset();
     }
 

@@ -1,8 +1,9 @@
 // sprite::User's settings: numbers and texts, sub-key paths, removal of values and profiles,
-// values stored in pieces, credits, what open reads, a store that fails, and its value names
-// among the start-up globals.
+// values stored in pieces, credits, what open reads, writes held while the store refuses them,
+// and its value names among the start-up globals.
 #include "lang/ProcessSettings.h"
 #include "lang/Startup.h"
+#include "platform/kernel/kernel_testing.h"
 #include "sprite/UserGlobals.h"
 #include "tests/sprite/UserFixture.h"
 
@@ -202,21 +203,44 @@ TEST_F(UserTest, OpenReadsTheFontSettingsOfTheProduct) {
     setDefaultFontName(String("Arial"));
 }
 
-TEST_F(UserTest, AStoreThatFailsGivesDefaultsEverywhere) {
+// While the store refuses writes, what the game writes is held and read back from memory, so it
+// plays on as if saved; the first refusal says so once; a write after the store comes back gets
+// every held write through, in order, and nothing of the session is lost.
+TEST_F(UserTest, WritesTheStoreRefusesAreHeldReadBackAndWrittenLater) {
     user->setInt(String("NORMALEXIT"), 0);
-    registry_testing::StoreFailure failure;
-    sprite::User* failing = new sprite::User();
-    failing->open(String("Game"));
-    EXPECT_EQ(failing->getInt(String("NORMALEXIT"), 1), 1);
-    failing->setInt(String("NORMALEXIT"), 3);
-    failing->setBinaryChunked(String("Save"), patternBytes(5000, 1));
+    user->setString(String("Old"), String("kept"));
+    user->setBinaryChunked(String("Save"), patternBytes(9000, 2));
+    kernel_testing::DebugCapture capture;
+    {
+        registry_testing::StoreFailure failure;
+        user->setInt(String("NORMALEXIT"), 3);
+        user->setBinaryChunked(String("Save"), patternBytes(5000, 1));
+        user->setString(String("Ann\\Klondike\\Played"), String("12"));
+        user->remove(String("Old"));
+        user->removeKey(String("Gone"));
+        EXPECT_EQ(user->addScoreDefault(String("Alice"), 1, 100, 0), 0);
+        EXPECT_EQ(user->getInt(String("NORMALEXIT"), 1), 3);
+        EXPECT_EQ(user->getInt(String("Ann\\Klondike\\Played"), 0), 12);
+        EXPECT_STREQ(user->getString(String("Old"), String("none")).getBytes(), "none");
+        lang::ByteArray back;
+        ASSERT_TRUE(user->getBinaryChunked(String("Save"), &back));
+        EXPECT_EQ(bytesOf(back), bytesOf(patternBytes(5000, 1)));
+        EXPECT_EQ(listedKeys(user), (std::vector<std::string>{"Save", "Ann"}));
+    }
+    const std::string text = capture.text();
+    EXPECT_NE(text.find("could not be written to the store; it is held"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("it is held"), text.rfind("it is held")) << "said more than once";
+    user->setInt(String("After"), 1); // the store is back; held with the rest until a try is due
+    restart();                        // closing the store is the last try
+    EXPECT_EQ(user->getInt(String("NORMALEXIT"), 1), 3);
+    EXPECT_EQ(user->getInt(String("Ann\\Klondike\\Played"), 0), 12);
+    EXPECT_EQ(user->getInt(String("After"), 0), 1);
+    EXPECT_STREQ(user->getString(String("Old"), String("none")).getBytes(), "none");
+    EXPECT_EQ(user->getScoreDefault(0), 100);
     lang::ByteArray back;
-    EXPECT_FALSE(failing->getBinaryChunked(String("Save"), &back));
-    EXPECT_TRUE(listedKeys(failing).empty());
-    EXPECT_EQ(failing->addScoreDefault(String("Alice"), 1, 100, 0), 0);
-    EXPECT_EQ(failing->getCredits(), 500000);
-    failing->removeKey(String("Alice"));
-    failing->release();
+    ASSERT_TRUE(user->getBinaryChunked(String("Save"), &back));
+    EXPECT_EQ(bytesOf(back), bytesOf(patternBytes(5000, 1)));
 }
 
 TEST_F(UserTest, ManyThreadsShareOneStore) {
