@@ -25,99 +25,36 @@ import signal
 import statistics
 import subprocess
 import sys
-import tempfile
-import threading
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import Display, LineWatch, Scratch, cpu_seconds, memory_megabytes  # noqa: E402
 
 GOALS = {"window": 250.0, "interactive": 400.0, "rss": 80.0}
 READY_LINE = "Hiding Frame, showing Canvas"
 
 
-def display_answers(display):
-    probe = subprocess.run(["xdpyinfo", "-display", display], stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-    return probe.returncode == 0
-
-
-def start_xvfb(display):
-    if display_answers(display):
-        return None
-    server = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(100):
-        if display_answers(display):
-            return server
-        time.sleep(0.05)
-    server.terminate()
-    sys.exit("Xvfb did not come up on " + display)
-
-
-def cpu_milliseconds(pid):
-    try:
-        with open("/proc/%d/stat" % pid) as stat:
-            fields = stat.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) * 1000.0 / os.sysconf("SC_CLK_TCK")
-    except (OSError, IndexError, ValueError):
-        return float("nan")
-
-
-def resident_megabytes(pid):
-    try:
-        with open("/proc/%d/status" % pid) as status:
-            for line in status:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1]) / 1024.0
-    except OSError:
-        pass
-    return float("nan")
-
-
-class Watch:
-    """Times of the first line matching a text, seen on a stream by a thread of its own."""
-
-    def __init__(self, stream, text, start, on_seen=None):
-        self.seen = threading.Event()
-        self.at = None
-        self._text = text
-        self._start = start
-        self._on_seen = on_seen
-        threading.Thread(target=self._read, args=(stream,), daemon=True).start()
-
-    def _read(self, stream):
-        for raw in stream:
-            line = raw.decode("utf-8", "replace")
-            if not self.seen.is_set() and self._text in line:
-                self.at = (time.monotonic() - self._start) * 1000.0
-                if self._on_seen:
-                    self._on_seen()
-                self.seen.set()
-
-
 def one_run(program, display, timeout):
-    scratch = tempfile.mkdtemp(prefix="fennimoor-startup-")
-    runtime = os.path.join(scratch, "runtime")
-    os.makedirs(os.path.join(scratch, "config"))
-    os.makedirs(runtime, mode=0o700)
-    env = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=os.path.join(scratch, "config"),
-               XDG_RUNTIME_DIR=runtime, SDL_AUDIODRIVER="dummy", FENNIMOOR_DEBUG="1")
+    scratch = Scratch(prefix="fennimoor-startup-")
+    env = scratch.env(display, SDL_AUDIODRIVER="dummy", FENNIMOOR_DEBUG="1")
     env.pop("SDL_VIDEODRIVER", None)
     xev = subprocess.Popen(["stdbuf", "-oL", "xev", "-display", display, "-root", "-event",
                             "substructure"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     time.sleep(0.2)  # xev listens before the game starts
     result = {}
     start = time.monotonic()
-    game = subprocess.Popen([program], env=env, cwd=scratch, stdout=subprocess.DEVNULL,
+    game = subprocess.Popen([program], env=env, cwd=scratch.path, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE)
-    mapped = Watch(xev.stdout, "MapNotify", start)
-    ready = Watch(game.stderr, READY_LINE, start,
-                  on_seen=lambda: result.update(rss=resident_megabytes(game.pid),
-                                                cpu=cpu_milliseconds(game.pid)))
+    mapped = LineWatch(xev.stdout, "MapNotify", start)
+    ready = LineWatch(game.stderr, READY_LINE, start,
+                      on_seen=lambda: result.update(rss=memory_megabytes(game.pid)["rss"],
+                                                    cpu=cpu_seconds(game.pid) * 1000.0))
     finished = ready.seen.wait(timeout) and mapped.seen.wait(1.0)
     game.send_signal(signal.SIGKILL)
     game.wait()
     xev.terminate()
     xev.wait()
-    shutil.rmtree(scratch, ignore_errors=True)
+    scratch.remove()
     if not finished:
         return None
     result.update(window=mapped.at, interactive=ready.at)
@@ -138,7 +75,7 @@ def main():
         if not shutil.which(tool):
             sys.exit(tool + " is missing")
 
-    server = start_xvfb(args.display)
+    server = Display(args.display)
     try:
         if one_run(program, args.display, args.timeout) is None:
             sys.exit("the warm-up run never reached the main screen")
@@ -151,9 +88,7 @@ def main():
             print("run %2d: window %6.1f ms, interactive %6.1f ms, rss %5.1f MB, cpu %6.1f ms"
                   % (n + 1, run["window"], run["interactive"], run["rss"], run["cpu"]))
     finally:
-        if server:
-            server.terminate()
-            server.wait()
+        server.stop()
 
     print()
     print("%-12s %9s %9s %9s %9s" % ("", "median", "min", "max", "goal"))

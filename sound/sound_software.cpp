@@ -3,6 +3,7 @@
 #include "sound/sound_software.h"
 
 #include "sound/mixer_fpui.h"
+#include "sound/mixer_thread.h"
 #include "sound/output_winmm.h"
 #include "sound/rorozu_dsp.h"
 #include "sound/rorozu_init.h"
@@ -122,51 +123,6 @@ int blockCount() {
     return sndState->blockLength > 0 ? sndState->mixBufferSamples / sndState->blockLength : 0;
 }
 
-// How long the mixer thread sleeps after a look at the play position: until the position is due
-// to enter its next block, since no block can be mixed before then (waking every 10 ms looks in
-// vain more often than not when blocks last longer, and an idle program pays for each wake), but
-// at most a quarter of the ring, so that a late wake still finds room ahead of the output. The
-// wave-out device reads its own buffer's length ahead of the position it reports, so the block
-// just played must be mixed again soon after: there the thread keeps its 10 ms period.
-int mixerSleepMs(int position, int length) {
-    if (sndState->outputType == SND_OUTPUT_WINMM) {
-        return 10;
-    }
-    int64_t rate = sndState->mixRate > 0 ? sndState->mixRate : 22050;
-    int block = sndState->blockLength;
-    int left = block - ((position % length) + length) % length % block;
-    int64_t untilNextBlock = (int64_t(left) * 1000 + rate - 1) / rate;
-    int64_t quarterRing = int64_t(length) * 1000 / rate / 4;
-    return int(std::max<int64_t>(1, std::min(untilNextBlock, quarterRing)));
-}
-
-DWORD WINAPI mixerThread(void*) {
-    storeFlag(&sndState->threadEnded, 0);
-    sndChannel* output = sndState->mixBufferChannel;
-    if (output == nullptr || output->currentSample == nullptr) {
-        storeFlag(&sndState->threadEnded, 1);
-        return 0;
-    }
-    int index = 0;
-    int blocks = blockCount();
-    int length = sndState->mixBufferSamples;
-    while (!loadFlag(&sndState->stopRequest)) {
-        int position = output->ops.getPosition(output);
-        int playBlock = ((position % length) + length) % length / sndState->blockLength;
-        while (index != playBlock && !loadFlag(&sndState->stopRequest)) {
-            sndCpuTimerStart(&sndState->cpuTimer);
-            sndMixBlock(index * sndState->blockLength, sndState->blockLength);
-            if (++index >= blocks) {
-                index = 0;
-            }
-            sndState->cpuUse = static_cast<float>(sndCpuTimerEnd(&sndState->cpuTimer, 90));
-        }
-        sndSleep(mixerSleepMs(position, length));
-    }
-    storeFlag(&sndState->threadEnded, 1);
-    return 0;
-}
-
 // Bytes of the software data of a sample (all sound channels, no guard space).
 int64_t dataBytes(const sndSample* sample) {
     int64_t bytes = sample->length;
@@ -263,6 +219,8 @@ void sndMixerLock() {
 void sndMixerUnlock() {
     if (sndState->mixer != nullptr) {
         sndLockLeave(sndState->mixer->lock);
+        // What changed under the lock may end the silence a resting mixer waits in.
+        sndMixerWake();
     }
 }
 
@@ -347,16 +305,6 @@ bool sndSoftwareInit() {
     return true;
 }
 
-bool sndMixerThreadStart() {
-    if (sndState->driver == nullptr || sndState->driver->realTime == 0) {
-        return true;
-    }
-    storeFlag(&sndState->stopRequest, 0);
-    storeFlag(&sndState->threadEnded, 0);
-    sndState->mixerThread = sndThreadCreate(mixerThread, nullptr, 3);
-    return sndState->mixerThread != nullptr;
-}
-
 void sndMixBlock(int offset, int samples) {
     sndMixer* mixer = sndState->mixer;
     if (sndState->mixBuffer == nullptr || mixer == nullptr || mixer->alignedMixBuffer == nullptr) {
@@ -366,6 +314,7 @@ void sndMixBlock(int offset, int samples) {
     // The whole chain runs under the mixer lock, so no other thread can insert or free a unit,
     // or relink a channel, while the chain is being walked.
     sndLockEnter(mixer->lock);
+    sndMixerNoteBlockLocked();
     void* first =
         mixer->alignedMixBuffer + static_cast<size_t>(offset) * mixer->channels * mixer->bits / 8;
     mixer->blockIndex = sndState->blockLength > 0 ? offset / sndState->blockLength : 0;
@@ -869,11 +818,7 @@ void sndSoftwareClose() {
             sndSleep(1);
         }
     }
-    if (sndState->mixerThread != nullptr) {
-        // The thread sees the stop request within one sleep; it is then joined, never cut off.
-        sndThreadKill(sndState->mixerThread);
-        sndState->mixerThread = nullptr;
-    }
+    sndMixerThreadStop();
     sndMixerLock();
     while (!sndRingEmpty(&sndState->idleChannels)) {
         sndRingUnlink(sndState->idleChannels.next);

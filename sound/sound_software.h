@@ -3,6 +3,7 @@
 // voice operations of every software sample and channel.
 #pragma once
 
+#include "sound/mixer_thread.h"
 #include "sound/rorozu.h"
 
 struct sndMixer {
@@ -31,7 +32,6 @@ extern const uint8_t sndPanTable[256];
 
 bool sndSoftwareInit();
 void sndSoftwareClose();
-bool sndMixerThreadStart();
 void sndMixBlock(int offset, int samples);
 void sndSoftwareSetSampleOps(sndSample* sample);
 void sndSoftwareSetChannelOps(sndChannel* channel);

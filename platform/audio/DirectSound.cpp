@@ -330,6 +330,11 @@ bool outputOfSilent(LPDIRECTSOUND sound) {
     return object != nullptr && object->mixer()->outputSilent();
 }
 
+bool outputOfPaused(LPDIRECTSOUND sound) {
+    auto* object = dynamic_cast<DirectSound*>(sound);
+    return object != nullptr && object->mixer()->outputPaused();
+}
+
 HWND windowOf(LPDIRECTSOUND sound) {
     auto* object = dynamic_cast<DirectSound*>(sound);
     if (object == nullptr) {

@@ -12,6 +12,7 @@ void registerDsoundModule();
 
 namespace dsound {
 bool outputOfSilent(LPDIRECTSOUND sound);
+bool outputOfPaused(LPDIRECTSOUND sound);
 HWND windowOf(LPDIRECTSOUND sound);
 } // namespace dsound
 
@@ -141,6 +142,10 @@ void loseAllBuffers() {
 
 bool playsSilently(LPDIRECTSOUND sound) {
     return dsound::outputOfSilent(sound);
+}
+
+bool outputPaused(LPDIRECTSOUND sound) {
+    return dsound::outputOfPaused(sound);
 }
 
 HWND cooperativeWindow(LPDIRECTSOUND sound) {

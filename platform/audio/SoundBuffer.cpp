@@ -403,8 +403,11 @@ HRESULT SoundBuffer::Stop() {
     if (isPrimary()) {
         return DS_OK;
     }
-    std::lock_guard<std::mutex> guard(m_mixer->lock);
-    stopLocked();
+    {
+        std::lock_guard<std::mutex> guard(m_mixer->lock);
+        stopLocked();
+    }
+    m_mixer->pauseOutputIfIdle();
     return DS_OK;
 }
 

@@ -25,6 +25,7 @@ public:
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     bool silent() const override { return false; }
+    void setPaused(bool paused) override { SDL_PauseAudioDevice(m_device, paused ? 1 : 0); }
 
     static void SDLCALL pull(void* userdata, Uint8* stream, int length) {
         auto* sink = static_cast<OutputSink*>(userdata);
@@ -50,18 +51,32 @@ public:
         m_thread.join();
     }
     bool silent() const override { return true; }
+    void setPaused(bool paused) override {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_paused = paused;
+        }
+        m_wake.notify_all();
+    }
 
 private:
     void run() {
         using Clock = std::chrono::steady_clock;
-        const Clock::time_point start = Clock::now();
+        Clock::time_point start = Clock::now();
         uint64_t consumed = 0;
         std::vector<int16_t> scratch(2 * 1024);
         std::unique_lock<std::mutex> guard(m_lock);
         while (!m_stop) {
+            if (m_paused) {
+                // A device keeps no time while paused: the pulls start again from the resume.
+                m_wake.wait(guard, [this] { return m_stop || !m_paused; });
+                start = Clock::now();
+                consumed = 0;
+                continue;
+            }
             m_wake.wait_for(guard, std::chrono::milliseconds(5));
-            if (m_stop) {
-                break;
+            if (m_stop || m_paused) {
+                continue;
             }
             guard.unlock();
             const uint64_t micros = static_cast<uint64_t>(
@@ -82,6 +97,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_stop = false;
+    bool m_paused = false;
     std::thread m_thread;
 };
 
@@ -149,13 +165,34 @@ void SoundMixer::ensureOutput() {
             rate = outputRate();
         }
         m_output = openOutput(this, m_deviceName.empty() ? nullptr : m_deviceName.c_str(), rate);
+        m_outputPaused = false;
+    } else if (m_outputPaused) {
+        m_output->setPaused(false);
+        m_outputPaused = false;
     }
+}
+
+void SoundMixer::pauseOutputIfIdle() {
+    std::lock_guard<std::mutex> guard(m_outputLock);
+    if (!m_output || m_outputPaused) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> state(lock);
+        if (!playing.empty()) {
+            return;
+        }
+    }
+    // A Play that adds a buffer now resumes the output after this, under m_outputLock.
+    m_output->setPaused(true);
+    m_outputPaused = true;
 }
 
 void SoundMixer::reopenOutput() {
     std::lock_guard<std::mutex> guard(m_outputLock);
     if (m_output) {
         m_output.reset();
+        m_outputPaused = false;
         int rate;
         {
             std::lock_guard<std::mutex> state(lock);
@@ -168,6 +205,12 @@ void SoundMixer::reopenOutput() {
 void SoundMixer::closeOutput() {
     std::lock_guard<std::mutex> guard(m_outputLock);
     m_output.reset();
+    m_outputPaused = false;
+}
+
+bool SoundMixer::outputPaused() {
+    std::lock_guard<std::mutex> guard(m_outputLock);
+    return m_output && m_outputPaused;
 }
 
 bool SoundMixer::outputSilent() {

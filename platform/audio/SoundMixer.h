@@ -26,11 +26,13 @@ protected:
     ~OutputSink() = default;
 };
 
-// A running output; destroying it stops the pulls (and waits for the last one to end).
+// A running output; destroying it stops the pulls (and waits for the last one to end). Paused,
+// it pulls nothing (the device plays silence) and its thread, where it has one of its own, waits.
 class Output {
 public:
     virtual ~Output() = default;
     virtual bool silent() const = 0;
+    virtual void setPaused(bool paused) = 0;
 };
 
 // Opens the named SDL device (null: the default one) at `rate`, or, when SDL cannot, the silent
@@ -65,11 +67,16 @@ public:
     std::vector<SoundBuffer*> buffers; // every live secondary buffer (under `lock`)
     std::vector<SoundBuffer*> playing; // those playing (under `lock`)
 
-    // Opens the output when none runs (the first Play); reopens it at a new primary rate.
+    // Opens the output when none runs (the first Play), or resumes it when paused; reopens it
+    // at a new primary rate.
     void ensureOutput();
+    // Pauses the output while no buffer plays (after a Stop), so that a device with nothing to
+    // play costs nothing. Never called with `lock` held.
+    void pauseOutputIfIdle();
     void reopenOutput();
     void closeOutput();
     bool outputSilent();
+    bool outputPaused();
     // The output rate in use (the primary format's rate).
     int outputRate() const { return static_cast<int>(primaryFormat.nSamplesPerSec); }
 
@@ -82,6 +89,7 @@ private:
     std::string m_deviceName;
     std::mutex m_outputLock; // never held together with `lock` by the output's own thread
     std::unique_ptr<Output> m_output;
+    bool m_outputPaused = false; // under m_outputLock
     std::vector<float> m_accumulator;
 };
 

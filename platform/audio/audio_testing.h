@@ -40,6 +40,10 @@ void loseAllBuffers();
 // anything has played.
 bool playsSilently(LPDIRECTSOUND sound);
 
+// Whether a DirectSound object's output is open and paused (no buffer played since the last
+// Stop ended the last one).
+bool outputPaused(LPDIRECTSOUND sound);
+
 // The window a DirectSound object's cooperative level was set for.
 HWND cooperativeWindow(LPDIRECTSOUND sound);
 

@@ -418,15 +418,56 @@ public:
             values[i] = static_cast<int16_t>(std::lround(
                 amplitude * std::sin(2 * M_PI * 440.0 * static_cast<double>(i) / 22050)));
         }
+        return sample(values);
+    }
+
+    static sndSample* sample(const std::vector<int16_t>& values, uint32_t loop = 0) {
         sndSample* sample = sndSampleAlloc(-1, static_cast<int>(values.size()),
-                                           SND_16BITS | SND_MONO | SND_2D, 22050, 255, -1, 255);
+                                           SND_16BITS | SND_MONO | SND_2D | loop, 22050, 255, -1,
+                                           255);
         if (sample != nullptr)
             sndSampleUploadAll(sample, values.data(), SND_16BITS | SND_MONO);
         return sample;
     }
 };
 
+template <typename Condition> bool within(double seconds, Condition condition) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+bool restsWithTheOutputPaused() {
+    return sndMixerResting() && audio_testing::outputPaused(static_cast<LPDIRECTSOUND>(dsGetObject()));
+}
+
 using test_support::ScopedEnv;
+
+// The frames SDL's disk driver wrote, one channel each; the file is removed.
+bool readDiskOutput(const char* path, std::vector<int16_t>* left, std::vector<int16_t>* right) {
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return false;
+    int16_t pair[2];
+    while (std::fread(pair, sizeof pair, 1, file) == 1) {
+        left->push_back(pair[0]);
+        right->push_back(pair[1]);
+    }
+    std::fclose(file);
+    std::remove(path);
+    return true;
+}
+
+size_t firstSounding(const std::vector<int16_t>& frames) {
+    size_t first = 0;
+    while (first < frames.size() && frames[first] == 0)
+        ++first;
+    return first;
+}
 
 // The engine on SDL's dummy driver: the mixer thread follows the play cursor of channel -1000 and
 // refills the mix buffer; a sound plays to its end and everything closes.
@@ -475,19 +516,9 @@ TEST_F(DsoundDriverTest, ToneReachesTheDiskDriverThroughTheEngine) {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         engine.down();
     }
-    FILE* file = std::fopen(path, "rb");
-    ASSERT_NE(nullptr, file);
     std::vector<int16_t> left, right;
-    int16_t pair[2];
-    while (std::fread(pair, sizeof pair, 1, file) == 1) {
-        left.push_back(pair[0]);
-        right.push_back(pair[1]);
-    }
-    std::fclose(file);
-    std::remove(path);
-    size_t first = 0;
-    while (first < right.size() && right[first] == 0)
-        ++first;
+    ASSERT_TRUE(readDiskOutput(path, &left, &right));
+    const size_t first = firstSounding(right);
     size_t last = right.size();
     while (last > first && right[last - 1] == 0)
         --last;
@@ -591,4 +622,78 @@ TEST_F(DsoundDriverTest, ALostMixBufferIsRestoredByTheNextLock) {
               status);
     buffer->Stop();
     sample.ops.freeBuffer(&sample);
+}
+
+// Silence costs nothing: once a sound has played out the mixer rests and the device is paused. A
+// sound started from there wakes both and reaches the output whole, from its first sample: a
+// cosine starts at its peak, so a start cut short would shift every frame after the mixer's
+// volume ramp (which fades each start in over its first frames).
+TEST_F(DsoundDriverTest, ASoundStartedFromSilenceReachesTheOutputFromItsFirstSample) {
+    char path[] = "/tmp/fennimoor-engine-rest-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::vector<int16_t> values(22050 / 10);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<int16_t>(
+            std::lround(8000 * std::cos(2 * M_PI * 440.0 * static_cast<double>(i) / 22050)));
+    size_t ramp = 0;
+    {
+        ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+        ScopedEnv file("SDL_DISKAUDIOFILE", path);
+        DsoundEngine engine;
+        ASSERT_TRUE(engine.up());
+        ASSERT_TRUE(within(3.0, restsWithTheOutputPaused));
+        sndSample* sound = DsoundEngine::sample(values);
+        ASSERT_NE(nullptr, sound);
+        const int handle = sndPlaySample(SND_FREE, sound);
+        ASSERT_GE(handle, 0);
+        EXPECT_TRUE(within(1.0, [] { return !sndMixerResting(); }));
+        EXPECT_TRUE(within(3.0, [handle] { return !sndChannelIsPlaying(handle); }));
+        // Resting again means the mixed blocks behind the sound have left the buffer.
+        EXPECT_TRUE(within(3.0, restsWithTheOutputPaused));
+        ramp = static_cast<size_t>(sndState->rampLength);
+        engine.down();
+    }
+    std::vector<int16_t> left, right;
+    ASSERT_TRUE(readDiskOutput(path, &left, &right));
+    // The ramp rises from nothing: the sound's first frame leaves at gain 0, the next at 1/ramp.
+    const size_t first = firstSounding(right);
+    ASSERT_GT(first, 0u);
+    const size_t start = first - 1;
+    ASSERT_LE(start + values.size() + 1, right.size());
+    ASSERT_LT(ramp, values.size());
+    for (size_t i = 0; i < ramp; ++i)
+        ASSERT_NEAR(values[i] * static_cast<double>(i) / ramp, right[start + i], 1.0) << i;
+    for (size_t i = ramp; i < values.size(); ++i)
+        ASSERT_EQ(values[i], right[start + i]) << "frame " << i;
+    EXPECT_EQ(0, right[start + values.size()]);
+}
+
+// The mixer rests only while nothing can sound: a looping sound keeps it mixing, a paused one lets
+// it rest, resuming wakes it, and stopping lets it rest again.
+TEST_F(DsoundDriverTest, TheMixerRestsOnlyWhileNothingCanSound) {
+    DsoundEngine engine;
+    ASSERT_TRUE(engine.up());
+    ASSERT_TRUE(within(3.0, restsWithTheOutputPaused));
+    sndSample* loop = DsoundEngine::sample(std::vector<int16_t>(512, 4000), SND_LOOP_NORMAL);
+    ASSERT_NE(nullptr, loop);
+    const int handle = sndPlaySample(SND_FREE, loop);
+    ASSERT_GE(handle, 0);
+    ASSERT_TRUE(within(1.0, [] { return !sndMixerResting(); }));
+    const int position = dsGetPosition(sndState->mixBufferChannel);
+    EXPECT_TRUE(within(1.0, [position] {
+        return dsGetPosition(sndState->mixBufferChannel) != position;
+    }));
+    // Two mix buffers' length of the loop: still mixing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * sndState->bufferMs));
+    EXPECT_FALSE(sndMixerResting());
+    ASSERT_TRUE(sndChannelSetPaused(handle, true));
+    EXPECT_TRUE(within(3.0, restsWithTheOutputPaused));
+    ASSERT_TRUE(sndChannelSetPaused(handle, false));
+    EXPECT_TRUE(within(1.0, [] { return !sndMixerResting(); }));
+    EXPECT_FALSE(audio_testing::outputPaused(static_cast<LPDIRECTSOUND>(dsGetObject())));
+    ASSERT_TRUE(sndChannelStop(handle));
+    EXPECT_TRUE(within(3.0, restsWithTheOutputPaused));
+    engine.down();
 }

@@ -444,18 +444,23 @@ TEST_F(DirectSoundTest, PlayCursorMovesAndAOneShotBufferStopsAtItsEnd) {
     loop->Release();
 }
 
-TEST(DirectSoundOutputTest, PlaysSilentlyWhenNoDeviceOpens) {
-    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
-    IDirectSound8* sound = nullptr;
-    ASSERT_EQ(DS_OK, DirectSoundCreate8(nullptr, &sound, nullptr));
+// A 16-bit stereo buffer of `bytes` playing looping on a new DirectSound object.
+void playLooping(DWORD bytes, IDirectSound8** sound, IDirectSoundBuffer** buffer) {
+    ASSERT_EQ(DS_OK, DirectSoundCreate8(nullptr, sound, nullptr));
     WAVEFORMATEX format = pcmFormat(2, 16, 22050);
     DSBUFFERDESC desc{};
     desc.dwSize = sizeof desc;
-    desc.dwBufferBytes = 4096;
+    desc.dwBufferBytes = bytes;
     desc.lpwfxFormat = &format;
+    ASSERT_EQ(DS_OK, (*sound)->CreateSoundBuffer(&desc, buffer, nullptr));
+    ASSERT_EQ(DS_OK, (*buffer)->Play(0, 0, DSBPLAY_LOOPING));
+}
+
+TEST(DirectSoundOutputTest, PlaysSilentlyWhenNoDeviceOpens) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+    IDirectSound8* sound = nullptr;
     IDirectSoundBuffer* buffer = nullptr;
-    ASSERT_EQ(DS_OK, sound->CreateSoundBuffer(&desc, &buffer, nullptr));
-    ASSERT_EQ(DS_OK, buffer->Play(0, 0, DSBPLAY_LOOPING));
+    ASSERT_NO_FATAL_FAILURE(playLooping(4096, &sound, &buffer));
     EXPECT_TRUE(audio_testing::playsSilently(sound));
     DWORD play = 0, write;
     EXPECT_TRUE(waitFor([&] {
@@ -464,6 +469,31 @@ TEST(DirectSoundOutputTest, PlaysSilentlyWhenNoDeviceOpens) {
     }));
     buffer->Release();
     sound->Release();
+}
+
+// An output with nothing to play is paused (SDL's device, or the silent output's thread), and the
+// next Play resumes it: the play cursor moves again from where it stopped.
+TEST(DirectSoundOutputTest, PausesWhileNoBufferPlaysAndResumesOnPlay) {
+    for (const char* name : {"dummy", "no-such-driver"}) {
+        SCOPED_TRACE(name);
+        ScopedEnv driver("SDL_AUDIODRIVER", name);
+        IDirectSound8* sound = nullptr;
+        IDirectSoundBuffer* buffer = nullptr;
+        ASSERT_NO_FATAL_FAILURE(playLooping(8192, &sound, &buffer));
+        EXPECT_FALSE(audio_testing::outputPaused(sound));
+        ASSERT_EQ(DS_OK, buffer->Stop());
+        EXPECT_TRUE(audio_testing::outputPaused(sound));
+        DWORD stopped = 0, play = 0, write;
+        buffer->GetCurrentPosition(&stopped, &write);
+        ASSERT_EQ(DS_OK, buffer->Play(0, 0, DSBPLAY_LOOPING));
+        EXPECT_FALSE(audio_testing::outputPaused(sound));
+        EXPECT_TRUE(waitFor([&] {
+            buffer->GetCurrentPosition(&play, &write);
+            return play != stopped;
+        }));
+        buffer->Release();
+        sound->Release();
+    }
 }
 
 // A 440 Hz tone of a quarter second written by SDL's disk driver: it must appear in the file at the
