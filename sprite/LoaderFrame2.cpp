@@ -81,6 +81,9 @@ void LoaderFrame2::start(GameCanvas3* newCanvas, lang::String dataFile,
         settings->setInt("NORMALEXIT", 0);
         if (full == 1)
             setFullScreen(true, false);
+        // Full screen could not be shown: the stored choice follows what the player sees.
+        if (full == 1 && !fullScreen)
+            settings->setInt("FULLSCREEN", 0);
     }
     if (newCanvas)
         newCanvas->init(modulePath, settings, dataFile, -1);

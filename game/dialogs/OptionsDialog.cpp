@@ -158,6 +158,13 @@ void OptionsDialog::toggleFullScreen() {
     m_fullScreenMark->setVisible(on);
     if (m_frame != nullptr && m_frame->fullScreen != on)
         m_frame->setFullScreen(on, false);
+    // A display that cannot show full screen leaves the window as it was: so does the choice,
+    // and the next start is windowed too.
+    if (on && m_frame != nullptr && !m_frame->fullScreen) {
+        if (m_settingsStore != nullptr)
+            m_settingsStore->setInt(FullScreenValue, 0);
+        m_fullScreenMark->setVisible(false);
+    }
 }
 
 void OptionsDialog::toggleScoreSharing() {

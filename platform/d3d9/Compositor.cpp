@@ -6,6 +6,7 @@
 #include "platform/d3d9/GlRuntime.h"
 #include "platform/d3d9/ImageCopy.h"
 #include "platform/d3d9/d3d9_testing.h"
+#include "platform/user/ScreenFit.h"
 #include "platform/user/WindowTable.h"
 
 namespace d3d9gl {
@@ -15,24 +16,31 @@ Compositor& Compositor::instance() {
     return *compositor;
 }
 
-void Compositor::present(HWND window, RenderTarget& image, bool windowed) {
+void Compositor::present(HWND window, RenderTarget& image, bool windowed,
+                         const std::vector<RECT>* changed) {
     if (!image.ensure())
         return;
     std::lock_guard<std::mutex> guard(m_lock);
     Shown& shown = m_shown[window];
+    // The changes tell what to send only when the window shows the image presented before.
+    const bool continues = shown.heldByWindow && shown.wholeScreen == !windowed && shown.image &&
+                           shown.image->width() == image.width() &&
+                           shown.image->height() == image.height();
     if (!shown.image || shown.image->width() != image.width() ||
         shown.image->height() != image.height())
         shown.image = std::make_shared<RenderTarget>(image.width(), image.height());
-    shown.scaled = !windowed;
+    shown.wholeScreen = !windowed;
     shown.heldByWindow = false;
     HWND top = winuser::WindowTable::instance().topLevelOf(window);
     top = top ? top : window;
     // A window whose image makes up its whole composition gets it straight from the image; the
-    // window's own pixels stand for the copy kept of it until something needs that copy.
+    // window's own pixels stand for the copy kept of it until something needs that copy. A
+    // full-screen image holds the children already.
     GlContext* context = GlRuntime::instance().context();
-    if (top == window && windowed && context && context->showsImages(top) &&
-        coversAlone(top, image.width(), image.height())) {
-        if (context->showImage(top, image)) {
+    if (top == window && context && context->showsImages(top) &&
+        (!windowed || coversAlone(top, image.width(), image.height()))) {
+        if (context->showImage(top, image,
+                               ImageShow{showsScaled(top), continues ? changed : nullptr})) {
             shown.heldByWindow = true;
             m_compositions[top] = shown.image;
             return;
@@ -49,6 +57,14 @@ void Compositor::present(HWND window, RenderTarget& image, bool windowed) {
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+bool Compositor::showsScaled(HWND topLevel) {
+    winuser::WindowRecord record;
+    if (winuser::WindowTable::instance().find(topLevel, &record) && record.fullScreen)
+        return true;
+    auto shown = m_shown.find(topLevel);
+    return shown != m_shown.end() && shown->second.wholeScreen;
+}
+
 void Compositor::takeBack(HWND topLevel) {
     auto shown = m_shown.find(topLevel);
     if (shown == m_shown.end() || !shown->second.heldByWindow)
@@ -63,14 +79,17 @@ void Compositor::compose(HWND topLevel) {
     takeBack(topLevel);
     GlContext* context = GlRuntime::instance().context();
     const bool showsImages = context && context->showsImages(topLevel);
+    const bool scaled = showsScaled(topLevel);
     int width = 0, height = 0;
-    if (!showsImages && context && context->bindWindowDrawable(topLevel, &width, &height)) {
+    if (!showsImages && !scaled && context &&
+        context->bindWindowDrawable(topLevel, &width, &height)) {
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         drawComposition(topLevel, width, height);
         context->swapWindow(topLevel);
         context->makeCurrent();
         return;
     }
+    // The composition has the window's client size (the virtual screen's in full screen).
     winuser::WindowRecord record;
     if (winuser::WindowTable::instance().find(topLevel, &record)) {
         width = record.bounds.right - record.bounds.left;
@@ -92,8 +111,25 @@ void Compositor::compose(HWND topLevel) {
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, composition->framebuffer());
         drawComposition(topLevel, width, height);
     }
-    if (showsImages)
-        context->showImage(topLevel, *composition);
+    if (showsImages) {
+        context->showImage(topLevel, *composition, ImageShow{scaled, nullptr});
+    } else if (context && context->bindWindowDrawable(topLevel, &width, &height)) {
+        // The virtual screen over the whole window, as large as its proportions allow, centred
+        // between black bars.
+        const winuser::ScreenFit fit =
+            winuser::ScreenFit::of(composition->width(), composition->height(), width, height);
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl.Disable(GL_SCISSOR_TEST);
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.ClearColor(0, 0, 0, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, composition->framebuffer());
+        gl.BlitFramebuffer(0, 0, composition->width(), composition->height(), fit.placed.left,
+                           height - fit.placed.bottom, fit.placed.right, height - fit.placed.top,
+                           GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        context->swapWindow(topLevel);
+        context->makeCurrent();
+    }
 }
 
 void Compositor::drawComposition(HWND topLevel, int width, int height) {
@@ -112,8 +148,8 @@ RenderTargetPtr Compositor::soleImage(HWND topLevel, int width, int height) {
     if (shown == m_shown.end() || !shown->second.image->framebuffer())
         return nullptr;
     const RenderTargetPtr& image = shown->second.image;
-    if (shown->second.scaled || image->width() != width || image->height() != height ||
-        !withoutShownChildren(topLevel))
+    if (image->width() != width || image->height() != height ||
+        !(shown->second.wholeScreen || withoutShownChildren(topLevel)))
         return nullptr;
     return image;
 }
@@ -152,7 +188,7 @@ void Compositor::drawWindow(HWND window, int x, int y, int targetWidth, int targ
     if (shown != m_shown.end() && shown->second.image->framebuffer()) {
         const RenderTarget& image = *shown->second.image;
         gl.BindFramebuffer(GL_READ_FRAMEBUFFER, image.framebuffer());
-        if (shown->second.scaled)
+        if (shown->second.wholeScreen)
             gl.BlitFramebuffer(0, 0, image.width(), image.height(), 0, 0, targetWidth, targetHeight,
                                GL_COLOR_BUFFER_BIT, GL_LINEAR);
         else {
@@ -171,7 +207,7 @@ void Compositor::drawWindow(HWND window, int x, int y, int targetWidth, int targ
         }
     }
     // A full-screen image holds its children already: they draw into the device's back buffer.
-    if (!known || (shown != m_shown.end() && shown->second.scaled))
+    if (!known || (shown != m_shown.end() && shown->second.wholeScreen))
         return;
     for (HWND child : record.children) {
         winuser::WindowRecord placed;

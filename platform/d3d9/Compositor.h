@@ -15,14 +15,18 @@ class Compositor {
 public:
     static Compositor& instance();
 
-    // Owning thread. A full-screen image (windowed false) is scaled over the whole window.
-    void present(HWND window, RenderTarget& image, bool windowed);
+    // Owning thread. A full-screen image (windowed false) is stretched over the whole client
+    // area. A window shown full screen (the virtual display mode) shows its client area scaled
+    // to the screen, its proportions kept. changed: the image's rectangles that differ from the
+    // image presented to the window before (null: any may).
+    void present(HWND window, RenderTarget& image, bool windowed,
+                 const std::vector<RECT>* changed = nullptr);
     bool readComposition(HWND topLevel, std::vector<DWORD>* pixels, int* width, int* height);
 
 private:
     struct Shown {
         RenderTargetPtr image;
-        bool scaled = false;
+        bool wholeScreen = false; // a full-screen present: holds the children, fills the window
         bool heldByWindow = false; // the window holds the pixels: image is to be taken back
     };
 
@@ -30,11 +34,15 @@ private:
     // Writes what the window holds back into its kept image, when the window holds it.
     void takeBack(HWND topLevel);
     void compose(HWND topLevel);
+    // The top-level window shows its client area scaled: it is shown full screen, or its image
+    // is a full-screen present.
+    bool showsScaled(HWND topLevel);
     // Draws the window and its children into the bound draw framebuffer of that size.
     void drawComposition(HWND topLevel, int width, int height);
     void drawWindow(HWND window, int x, int y, int targetWidth, int targetHeight);
-    // The window's own image when it alone makes up the composition of that size: not scaled,
-    // exactly that size, and no visible child with an image of its own; else null.
+    // The window's own image when it alone makes up the composition of that size: exactly that
+    // size, and no visible child with an image of its own (a full-screen present holds them);
+    // else null.
     RenderTargetPtr soleImage(HWND topLevel, int width, int height);
     // No visible child window shows an image of its own.
     bool withoutShownChildren(HWND topLevel);

@@ -6,10 +6,21 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace d3d9gl {
 
 class RenderTarget;
+
+// How a finished image is to be shown, and what of it changed.
+struct ImageShow {
+    // The image is the virtual full screen: scaled to the window with its proportions kept,
+    // centred between black bars.
+    bool scaled = false;
+    // The image's rectangles (rows top-down) that differ from what the window shows now, the
+    // rest being the same; null when all of it is to be shown.
+    const std::vector<RECT>* changed = nullptr;
+};
 
 class GlContext {
 public:
@@ -27,7 +38,7 @@ public:
     virtual bool showsImages(HWND) { return false; }
     // Puts the image (the window's whole composition) into the window; true when the window
     // now holds its exact pixels, which takeImageBack can give back.
-    virtual bool showImage(HWND, const RenderTarget&) { return false; }
+    virtual bool showImage(HWND, const RenderTarget&, const ImageShow&) { return false; }
     // Writes the pixels the window holds back into the image (of the size shown); false when
     // it cannot.
     virtual bool takeImageBack(HWND, RenderTarget&) { return false; }

@@ -179,13 +179,35 @@ uint32_t* X11ShmPresenter::frame() {
     return m_pixels[m_next];
 }
 
-void X11ShmPresenter::show() {
-    XShmPutImage(m_x->display, m_x->window, m_x->gc, m_x->images[m_next].image, 0, 0, 0, 0,
-                 unsigned(m_width), unsigned(m_height), True);
+void X11ShmPresenter::show(const std::vector<RECT>* changed) {
+    XImage* image = m_x->images[m_next].image;
+    std::vector<RECT> areas;
+    if (changed) {
+        for (const RECT& r : *changed)
+            if (r.left < r.right && r.top < r.bottom)
+                areas.push_back(r);
+    } else {
+        areas.push_back(RECT{0, 0, m_width, m_height});
+    }
+    for (size_t i = 0; i < areas.size(); ++i) {
+        const RECT& r = areas[i];
+        // The display copies requests in order: the completion of the last one says that it
+        // is done with the whole image.
+        XShmPutImage(m_x->display, m_x->window, m_x->gc, image, int(r.left), int(r.top),
+                     int(r.left), int(r.top), unsigned(r.right - r.left),
+                     unsigned(r.bottom - r.top), i + 1 == areas.size() ? True : False);
+    }
     XFlush(m_x->display);
-    m_sent[m_next] = true;
+    m_sent[m_next] = !areas.empty();
+    m_holdsEarlier[m_next] = true;
+    m_missing[m_next].clear();
+    const int other = 1 - m_next;
+    if (changed)
+        m_missing[other].insert(m_missing[other].end(), changed->begin(), changed->end());
+    else
+        m_holdsEarlier[other] = false;
     m_shown = m_next;
-    m_next = 1 - m_next;
+    m_next = other;
 }
 
 } // namespace d3d9gl

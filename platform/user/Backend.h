@@ -90,6 +90,8 @@ public:
     virtual bool nativeSize(HWND topLevel, int* width, int* height) = 0;
 
     virtual Desktop desktop() = 0;
+    // Whether a window can be shown over the whole screen; full screen is refused when not.
+    virtual bool canCoverScreen() = 0;
     virtual std::vector<DisplayMode> displayModes() = 0;
     // False when no box could be shown (the text then goes to the error output).
     virtual bool messageBox(const std::string& text, const std::string& caption, UINT type) = 0;

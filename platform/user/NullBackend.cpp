@@ -83,6 +83,10 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         return m_modes;
     }
+    bool canCoverScreen() override {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return !m_coverRefused;
+    }
     bool messageBox(const std::string&, const std::string&, UINT) override { return false; }
 
     void inject(const RawEvent& event) {
@@ -102,6 +106,7 @@ public:
     bool m_captured = false;
     Desktop m_desktop{1024, 768, RECT{0, 0, 1024, 736}};
     std::vector<DisplayMode> m_modes;
+    bool m_coverRefused = false;
 };
 
 NullBackend* installedNull = nullptr;
@@ -136,6 +141,11 @@ void NullDisplay::setDisplayModes(const std::vector<ScriptedMode>& modes) {
     for (const auto& mode : modes)
         installedNull->m_modes.push_back(
             DisplayMode{mode.width, mode.height, mode.bitsPerPixel, mode.flags});
+}
+
+void NullDisplay::refuseFullScreen(bool refused) {
+    std::lock_guard<std::mutex> guard(installedNull->m_lock);
+    installedNull->m_coverRefused = refused;
 }
 
 void NullDisplay::setScreenDepth(int bitsPerPixel) {

@@ -8,8 +8,10 @@
 // millisecond, which keeps an idle program busy. There the thread sleeps on a condition of ours
 // instead, which wake() and our own input signal, until the next timer is due.
 #include "platform/user/Backend.h"
+#include "platform/user/ScreenFit.h"
 #include "platform/user/SdlVideoStart.h"
 #include "platform/user/WindowTable.h"
+#include "platform/user/X11Screen.h"
 
 #include "platform/modules/modules.h"
 
@@ -203,6 +205,8 @@ public:
             std::lock_guard<std::mutex> guard(m_lock);
             m_windows.erase(SDL_GetWindowID(window));
         }
+        if (m_covering.erase(window) && m_covering.empty())
+            watchScreenSize(window, false);
         // The GL context made on this window stays usable for the other windows; the window
         // itself goes.
         SDL_DestroyWindow(window);
@@ -221,15 +225,20 @@ public:
         if (!native || !onThread())
             return;
         auto* window = static_cast<SDL_Window*>(native);
-        bool isFull = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-                      SDL_WINDOW_FULLSCREEN_DESKTOP;
         if (fullScreen) {
-            if (!isFull)
-                SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            coverScreen(window);
             return;
         }
-        if (isFull)
+        if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+            SDL_WINDOW_FULLSCREEN_DESKTOP)
             SDL_SetWindowFullscreen(window, 0);
+        auto covered = m_covering.find(window);
+        if (covered != m_covering.end()) {
+            SDL_SetWindowBordered(window, covered->second ? SDL_TRUE : SDL_FALSE);
+            m_covering.erase(covered);
+            if (m_covering.empty())
+                watchScreenSize(window, false);
+        }
         SDL_SetWindowSize(window, std::max<int>(1, client.right - client.left),
                           std::max<int>(1, client.bottom - client.top));
         SDL_SetWindowPosition(window, client.left, client.top);
@@ -369,10 +378,9 @@ public:
             return;
         auto* window = static_cast<SDL_Window*>(record.nativeWindow);
         if (record.fullScreen) {
-            int width, height;
-            SDL_GetWindowSize(window, &width, &height);
-            x = x * width / std::max<LONG>(1, record.bounds.right - record.bounds.left);
-            y = y * height / std::max<LONG>(1, record.bounds.bottom - record.bounds.top);
+            const POINT shown = fitOf(record).toScreen(POINT{x, y});
+            x = shown.x;
+            y = shown.y;
         }
         SDL_WarpMouseInWindow(window, x, y);
     }
@@ -445,6 +453,11 @@ public:
         return answer;
     }
 
+    bool canCoverScreen() override {
+        SDL_DisplayMode mode;
+        return onThread() && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0;
+    }
+
     std::vector<DisplayMode> displayModes() override {
         std::vector<DisplayMode> modes;
         int count = SDL_GetNumDisplayModes(0);
@@ -514,20 +527,65 @@ private:
         return it == m_windows.end() ? nullptr : it->second;
     }
 
-    // SDL's window pixels to the client pixels of the record (scaled back in full screen).
+    // Where the virtual screen is shown in a full-screen window.
+    static ScreenFit fitOf(const WindowRecord& record) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(static_cast<SDL_Window*>(record.nativeWindow), &width, &height);
+        return ScreenFit::of(record.bounds.right - record.bounds.left,
+                             record.bounds.bottom - record.bounds.top, width, height);
+    }
+
+    // SDL's window pixels to the client pixels of the record: in full screen back through the
+    // scaling, so that a point over a bar lies outside the client area.
     void mapPoint(HWND window, int* x, int* y) {
         WindowRecord record;
         if (!WindowTable::instance().find(window, &record) || !record.fullScreen ||
             !record.nativeWindow)
             return;
-        int width, height;
-        SDL_GetWindowSize(static_cast<SDL_Window*>(record.nativeWindow), &width, &height);
-        if (width <= 0 || height <= 0)
+        const POINT client = fitOf(record).toPicture(POINT{*x, *y});
+        *x = client.x;
+        *y = client.y;
+    }
+
+    // Full screen over the display the window is on: asked of the window manager, or done here
+    // where none would answer.
+    void coverScreen(SDL_Window* window) {
+        const bool asked = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                           SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (asked || m_covering.count(window))
             return;
-        *x = static_cast<int>(static_cast<long long>(*x) *
-                              (record.bounds.right - record.bounds.left) / width);
-        *y = static_cast<int>(static_cast<long long>(*y) *
-                              (record.bounds.bottom - record.bounds.top) / height);
+        if (windowManagerTakesFullScreen(window)) {
+            if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+                return;
+            std::fprintf(stderr, "Full screen was refused (%s): the window covers the screen "
+                                 "instead\n",
+                         SDL_GetError());
+        }
+        m_covering[window] = (SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS) == 0;
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        watchScreenSize(window, true);
+        placeOverDisplay(window);
+    }
+
+    bool coversByItself(const WindowRecord& record) const {
+        return record.nativeWindow &&
+               m_covering.count(static_cast<SDL_Window*>(record.nativeWindow)) != 0;
+    }
+
+    // Places a window that covers the screen by itself over the whole of its display, as large
+    // as the display is now.
+    void placeOverDisplay(SDL_Window* window) {
+        SDL_Rect screen;
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if (!currentMonitorBounds(window, &screen) &&
+            SDL_GetDisplayBounds(display < 0 ? 0 : display, &screen) != 0)
+            return;
+        SDL_SetWindowPosition(window, screen.x, screen.y);
+        SDL_SetWindowSize(window, screen.w, screen.h);
+        SDL_RaiseWindow(window);
+        // Nobody else gives it the keyboard.
+        if (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)
+            SDL_SetWindowInputFocus(window);
     }
 
     void handle(const SDL_Event& sdl) {
@@ -542,8 +600,17 @@ private:
             switch (sdl.window.event) {
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_EXPOSED:
+                // What the window showed is gone: the next frame goes whole.
+                WindowTable::instance().modify(event.window,
+                                               [](WindowRecord& r) { ++r.exposures; });
+                if (sdl.window.event == SDL_WINDOWEVENT_SHOWN && coversByItself(record))
+                    SDL_SetWindowInputFocus(static_cast<SDL_Window*>(record.nativeWindow));
                 event.kind = RawEvent::Expose;
                 break;
+            case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                if (coversByItself(record))
+                    placeOverDisplay(static_cast<SDL_Window*>(record.nativeWindow));
+                return;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 event.kind = RawEvent::Activate;
@@ -618,6 +685,16 @@ private:
                 return;
             break;
         case SDL_DISPLAYEVENT:
+            // A display changed: a window covering one by itself follows it.
+            for (const auto& covering : m_covering)
+                placeOverDisplay(covering.first);
+            event.kind = RawEvent::DisplayChanged;
+            break;
+        case SDL_SYSWMEVENT:
+            if (!screenSizeChanged(sdl))
+                return;
+            for (const auto& covering : m_covering)
+                placeOverDisplay(covering.first);
             event.kind = RawEvent::DisplayChanged;
             break;
         default:
@@ -640,6 +717,8 @@ private:
     std::mutex m_lock;
     std::map<Uint32, HWND> m_windows;
     std::map<HCURSOR, SDL_Cursor*> m_cursors;
+    // Windows covering their display by themselves, and whether they had a border before.
+    std::map<SDL_Window*, bool> m_covering;
 };
 
 } // namespace

@@ -40,6 +40,7 @@ struct WindowRecord {
     bool maximized = false;
     bool destroying = false;
     bool fullScreen = false; // shown scaled over the whole desktop (virtual display mode)
+    unsigned exposures = 0;  // times the display lost what the native window showed
     // Paint state: the union of invalidated client rectangles.
     bool invalid = false;
     bool erase = false;

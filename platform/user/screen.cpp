@@ -8,6 +8,7 @@
 #include "platform/gdi/DeviceContext.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -246,6 +247,12 @@ LONG ChangeDisplaySettingsA(LPDEVMODEA mode, DWORD flags) {
         return DISP_CHANGE_BADMODE;
     if (flags & CDS_TEST)
         return DISP_CHANGE_SUCCESSFUL;
+    if (!winuser::backend().canCoverScreen()) {
+        // Said once per attempt: the caller stays in its window.
+        std::fprintf(stderr, "Full screen cannot be shown on this display: the window stays as "
+                             "it is\n");
+        return DISP_CHANGE_FAILED;
+    }
     {
         std::lock_guard<std::mutex> guard(modeLock);
         currentMode = winuser::VirtualMode{match.width, match.height, match.bitsPerPixel};

@@ -39,6 +39,8 @@ public:
     void setDisplayModes(const std::vector<ScriptedMode>& modes);
     // The depth the screen DC reports (GetDeviceCaps BITSPIXEL; 32 until set and again after).
     void setScreenDepth(int bitsPerPixel);
+    // A display that cannot show a window over the whole screen: full screen is refused.
+    void refuseFullScreen(bool refused);
 
     // Pointer positions are client pixels of the top-level window.
     void moveMouse(HWND topLevel, int x, int y);

@@ -11,14 +11,15 @@
 
 namespace {
 
-// A frame that only records its full-screen switches.
+// A frame that only records its full-screen switches; a display without full screen refuses.
 class SwitchingFrame : public window::Frame {
 public:
     void setFullScreen(bool on, bool) override {
-        fullScreen = on;
+        fullScreen = on && !refused;
         switches.push_back(on);
     }
     std::vector<bool> switches;
+    bool refused = false;
 };
 
 // A clip that records what it was asked to do.
@@ -133,6 +134,18 @@ TEST_F(OptionsDialogTest, FullScreenTwiceRestoresTheSettingAndTheWindow) {
     frame->fullScreen = true;
     ticks(1);
     EXPECT_TRUE(child("bFullScreen")->isVisible());
+}
+
+TEST_F(OptionsDialogTest, FullScreenThatCannotBeShownStaysUnmarkedAndStoredWindowed) {
+    // Before, the mark and the stored choice said full screen while the window stayed: the
+    // next start tried again, and the box showed a state the window was not in.
+    options->updateControls();
+    frame->refused = true;
+    click("fullscreenhotspot");
+    EXPECT_EQ(frame->switches, (std::vector<bool>{true}));
+    EXPECT_FALSE(frame->fullScreen);
+    EXPECT_EQ(settings->getInt(lang::String("FULLSCREEN"), -1), 0);
+    EXPECT_FALSE(child("bFullScreen")->isVisible());
 }
 
 TEST_F(OptionsDialogTest, SharingMarkTogglesAndAlwaysShowsTheStoredChoice) {

@@ -55,14 +55,15 @@ private:
     std::mutex callsLock;
 };
 
-// Full-screen switches are noted rather than made.
+// Full-screen switches are noted rather than made; a display without full screen refuses.
 class ScriptedFrame : public sprite::LoaderFrame2 {
 public:
     void setFullScreen(bool on, bool force) override {
         switches.push_back(std::string(on ? "on" : "off") + (force ? ",force" : ""));
-        fullScreen = on;
+        fullScreen = on && !refused;
     }
     std::vector<std::string> switches;
+    bool refused = false;
 };
 
 // Messages posted to this thread (the frame has no window here), removed from the queue.
@@ -109,9 +110,10 @@ protected:
 
     // A frame started on a fresh canvas (both released by the test's end), on a screen of the
     // given depth.
-    void startFrame(int depth = 32) {
+    void startFrame(int depth = 32, bool fullScreenRefused = false) {
         display.setScreenDepth(depth);
         frame = new ScriptedFrame();
+        frame->refused = fullScreenRefused;
         canvas = new ScriptedCanvas();
         frame->start(canvas, "+datfile", "Game");
         canvas->release(); // the frame holds it now
@@ -194,6 +196,15 @@ TEST_F(LoaderFrame, OrderlyCloseMarksTheExitAndTheNextStartKeepsFullScreen) {
     TearDown();
     startFrame();
     EXPECT_EQ(frame->switches, std::vector<std::string>{"on"});
+}
+
+TEST_F(LoaderFrame, StoredFullScreenTheDisplayCannotShowIsStoredWindowed) {
+    // The stored choice follows what the player got: every later start is windowed too.
+    presetInt("FULLSCREEN", 1);
+    startFrame(32, true);
+    EXPECT_EQ(frame->switches, std::vector<std::string>{"on"});
+    EXPECT_FALSE(frame->fullScreen);
+    EXPECT_EQ(storedInt("FULLSCREEN", -1), 0);
 }
 
 TEST_F(LoaderFrame, LoadOnTheCallingThreadStartsTheStage) {

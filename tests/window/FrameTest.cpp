@@ -104,6 +104,25 @@ TEST_F(ComponentFixture, SixteenBeatsTwentyFourAndMissingModesAreReported) {
     frame->height = 600;
 }
 
+TEST_F(ComponentFixture, FullScreenTheDisplayCannotShowLeavesTheWindowAndSaysSo) {
+    RECT before;
+    GetWindowRect(frame->hwnd, &before);
+    display.refuseFullScreen(true);
+    testing::internal::CaptureStderr();
+    frame->setFullScreen(true, false);
+    const std::string said = testing::internal::GetCapturedStderr();
+    display.refuseFullScreen(false);
+    EXPECT_FALSE(frame->fullScreen);
+    EXPECT_FALSE(display.shownFullScreen(frame->hwnd));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024); // no virtual mode was set
+    RECT after;
+    GetWindowRect(frame->hwnd, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+    EXPECT_NE(said.find("Full screen cannot be shown"), std::string::npos) << said;
+}
+
 TEST_F(ComponentFixture, WithoutModeChangesLeavingNeedsForce) {
     display.setDisplayModes({{800, 600, 32, 0}});
     frame->setFullScreen(true, false);
