@@ -3,9 +3,12 @@
 // 1920x1080 screen (scaled with its proportions kept, centred between black bars), on an X
 // server of the benchmark's own. The figures that matter are the CPU column (the whole process,
 // the GL driver's threads included): the goal is full screen at most 1.5x the windowed frame.
+// The "changed" cases present a frame in which one card moved, with the dirty region of its two
+// places: what a frame of a dragged card costs to send.
 #include "bench/CardTableFrame.h"
 #include "platform/d3d9/PictureScaler.h"
 #include "platform/d3d9/d3d9.h"
+#include "platform/gdi/gdi.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/ScreenFit.h"
 #include "platform/user/user.h"
@@ -15,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -99,10 +103,22 @@ Stage& stage() {
     return made;
 }
 
-// range(0): 1 full screen, 0 windowed.
+// A region of the given rectangles, laid out as GetRegionData does.
+std::vector<char> regionOf(const std::vector<RECT>& rectangles) {
+    std::vector<char> bytes(sizeof(RGNDATAHEADER) + rectangles.size() * sizeof(RECT));
+    auto* data = reinterpret_cast<RGNDATA*>(bytes.data());
+    data->rdh.dwSize = sizeof(RGNDATAHEADER);
+    data->rdh.iType = RDH_RECTANGLES;
+    data->rdh.nCount = DWORD(rectangles.size());
+    data->rdh.nRgnSize = DWORD(rectangles.size() * sizeof(RECT));
+    std::memcpy(data->Buffer, rectangles.data(), rectangles.size() * sizeof(RECT));
+    return bytes;
+}
+
+// range(0): 1 full screen, 0 windowed; range(1): 1 only one card moves, 0 whole frames.
 void BM_PresentedFrame(benchmark::State& state) {
     Stage& s = stage();
-    const bool fullScreen = state.range(0) != 0;
+    const bool fullScreen = state.range(0) != 0, oneCard = state.range(1) != 0;
     if (!s.window || !s.show(fullScreen)) {
         state.SkipWithError("no X server or no window on it");
         return;
@@ -121,9 +137,27 @@ void BM_PresentedFrame(benchmark::State& state) {
         frame.setStates();
         frame.draw(200);
         device->Present(nullptr, nullptr, nullptr, nullptr);
+        int step = 0;
         for (auto _ : state) {
-            frame.draw(200);
-            device->Present(nullptr, nullptr, nullptr, nullptr);
+            if (!oneCard) {
+                frame.draw(200);
+                device->Present(nullptr, nullptr, nullptr, nullptr);
+            } else {
+                // The card leaves one place for the next: both are painted again.
+                const float x = float(100 + (step % 50) * 4), y = 250;
+                const float previous = float(100 + ((step + 49) % 50) * 4);
+                ++step;
+                const RECT left = {LONG(previous), LONG(y), LONG(previous) + 70, LONG(y) + 100};
+                const RECT arrived = {LONG(x), LONG(y), LONG(x) + 70, LONG(y) + 100};
+                device->BeginScene();
+                const D3DRECT cleared = {left.left, left.top, left.right, left.bottom};
+                device->Clear(1, &cleared, D3DCLEAR_TARGET, 0xFF204020, 1.0f, 0);
+                frame.drawQuad(frame.card(step), x, y, 70, 100);
+                device->EndScene();
+                const auto region = regionOf({left, arrived});
+                device->Present(nullptr, nullptr, nullptr,
+                                reinterpret_cast<const RGNDATA*>(region.data()));
+            }
         }
     }
     device->Release();
@@ -149,9 +183,11 @@ void BM_ScalePicture(benchmark::State& state) {
 
 BENCHMARK(BM_ScalePicture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PresentedFrame)
-    ->ArgName("full")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"full", "onecard"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

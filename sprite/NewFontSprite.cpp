@@ -60,7 +60,7 @@ NewFontSprite::NewFontSprite()
       scrollLoop(0), scrollLoops(0), scrollIndex(0),
       scrollOffset(0), stylePictures{nullptr, nullptr, nullptr}, styleMetrics{nullptr, nullptr,
                                                                               nullptr},
-      picture(nullptr), lineCount(1) {}
+      picture(nullptr), lineCount(1), caretPhase(0) {}
 
 NewFontSprite::~NewFontSprite() {
     releaseImages();
@@ -532,8 +532,16 @@ void NewFontSprite::endMarquee() {
 // ---- Frame step
 // -----------------------------------------------------------------------------------
 
+void NewFontSprite::restartCaretBlink() {
+    caretVisible = 1;
+    caretPhase = -1;
+    markDirtyIfVisible();
+}
+
 bool NewFontSprite::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
-    if (caretOn && frame % BlinkFrames == 0) {
+    if (caretOn && caretPhase < 0) {
+        caretPhase = (frame % BlinkFrames + BlinkFrames) % BlinkFrames;
+    } else if (caretOn && frame % BlinkFrames == caretPhase) {
         caretVisible ^= 1;
         markDirtyIfVisible();
     }
@@ -609,6 +617,7 @@ SpriteBase* NewFontSprite::clone() {
     copy->caretOn = caretOn;
     copy->appendOnly = appendOnly;
     copy->caretPos = caretPos;
+    copy->caretPhase = caretPhase;
     copy->alignLines = alignLines;
     copy->revealCount = revealCount;
     copy->revealClock = revealClock;

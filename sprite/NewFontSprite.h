@@ -77,6 +77,9 @@ public:
     void setLineSpacing(int px);
     void setFixedWidth(int px) { fixedWidth = px; }
     void setCaret(bool on);
+    // The caret shows at once and stays a whole blink before it goes out: a field that has just
+    // opened, or taken a key, shows where the next character goes.
+    void restartCaretBlink();
     void setAppendOnly(bool on) { appendOnly = on ? 1 : 0; }
     void setAlignLines(bool on) { alignLines = on ? 1 : 0; }
     void setCaretColour(uint32_t argb) { defaultCaretColour.value = argb; }
@@ -179,6 +182,9 @@ private:
     std::vector<int32_t> charStyles;
     window::ImageBase* picture;
     int lineCount;
+    // The blink toggles on frames whose number leaves this remainder by BlinkFrames (0 until a
+    // restart; -1 while a restart waits for its first frame).
+    int caretPhase;
 };
 
 } // namespace sprite

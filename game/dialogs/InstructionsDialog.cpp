@@ -22,6 +22,8 @@ namespace {
 
 const char* const NumberSprites[] = {"NumBeatClock", "NumWinxGames", "NumShuffles",
                                      "NumReservePiles"};
+// The line under the page that names the ways on when the book offers no close button.
+const char* const WayOnHint = "LBL_INSTRUCTIONS_WAYON";
 
 // One row of the rule pages: the first row whose test holds names the challenge's first page.
 struct RulePage {
@@ -241,6 +243,8 @@ void InstructionsDialog::setPageCount(int n) {
 }
 
 void InstructionsDialog::showCloseButton(bool show) {
+    // Without a close button the book names its ways on, the console's buttons below it.
+    setVisibleIf(getSprite(WayOnHint), !show);
     if (m_closeButton == nullptr)
         return;
     add(m_closeButton);

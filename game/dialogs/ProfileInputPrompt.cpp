@@ -71,8 +71,11 @@ void ProfileInputPrompt::setVisible(bool on) {
             show(cancel, true);
             setButtonState(cancel, sprite::ButtonMixin::NORMAL);
         }
-        if (sprite::NewFontSprite* entry = asFont(getSprite("name")))
+        // An empty field shows its caret from the first frame: that is where the name goes.
+        if (sprite::NewFontSprite* entry = asFont(getSprite("name"))) {
             entry->setText("");
+            entry->restartCaretBlink();
+        }
         setButtonState(submit, sprite::ButtonMixin::DISABLED);
     }
     DialogSprite::setVisible(on);
@@ -113,6 +116,7 @@ int ProfileInputPrompt::keyPressed(int key) {
         event->key = key;
         entry->editKey(event, MaxNameLength, true);
         event->release();
+        entry->restartCaretBlink();
     }
     setButtonEnabled(getSprite("submitNewProfile"), !trimName(entry->getText()).isEmpty());
     return NOT_HANDLED;

@@ -12,7 +12,9 @@
 #include "sprite/User.h"
 #include "window/Event.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -73,7 +75,7 @@ WinnerDialog::WinnerDialog()
       m_background(nullptr), m_medal(nullptr), m_shimmer(nullptr), m_pop(nullptr),
       m_youTitle(nullptr), m_winTitle(nullptr), m_streakLine(nullptr), m_winLossLine(nullptr),
       m_newDealButton(nullptr), m_mainMenuButton(nullptr), m_challengeMenuButton(nullptr),
-      m_nextInRunButton(nullptr), m_suits{}, m_gameNames(nullptr) {}
+      m_nextInRunButton(nullptr), m_suits{}, m_gameNames(nullptr), m_asideMask(0) {}
 
 WinnerDialog::~WinnerDialog() {
     for (auto& size : m_suits)
@@ -145,27 +147,51 @@ void WinnerDialog::listenTo(sprite::SpriteBase* sprite, const char* name) {
 void WinnerDialog::hideContents(bool withMedal) {
     if (result_screen::isSkipping())
         return;
-    sprite::SpriteBase* medalParts[] = {m_medal, m_shimmer, m_pop};
-    sprite::SpriteBase* parts[] = {
-        m_background,     m_youTitle,      m_winTitle,       m_streakLine,
-        m_winLossLine,    m_newDealButton, m_mainMenuButton, m_challengeMenuButton,
-        m_nextInRunButton};
-    for (sprite::SpriteBase* part : medalParts) {
-        if (part == nullptr)
+    sprite::SpriteBase* parts[PanelPartCount];
+    panelParts(parts);
+    for (int i = 0; i < PanelPartCount; ++i) {
+        if (parts[i] == nullptr)
             continue;
-        part->setVisible(false);
-        if (withMedal)
-            part->loadImages();
-    }
-    for (sprite::SpriteBase* part : parts) {
-        if (part == nullptr)
-            continue;
-        part->setVisible(false);
-        part->loadImages();
+        parts[i]->setVisible(false);
+        // The medal's pieces are wanted only for a medal win.
+        if (withMedal || !isMedalPart(i))
+            parts[i]->loadImages();
     }
     hide(m_gameNames);
     hide(getSprite("NumGamesWon"));
     m_suitRain = false;
+    m_asideMask = 0;
+}
+
+bool WinnerDialog::isMedalPart(int i) {
+    return i >= 1 && i <= 3;
+}
+
+void WinnerDialog::panelParts(sprite::SpriteBase* (&parts)[PanelPartCount]) const {
+    // The medal, its shimmer and its pop are parts 1 to 3.
+    sprite::SpriteBase* all[PanelPartCount] = {
+        m_background,    m_medal,          m_shimmer,       m_pop,
+        m_youTitle,      m_winTitle,       m_streakLine,    m_winLossLine,
+        m_newDealButton, m_mainMenuButton, m_challengeMenuButton, m_nextInRunButton};
+    std::copy(std::begin(all), std::end(all), std::begin(parts));
+}
+
+void WinnerDialog::setContentsAside(bool aside) {
+    sprite::SpriteBase* parts[PanelPartCount];
+    panelParts(parts);
+    if (aside) {
+        for (int i = 0; i < PanelPartCount; ++i) {
+            if (parts[i] != nullptr && parts[i]->isVisible()) {
+                m_asideMask |= 1u << i;
+                parts[i]->setVisible(false);
+            }
+        }
+        return;
+    }
+    for (int i = 0; i < PanelPartCount; ++i)
+        if ((m_asideMask & (1u << i)) != 0 && parts[i] != nullptr)
+            parts[i]->setVisible(true);
+    m_asideMask = 0;
 }
 
 bool WinnerDialog::titlePosition(sprite::SpriteBase* title, int& x, int& y) {
@@ -344,7 +370,8 @@ void WinnerDialog::dropSuit(int size) {
         suit->setDelay(1);
         suit->setStartDelay(0);
         suit->animate(1, true);
-        add(suit);
+        // Behind the whole box: a suit never covers the panel, its titles or its buttons.
+        insertAfter(suit, nullptr);
         suit->setVisible(true);
         return;
     }

@@ -61,6 +61,11 @@ public:
     void showWinStreakLine(int streak, const lang::String& doneEvent);
     void showWinLossLine(const lang::String& doneEvent);
     void showButtons();
+    // While a question is asked over the win (the score-sharing consent), the box's panel,
+    // medal, titles, lines and buttons stand aside, so that no piece of the box sticks out
+    // behind the question; the rain goes on. Coming back shows what stood aside.
+    void setContentsAside(bool aside);
+    bool areContentsAside() const { return m_asideMask != 0; }
 
     // The suit copies of a size (tests watch them fall).
     sprite::AnimateSprite* getSuit(int size, int i) const { return m_suits[size][i]; }
@@ -73,6 +78,10 @@ private:
     void dropSuit(int size);
     // The end listener of an animation: this dialog, hearing name.
     void listenTo(sprite::SpriteBase* sprite, const char* name);
+    // The pieces of the box itself, in a fixed order (null where the description has none).
+    static constexpr int PanelPartCount = 12;
+    void panelParts(sprite::SpriteBase* (&parts)[PanelPartCount]) const;
+    static bool isMedalPart(int i);
 
     util::Random m_random;
     sprite::User* m_profileStore;
@@ -91,4 +100,6 @@ private:
     sprite::SpriteBase* m_nextInRunButton;
     sprite::AnimateSprite* m_suits[SIZE_COUNT][SuitCount];
     sprite::SpriteBase* m_gameNames;
+    // Bit i: panel part i was shown when the contents stood aside.
+    unsigned m_asideMask;
 };

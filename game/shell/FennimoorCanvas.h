@@ -186,8 +186,6 @@ public:
     // pop-up menu shown; the current game's board under it; the dealer at its rest; "Dim" hidden
     // unless a box needs it.
     void showPlayTable();
-    // Centres the sprite on the canvas.
-    void centreDialog(sprite::SpriteBase* dialog);
     // Pop-up menus and the console's title parts on top of the drawing order.
     void raiseConsoleLayers();
     // The sprite moves to the top of the drawing order under its own name (null: nothing).
@@ -481,6 +479,9 @@ public:
     void handleWonStep(const lang::String& name);
     // One step of the game-over presentation ("Lost_...").
     void handleLostStep(const lang::String& name);
+    // A decided game cannot be given up: the console's give-up button goes grey and deaf while
+    // the win or game-over box is up, until the next deal ends (FennimoorCanvasEndButtons.cpp).
+    void disableGiveUpButton();
     // The medal is earned by every challenge win, in a several-in-a-row challenge only by the
     // win that completes a run; never in the plain games.
     bool isMedalWin() const;

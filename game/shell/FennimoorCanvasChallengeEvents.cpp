@@ -120,12 +120,10 @@ bool FennimoorCanvas::onMenuChallengeEvent(const lang::String& name) {
         playSoundAt(SoundClick);
         if (isShown(m_instructions) || isShown(m_challengeInstructions))
             return true;
-        for (sprite::DialogSprite* book : {m_instructions, m_challengeInstructions}) {
-            if (book) {
-                centreDialog(book);
+        // The books keep the place their descriptions give them, clear of the console bar.
+        for (sprite::DialogSprite* book : {m_instructions, m_challengeInstructions})
+            if (book)
                 book->setDraggable(false);
-            }
-        }
         raiseToTop(m_dim);
         show(m_dim);
         turnCards(true);

@@ -160,6 +160,11 @@ bool FennimoorCanvas::onEndOfGameEvent(const lang::String& name) {
     return true;
 }
 
+void FennimoorCanvas::disableGiveUpButton() {
+    if (ConsoleDialog* console = ConsoleDialog::cast(m_console))
+        setButtonState(console->getGiveUpButton(), 0);
+}
+
 bool FennimoorCanvas::onGiveUpEvent(const lang::String& name) {
     if (!name.equals("bgiveup"))
         return false;

@@ -152,7 +152,8 @@ void FennimoorCanvas::enterInstructions() {
     sprite::DialogSprite* menu = plain ? m_popUpMenu : m_challengePopUpMenu;
     if (!book)
         return;
-    centreDialog(book);
+    // The book keeps the place its description gives it, over the table and clear of the
+    // console bar, whose Deal and Menu buttons are the ways on from here.
     book->setDraggable(false);
     if (book->isVisible())
         return;

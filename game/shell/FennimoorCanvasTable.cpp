@@ -100,16 +100,6 @@ void FennimoorCanvas::showPlayTable() {
     hideDimIfNoDialog();
 }
 
-void FennimoorCanvas::centreDialog(sprite::SpriteBase* dialog) {
-    if (!dialog)
-        return;
-    int width = 0, height = 0;
-    captureSize(&width, &height);
-    const util::Rectangle* bounds = dialog->getBounds();
-    dialog->translate(width / 2 - (bounds->x + bounds->width / 2),
-                      height / 2 - (bounds->y + bounds->height / 2));
-}
-
 void FennimoorCanvas::raiseConsoleLayers() {
     raiseToTop(m_popUpMenu);
     raiseToTop(m_challengePopUpMenu);

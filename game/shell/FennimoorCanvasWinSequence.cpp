@@ -96,6 +96,7 @@ void FennimoorCanvas::handleWonStep(const lang::String& name) {
     if (name.equalsIgnoreCase("Won_ShowDialog")) {
         if (winner != nullptr)
             winner->hideContents(medal);
+        disableGiveUpButton();
         show(m_dim);
         show(m_winner);
         post(1, medal ? "Won_ShowChallengeMedal" : "Won_ShowYouWonFireworks");
@@ -149,8 +150,10 @@ void FennimoorCanvas::handleWonStep(const lang::String& name) {
             post(0, "Won_ShowNewDealButton");
         }
     } else if (name.equalsIgnoreCase("Won_ShowNewDealButton")) {
-        if (winner != nullptr)
+        if (winner != nullptr) {
+            winner->setContentsAside(false);
             winner->showButtons();
+        }
         submitGlobalScores();
     }
 }
@@ -164,6 +167,7 @@ void FennimoorCanvas::handleLostStep(const lang::String& name) {
     if (name.equalsIgnoreCase("Lost_ShowDialog")) {
         if (gameOver != nullptr)
             gameOver->hideContents();
+        disableGiveUpButton();
         raiseToTop(m_dim);
         raiseToTop(m_gameOver);
         show(m_dim);
@@ -221,6 +225,10 @@ void FennimoorCanvas::showGlobalScoresPrompt() {
             profileStore != nullptr ? profileStore->getInt(lang::String(ScoresOptIn), 1) : 1;
         check->setVisible(optIn != 0);
     }
+    // The question stands alone over the dimmed table: the win box steps aside until it is
+    // answered, instead of peeking out behind it.
+    if (WinnerDialog* winner = WinnerDialog::cast(m_winner))
+        winner->setContentsAside(true);
     raiseToTop(prompt);
     fadeIn(prompt);
 }

@@ -37,8 +37,9 @@ public:
     static constexpr int FACE_DOWN_STEP = 15;
     static constexpr int FACE_UP_STEP = 18;
     static constexpr int COLUMN_HEIGHT = 220;
-    // The discard's last three cards fan out this far apart when three are turned at a time.
-    static constexpr int DISCARD_FAN = 10;
+    // The discard's last three cards fan out this far apart when three are turned at a time:
+    // as far as Klondike's, so that each shows its whole corner index (a ten's "10").
+    static constexpr int DISCARD_FAN = 15;
     static constexpr int DEAL_INTERVAL = 6;
     static constexpr int RATING_TAKEN = 100;
     static constexpr int RATING_REFUSED = -1;

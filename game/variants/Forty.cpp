@@ -125,8 +125,10 @@ void Forty::placeOf(int pile, int index, int& x, int& y) {
     y = (known ? m_pileY[pile] : 0) + getCardHeight() / 2;
     FortyState* state = getFortyState();
     if (!FortyState::isTableau(pile)) {
-        x += index / 3;
-        y -= index / 3;
+        const bool deep = pile == FortyState::STOCK || pile == FortyState::DISCARD;
+        const int step = index / (deep ? STACK_CARDS_PER_STEP : 3);
+        x += step;
+        y -= step;
         return;
     }
     int count = state != nullptr ? state->getPileSize(pile) : index + 1;

@@ -33,6 +33,10 @@ public:
     static constexpr int FACE_DOWN_STEP = 10;
     static constexpr int FACE_UP_STEP = 16;
     static constexpr int TABLEAU_HEIGHT = 160;
+    // The two decks' stock and discard pile step up one pixel every this many cards, so that
+    // a full stock shows a deck's thickness of card edges (as a one-deck stock at one pixel in
+    // three) instead of a slab standing high above its slot.
+    static constexpr int STACK_CARDS_PER_STEP = 8;
     static constexpr int DEAL_INTERVAL = 6;
     static constexpr int RATING_TAKEN = 100;
     static constexpr int RATING_REFUSED = -1;

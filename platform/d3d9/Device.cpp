@@ -3,6 +3,7 @@
 #include "platform/d3d9/Device.h"
 
 #include "platform/d3d9/Compositor.h"
+#include "platform/d3d9/DirtyRegion.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/GlRuntime.h"
 #include "platform/d3d9/Injection.h"
@@ -225,15 +226,17 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
     return D3D_OK;
 }
 
-HRESULT Device::Present(const RECT*, const RECT*, HWND destWindow, const struct _RGNDATA*) {
+HRESULT Device::Present(const RECT*, const RECT*, HWND destWindow,
+                        const struct _RGNDATA* dirtyRegion) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     HWND window = destWindow
                       ? destWindow
                       : (m_parameters.hDeviceWindow ? m_parameters.hDeviceWindow : m_focusWindow);
-    return presentImage(*m_backBuffer, window, m_parameters.Windowed != FALSE);
+    return presentImage(*m_backBuffer, window, m_parameters.Windowed != FALSE, dirtyRegion);
 }
 
-HRESULT Device::presentImage(RenderTarget& image, HWND window, bool windowed) {
+HRESULT Device::presentImage(RenderTarget& image, HWND window, bool windowed,
+                             const struct _RGNDATA* dirtyRegion) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (lost())
         return D3DERR_DEVICELOST;
@@ -241,7 +244,9 @@ HRESULT Device::presentImage(RenderTarget& image, HWND window, bool windowed) {
         return D3DERR_INVALIDCALL;
     DrawBatch::instance().flush();
     GlRuntime::instance().drainReleases();
-    Compositor::instance().present(window, image, windowed);
+    std::vector<RECT> changed;
+    const bool partial = dirtyRectangles(dirtyRegion, image.width(), image.height(), &changed);
+    Compositor::instance().present(window, image, windowed, partial ? &changed : nullptr);
     return D3D_OK;
 }
 

@@ -31,6 +31,9 @@ public:
     HRESULT CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* parameters,
                                       IDirect3DSwapChain9** swapChain) override;
     HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
+    // dirtyRegion (null: all of it): the back buffer's rectangles, in its own pixels, that
+    // changed since the last present; the rest is taken as shown already. A window shown full
+    // screen maps them through its scaling.
     HRESULT Present(const RECT* source, const RECT* dest, HWND destWindow,
                     const struct _RGNDATA* dirtyRegion) override;
     HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type,
@@ -74,8 +77,10 @@ public:
     // Bookkeeping of the resources that keep Reset from succeeding (default pool).
     void defaultResourceMade() { ++m_defaultResources; }
     void defaultResourceGone() { --m_defaultResources; }
-    // Shows a chain's image in its window (the implicit chain or an additional one).
-    HRESULT presentImage(RenderTarget& image, HWND window, bool windowed);
+    // Shows a chain's image in its window (the implicit chain or an additional one); with a
+    // dirty region, only its rectangles changed since the chain's last present.
+    HRESULT presentImage(RenderTarget& image, HWND window, bool windowed,
+                         const struct _RGNDATA* dirtyRegion);
     std::recursive_mutex& lock() { return m_lock; }
     // Called by a texture, buffer or declaration as it is destroyed.
     void unbind(IUnknown* resource);

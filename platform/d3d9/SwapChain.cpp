@@ -19,10 +19,11 @@ SwapChain::~SwapChain() {
     m_device->Release();
 }
 
-HRESULT SwapChain::Present(const RECT*, const RECT*, HWND destWindow, const struct _RGNDATA*,
-                           DWORD) {
+HRESULT SwapChain::Present(const RECT*, const RECT*, HWND destWindow,
+                           const struct _RGNDATA* dirtyRegion, DWORD) {
     HWND window = destWindow ? destWindow : m_parameters.hDeviceWindow;
-    return m_device->presentImage(*m_backBuffer, window, m_parameters.Windowed != FALSE);
+    return m_device->presentImage(*m_backBuffer, window, m_parameters.Windowed != FALSE,
+                                  dirtyRegion);
 }
 
 HRESULT SwapChain::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** surface) {

@@ -107,8 +107,8 @@ protected:
         std::ofstream(top, std::ios::binary)
             << "<sprites>\r\n"
                " challengedlg ChallengeDialog:+dlg_challenge 0 0 800 600 0 1\r\n"
-               " instructionsdlg InstructionsDialog:+dlg_instructions 60 40 680 520 1 1\r\n"
-               " instructionschallengedlg InstructionsDialog:+dlg_instructionschallenge 60 40 "
+               " instructionsdlg InstructionsDialog:+dlg_instructions 60 8 680 520 1 1\r\n"
+               " instructionschallengedlg InstructionsDialog:+dlg_instructionschallenge 60 8 "
                "680 520 1 1\r\n"
                "<end>\r\n";
         auto* loader = new sprite::DataLoader(lang::String(""), canvas, nullptr);

@@ -92,6 +92,27 @@ TEST_F(ChoosePlayerTest, TheFirstRunOpensThePromptWithoutCancel) {
     EXPECT_TRUE(prompt->isVisible());
 }
 
+TEST_F(ChoosePlayerTest, TheEmptyEntryShowsItsCaretFromTheStartAndWhileTyping) {
+    auto* entry = static_cast<sprite::NewFontSprite*>(prompt->getSprite("name"));
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            canvas->stepFrame();
+    };
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        prompt->setVisible(false);
+        frames(7 + opening * 20); // the blink would be out for these frames
+        prompt->setVisible(true);
+        EXPECT_TRUE(entry->isCaretVisible()) << "the box opens with its caret lit";
+        frames(15);
+        EXPECT_TRUE(entry->isCaretVisible());
+        key('A');
+        EXPECT_TRUE(entry->isCaretVisible()) << "a key lights the caret";
+        frames(19);
+        EXPECT_TRUE(entry->isCaretVisible());
+    }
+}
+
 TEST_F(ChoosePlayerTest, TheNameEntryTakesSevenNameCharacters) {
     struct Case {
         std::vector<int> keys;

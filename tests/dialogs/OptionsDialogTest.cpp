@@ -11,6 +11,9 @@
 
 namespace {
 
+// The knob's x at volume 0, the first of the description's numbers.
+constexpr int KnobLeft = 166;
+
 // A frame that only records its full-screen switches; a display without full screen refuses.
 class SwitchingFrame : public window::Frame {
 public:
@@ -63,7 +66,7 @@ protected:
 };
 
 TEST_F(OptionsDialogTest, BindsItsNumbersAndShowsTheVersionInArial) {
-    EXPECT_EQ(options->getKnobLeft(), 186);
+    EXPECT_EQ(options->getKnobLeft(), KnobLeft);
     EXPECT_EQ(options->getKnobY(), 78);
     auto* version = static_cast<sprite::TextSprite*>(child("version"));
     EXPECT_STREQ(version->getText().getBytes(), "v1.00.94");
@@ -85,13 +88,27 @@ TEST_F(OptionsDialogTest, KnobStandsOnTheSliderForEveryStoredVolume) {
         else
             settings->remove(lang::String("VOLUMEFX"));
         options->updateControls();
-        EXPECT_EQ(options->getSprite("butfxknob")->getX(), 186 + c.offset) << c.volume;
+        EXPECT_EQ(options->getSprite("butfxknob")->getX(), KnobLeft + c.offset) << c.volume;
         EXPECT_EQ(options->getSprite("butfxknob")->getY(), 78);
         const util::Rectangle* clipArea = child("sliderSound_colorOverlay")->getClip();
         ASSERT_NE(clipArea, nullptr);
         sprite::SpriteBase* knob = child("butfxknob");
         EXPECT_EQ(clipArea->x + clipArea->width, knob->getX() + knob->getWidth() / 2);
     }
+}
+
+TEST_F(OptionsDialogTest, TheKnobRunsTheSliderFromEndToEndInsideTheBox) {
+    sprite::SpriteBase* knob = child("butfxknob");
+    sprite::SpriteBase* slider = child("slider");
+    for (int volume : {0, 255}) {
+        settings->setInt(lang::String("VOLUMEFX"), volume);
+        options->updateControls();
+        const int centre = knob->getX() + knob->getWidth() / 2;
+        EXPECT_EQ(centre, volume == 0 ? slider->getX() : slider->getX() + slider->getWidth() - 1)
+            << volume;
+    }
+    // At full volume the knob keeps clear of the box's rim, which lies 9 pixels in.
+    EXPECT_LE(knob->getX() + knob->getWidth(), options->getWidth() - 16);
 }
 
 TEST_F(OptionsDialogTest, DragKeepsTheKnobOnTheSliderAndStoresTheVolumeOnlyOnClose) {
@@ -103,14 +120,14 @@ TEST_F(OptionsDialogTest, DragKeepsTheKnobOnTheSliderAndStoresTheVolumeOnlyOnClo
     EXPECT_TRUE(options->isDraggingKnob());
     EXPECT_EQ(clip->calls, std::vector<std::string>{"loop"});
     send(window::Event::MOUSE_MOVE, x + 1000, y + 40);
-    EXPECT_EQ(child("butfxknob")->getX(), 186 + 255);
+    EXPECT_EQ(child("butfxknob")->getX(), KnobLeft + 255);
     EXPECT_EQ(child("butfxknob")->getY(), 78);
     send(window::Event::MOUSE_MOVE, x - 1000, y);
-    EXPECT_EQ(child("butfxknob")->getX(), 186);
+    EXPECT_EQ(child("butfxknob")->getX(), KnobLeft);
     send(window::Event::MOUSE_MOVE, x + 50, y);
     send(window::Event::MOUSE_UP, x + 50, y);
     EXPECT_FALSE(options->isDraggingKnob());
-    EXPECT_EQ(child("butfxknob")->getX(), 186 + 150);
+    EXPECT_EQ(child("butfxknob")->getX(), KnobLeft + 150);
     EXPECT_EQ(clip->calls.back(), "stop");
     EXPECT_EQ(settings->getInt(lang::String("VOLUMEFX"), -1), 100) << "not stored before close";
     click("bcloseoptions", 10, 10);

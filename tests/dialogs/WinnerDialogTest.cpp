@@ -141,6 +141,59 @@ TEST_F(WinnerDialogTest, AllSmallSuitsInFlightSkipTheSmallDropButLargerOnesStill
     EXPECT_GT(falling(WinnerDialog::MEDIUM) + falling(WinnerDialog::LARGE), 0);
 }
 
+TEST_F(WinnerDialogTest, FallingSuitsPassBehindTheBoxAndItsButtons) {
+    canvas->setChallengeMode(0);
+    winner->fadeInBackground(true);
+    winner->showButtons();
+    winner->startSuitRain();
+    winner->getRandom().setSeed(3);
+    ticks(60);
+    auto indexOf = [&](sprite::SpriteBase* child) {
+        for (int i = 0; i < winner->getChildCount(); ++i) {
+            sprite::SpriteBase* at = winner->getChildAt(i);
+            at->release();
+            if (at == child)
+                return i;
+        }
+        return -1;
+    };
+    const int panel = indexOf(winner->getSprite("background"));
+    ASSERT_GE(panel, 0);
+    int seen = 0;
+    for (int size = 0; size < WinnerDialog::SIZE_COUNT; ++size)
+        for (int i = 0; i < WinnerDialog::SuitCount; ++i) {
+            sprite::AnimateSprite* suit = winner->getSuit(size, i);
+            if (suit->getY() >= WinnerDialog::ScreenBottom)
+                continue;
+            ++seen;
+            EXPECT_LT(indexOf(suit), panel) << "a falling suit drawn over the box";
+        }
+    EXPECT_GT(seen, 0);
+}
+
+TEST_F(WinnerDialogTest, TheBoxStandsAsideForAQuestionAndComesBackAsItWas) {
+    canvas->setChallengeMode(0);
+    winner->hideContents(false);
+    winner->fadeInBackground(true);
+    winner->fanOutYouCards(true);
+    winner->fanOutWinCards(true);
+    winner->showWinStreakLine(2, lang::String());
+    winner->startSuitRain();
+    const char* const shownParts[] = {"background", "iyoutitletext1", "iwintitletext2",
+                                      "font_consecutivewins"};
+    winner->setContentsAside(true);
+    EXPECT_TRUE(winner->areContentsAside());
+    for (const char* part : shownParts)
+        EXPECT_FALSE(shown(part)) << part;
+    EXPECT_TRUE(winner->isSuitRaining()) << "the rain goes on behind the question";
+    winner->setContentsAside(false);
+    EXPECT_FALSE(winner->areContentsAside());
+    for (const char* part : shownParts)
+        EXPECT_TRUE(shown(part)) << part;
+    EXPECT_FALSE(shown("font_winslosses")) << "what was hidden before stays hidden";
+    EXPECT_FALSE(shown("bcontinuefromwin_newdeal"));
+}
+
 TEST_F(WinnerDialogTest, SuitCopiesFollowTheSuitOrder) {
     // Spades on multiples of 4, clubs on the other multiples of 3, hearts on the other even
     // places, diamonds on the rest: copies share their prototype's strip.

@@ -56,7 +56,7 @@ std::vector<std::pair<std::string, std::string>> ladderTexts() {
         {"IDS_LIMITEDFREECELLS", "Two Free Cells"},
         {"IDS_SEVENINAROW", "Seven in a Row"},
         {"IDS_NOWRAPPING", "No Wrapping"},
-        {"IDS_LIMITEDRESERVEPILECOUNT", "Small Reserve"},
+        {"IDS_LIMITEDRESERVEPILECOUNT", "Deep Reserve"},
         {"IDS_TWOSUITS", "Two Suits"},
         {"IDS_ONESUIT", "One Suit"},
         {"IDS_THREEDECKS", "Three Decks"},

@@ -109,11 +109,29 @@ TEST_F(CanvasStates, InstructionsOpenTheBookOfThePlainGameOrOfTheChallenge) {
         EXPECT_FALSE(visible("mainmenudlg")) << c.book;
         EXPECT_FALSE(visible("challengedlg")) << c.book;
         EXPECT_GT(canvas->indexOfSprite(book), canvas->indexOfSprite(canvas->getDimSprite()));
-        // Centred on the 800 x 600 canvas.
+        // Where its description puts it: over the table, its bottom edge clear of the console
+        // bar, whose Deal and Menu buttons the line under the page names as the ways on.
         const util::Rectangle* bounds = book->getBounds();
-        EXPECT_EQ(bounds->x + bounds->width / 2, 400) << c.book;
-        EXPECT_EQ(bounds->y + bounds->height / 2, 300) << c.book;
+        EXPECT_EQ(bounds->x, 60) << c.book;
+        EXPECT_EQ(bounds->y, 8) << c.book;
+        EXPECT_LE(bounds->y + bounds->height, canvas->getConsoleDialog()->getY()) << c.book;
+        EXPECT_TRUE(book->getSprite("LBL_INSTRUCTIONS_WAYON")->isVisible()) << c.book;
+        EXPECT_FALSE(book->getSprite("bcloseinstructions")->isVisible()) << c.book;
     }
+}
+
+TEST_F(CanvasStates, TheBookOpenedDuringPlayKeepsItsPlaceAndOffersItsCloseButton) {
+    toTable();
+    canvas->setCurrentId(0);
+    lang::String name("binstructionspopup");
+    canvas->onNamedEvent(nullptr, &name);
+    sprite::DialogSprite* book = canvas->getInstructionsDialog();
+    ASSERT_TRUE(book->isVisible());
+    EXPECT_EQ(book->getY(), 8);
+    EXPECT_LE(book->getY() + book->getHeight(), canvas->getConsoleDialog()->getY());
+    EXPECT_TRUE(book->getSprite("bcloseinstructions")->isVisible());
+    EXPECT_FALSE(book->getSprite("LBL_INSTRUCTIONS_WAYON")->isVisible())
+        << "the close button is the way on";
 }
 
 TEST_F(CanvasStates, DealingTurnsOffTheMenuButtonOfAVisibleMenuOnly) {

@@ -5,7 +5,9 @@
 #include "tests/shell/WinLossFixture.h"
 
 #include "tests/shell/TableState.h"
+#include "game/dialogs/ConsoleDialog.h"
 #include "sprite/AnimateSprite.h"
+#include "sprite/ButtonSprite.h"
 #include "sprite/NewFontSprite.h"
 
 namespace {
@@ -71,8 +73,10 @@ TEST_F(WinSequenceTest, TheFirstPlainWinPlaysEveryStepAndAsksForConsentOnce) {
     EXPECT_EQ(steps->countHandled("Set off firework = 1"), 1);
     EXPECT_TRUE(canvas->getDimSprite()->isVisible());
     EXPECT_TRUE(canvas->getWinnerDialog()->isVisible());
-    EXPECT_TRUE(winnerChildShown("font_consecutivewins"));
-    EXPECT_TRUE(winnerChildShown("font_winslosses"));
+    // The box stands aside while the question is asked: nothing of it peeks out behind.
+    for (const char* part : {"background", "iyoutitletext1", "iwintitletext2",
+                             "font_consecutivewins", "font_winslosses"})
+        EXPECT_FALSE(winnerChildShown(part)) << part;
     EXPECT_FALSE(winnerChildShown("bcontinuefromwin_newdeal"));
 
     // The consent box: its texts wrapped, its mark showing the stored answer, on top.
@@ -86,6 +90,9 @@ TEST_F(WinSequenceTest, TheFirstPlainWinPlaysEveryStepAndAsksForConsentOnce) {
     EXPECT_TRUE(scores->boards.empty());
     canvas->notifyIn(0, lang::String("Won_ShowNewDealButton"), 2, nullptr, nullptr);
     canvas->stepFrame();
+    for (const char* part : {"background", "iyoutitletext1", "iwintitletext2",
+                             "font_consecutivewins", "font_winslosses"})
+        EXPECT_TRUE(winnerChildShown(part)) << part << " is back with the buttons";
     EXPECT_TRUE(winnerChildShown("bcontinuefromwin_newdeal"));
     EXPECT_TRUE(winnerChildShown("bmainmenufromwinnerdialog"));
     EXPECT_EQ(scores->boards, std::vector<int>{0x2000});
@@ -266,6 +273,28 @@ TEST_F(LossSequenceTest, TheGameOverBoxComesUpCentredThenItsLinesThenItsButtons)
     EXPECT_TRUE(gameOverChildShown("btn_newdeal"));
     EXPECT_TRUE(gameOverChildShown("btn_samedeal"));
     EXPECT_TRUE(gameOverChildShown("btn_menu_fromgameover"));
+}
+
+TEST_F(LossSequenceTest, ADecidedGameCannotBeGivenUpBehindItsBox) {
+    ConsoleDialog* console = ConsoleDialog::cast(canvas->getConsoleDialog());
+    ASSERT_NE(console, nullptr);
+    sprite::ButtonSprite* giveUp = console->getGiveUpButton();
+    ASSERT_NE(giveUp, nullptr);
+    for (bool won : {true, false}) {
+        SCOPED_TRACE(won ? "won" : "lost");
+        toPlay(0, 0);
+        giveUp->setVisible(true);
+        giveUp->setState(sprite::ButtonMixin::NORMAL);
+        canvas->setGameInProgress(true);
+        if (won)
+            canvas->onGameWon();
+        else
+            canvas->onGameLost();
+        canvas->setSkipAnimation(true);
+        const char* box = won ? "Won_ShowDialog" : "Lost_ShowDialog";
+        EXPECT_LE(runUntilHandled(box, 20), 20);
+        EXPECT_EQ(giveUp->getState(), sprite::ButtonMixin::DISABLED);
+    }
 }
 
 TEST_F(LossSequenceTest, SkippedTheLossIsOverInAFewFrames) {

@@ -316,6 +316,27 @@ TEST(NewFontSprite, CaretBlinksEveryTwentyFramesAndTakesRoom) {
     EXPECT_TRUE(underscore.cells[2].source.equals(util::Rectangle(20, 0, 6, 10)));
 }
 
+TEST(NewFontSprite, ARestartedCaretShowsAtOnceForAWholeBlink) {
+    TinyFontSprite s;
+    s->setText("AB");
+    s->setCaret(true);
+    // Whatever frame the restart falls on, the caret is lit for the next twenty frames.
+    for (int restartAt : {1, 19, 20, 33}) {
+        SCOPED_TRACE(restartAt);
+        for (int frame = 1; frame < restartAt; ++frame)
+            s->tick(frame, nullptr, nullptr);
+        s->restartCaretBlink();
+        EXPECT_TRUE(s->isCaretVisible());
+        int firstDark = 0;
+        for (int frame = restartAt; frame < restartAt + 45 && firstDark == 0; ++frame) {
+            s->tick(frame, nullptr, nullptr);
+            if (!s->isCaretVisible())
+                firstDark = frame;
+        }
+        EXPECT_EQ(firstDark, restartAt + 20);
+    }
+}
+
 TEST(NewFontSprite, RevealLetterByLetter) {
     struct Case {
         int speed;

@@ -227,6 +227,24 @@ TEST_F(CanfieldTableTest, TheOneDeckTurnChallengeTurnsOnceOneCardAtATime) {
     EXPECT_TRUE(spritesAgree());
 }
 
+// The last three cards turned fan out far enough that each shows its whole corner index: a
+// ten's "10" needs 15 pixels of the card's left edge.
+TEST_F(CanfieldTableTest, TheDiscardFanShowsEachCardsWholeIndex) {
+    chooseCanfield();
+    dealFromInstructions();
+    ASSERT_EQ(state()->m_drawCount, 3);
+    setPosition(game, "0: 9c\n1: 5c\n5: 6c\n6: 8h\n7: Kd\n8: Qs\n10: Tc Th Ts\n", 5);
+    int x[3] = {}, y = 0;
+    for (int i = 0; i < 3; ++i)
+        game->placeOf(CanfieldState::DISCARD, i, x[i], y);
+    EXPECT_GE(x[1] - x[0], 15);
+    EXPECT_GE(x[2] - x[1], 15);
+    // The fan stays clear of the first foundation.
+    EXPECT_LT(x[2] + game->getCardWidth() / 2, pilePoint(CanfieldState::FIRST_FOUNDATION).first -
+                                                     game->getCardWidth() / 2);
+    EXPECT_TRUE(spritesAgree());
+}
+
 // Space starts autoplay: the cards that can go up go one at a time, the reserve's first, and a
 // tableau pile emptied on the way takes the reserve's next card.
 TEST_F(CanfieldTableTest, AutoplayTakesEveryCardUpThatGoes) {

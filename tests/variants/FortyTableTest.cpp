@@ -276,6 +276,13 @@ TEST_F(FortyTableTest, LayoutIsTheBoardsAndItsNumbersFitTheGame) {
     std::pair<int, int> discardSlot = pilePoint(FortyState::DISCARD);
     std::pair<int, int> clubsSlot = pilePoint(0);
     EXPECT_GE(stockY, 0);
+    // A deck's worth of card edges, no more: the full stock's top card stands at most eight
+    // pixels above its bottom card, level with the discard pile beside it, not a slab above it.
+    int bottomX = 0;
+    int bottomY = 0;
+    game->placeOf(FortyState::STOCK, 0, bottomX, bottomY);
+    EXPECT_LE(bottomY - stockY, 8);
+    EXPECT_LE(stockX - bottomX, 8);
     EXPECT_LT(stockX + game->getCardWidth(), discardSlot.first - game->getCardWidth() / 2);
     EXPECT_LT(discardX + game->getCardWidth(), clubsSlot.first - game->getCardWidth() / 2);
     // A full tableau pile stays clear of the console.

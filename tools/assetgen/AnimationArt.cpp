@@ -381,17 +381,19 @@ void AnimationArt::paintGamePictures(Catalog& catalog, const TextTable& texts) {
         "IDS_PYRAMID_GAMENAME",  "IDS_TRIPEAKS_GAMENAME",     "IDS_ADDICTION_GAMENAME",
         "IDS_CANFIELD_GAMENAME", "IDS_FREECELL_GAMENAME",     "IDS_FORTY_GAMENAME",
         "IDS_SPIDER_GAMENAME"};
+    // The main menu's preview: low enough to leave its caption and the score ticker room
+    // between it and the screen's bottom band.
     catalog.add("ipreviewcardlayouts",
-                Strip::build(MiniLayout::kGames, 5, 200, 150,
+                Strip::build(MiniLayout::kGames, 5, 200, 140,
                              [](cairo_t* cr, int g) {
-                                 Draw::roundedRect(cr, 2, 2, 196, 146, 10);
+                                 Draw::roundedRect(cr, 2, 2, 196, 136, 10);
                                  Draw::rgb(cr, 0x226B3C);
                                  cairo_fill_preserve(cr);
                                  Draw::rgb(cr, 0xE2B850);
                                  cairo_set_line_width(cr, 2.5);
                                  cairo_stroke(cr);
                                  cairo_translate(cr, 8, 8);
-                                 MiniLayout::paint(cr, g, 184, 134, false);
+                                 MiniLayout::paint(cr, g, 184, 124, false);
                              }),
                 5, 2);
     catalog.add("ilogos_gamenames",
@@ -430,23 +432,32 @@ void AnimationArt::paintGamePictures(Catalog& catalog, const TextTable& texts) {
 
 void AnimationArt::paintRuleLabels(Catalog& catalog, const TextTable& texts) {
     // The name starts after the suit mark; its ink (with outline and shadow) must end short of
-    // the cell's right edge, or the longest names lose their last letter.
+    // the cell's right edge, or the longest names lose their last letter. Every name is set in
+    // the one size at which the longest fits, so that the list reads as one face.
     const double textLeft = 28;
     const double inkRoom = kRuleLabelWidth - textLeft - kRuleLabelMargin;
     const double outline = 1.2;
+    double size = 15;
+    {
+        // A probe as large as a label: text outside a surface's area may not make a path.
+        Picture probe(kRuleLabelWidth, 26);
+        cairo_t* cr = probe.context();
+        for (int t = 0; t < kRuleTypes; ++t) {
+            const std::string text = texts.get(ruleKey(t), ruleKey(t));
+            // Stroke and shadow reach past the glyphs on the right.
+            const double ink =
+                Draw::textInkRight(cr, Face::SansBold, size, text) + outline + size * 0.05;
+            if (ink > inkRoom) {
+                size *= inkRoom / ink;
+            }
+        }
+        cairo_destroy(cr);
+    }
     for (int done = 0; done < 2; ++done) {
         catalog.add(done ? "ichallengenames_done" : "ichallengenames",
                     Strip::build(kRuleTypes, 4, kRuleLabelWidth, 26,
                                  [&](cairo_t* cr, int t) {
                                      std::string text = texts.get(ruleKey(t), ruleKey(t));
-                                     double size = 15;
-                                     // Stroke and shadow reach past the glyphs on the right.
-                                     double ink = Draw::textInkRight(cr, Face::SansBold, size,
-                                                                     text) +
-                                                  outline + size * 0.05;
-                                     if (ink > inkRoom) {
-                                         size *= inkRoom / ink;
-                                     }
                                      if (done) {
                                          Draw::outlinedText(cr, Face::SansBold, size, text,
                                                             textLeft, 19, 0, 0xFFD23F, 0x3A2400,

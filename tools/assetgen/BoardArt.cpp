@@ -1,5 +1,6 @@
-// A slot is pressed into the felt (shaded bed, light rim); foundations carry their suit and an
-// ace index, the stock a redeal ring, the tableaus a K.
+// A slot is pressed into the felt (shaded bed, light rim); foundations carry their suit and the
+// index of the rank they start at (an ace, or a king where they are built down), the stock a
+// redeal ring, the tableaus a K (or an A where an empty column takes only an ace).
 #include "tools/assetgen/BoardArt.h"
 
 #include "tools/assetgen/DataFolder.h"
@@ -87,14 +88,16 @@ Picture BoardArt::paint(const TableLayout& layout) {
         double cx = r.x + r.w / 2.0, cy = r.y + r.h / 2.0;
         static const char* suits[4] = {"clubs", "spades", "hearts", "diamonds"};
         for (int s = 0; s < 4; ++s) {
-            // The suit it takes, and an ace index: it starts there. A foundation that starts at
-            // a rank dealt in the game ("clubsbase" ...) leaves the index to the game.
-            bool fromAce = r.kind == suits[s];
-            if (fromAce || r.kind == std::string(suits[s]) + "base") {
+            // The suit it takes, and the index of the rank it starts at: an ace, or a king
+            // ("clubsking" ...). A foundation that starts at a rank dealt in the game
+            // ("clubsbase" ...) leaves the index to the game.
+            const std::string suit = suits[s];
+            const char* index = r.kind == suit ? "A" : r.kind == suit + "king" ? "K" : nullptr;
+            if (index != nullptr || r.kind == suit + "base") {
                 cairo_push_group(cr);
                 Draw::fillSuit(cr, s, cx, cy + r.h * 0.04, r.h * 0.36, 0xFFFFFF);
-                if (fromAce) {
-                    Draw::text(cr, Face::SerifBold, r.h * 0.16, "A", r.x + r.w * 0.17,
+                if (index != nullptr) {
+                    Draw::text(cr, Face::SerifBold, r.h * 0.16, index, r.x + r.w * 0.17,
                                r.y + r.h * 0.2, 1);
                 }
                 cairo_pop_group_to_source(cr);
@@ -116,9 +119,10 @@ Picture BoardArt::paint(const TableLayout& layout) {
             cairo_line_to(cr, ex - 3, ey + 6);
             cairo_close_path(cr);
             cairo_fill(cr);
-        } else if (r.kind == "kings") {
+        } else if (r.kind == "kings" || r.kind == "aces") {
             Draw::rgb(cr, 0xFFFFFF, 0.22);
-            Draw::text(cr, Face::SerifBold, r.h * 0.3, "K", cx, cy + r.h * 0.1, 1);
+            Draw::text(cr, Face::SerifBold, r.h * 0.3, r.kind == "kings" ? "K" : "A", cx,
+                       cy + r.h * 0.1, 1);
         }
     }
     cairo_destroy(cr);

@@ -12,7 +12,9 @@ namespace assetgen {
 struct PileRect {
     std::string name;
     int x = 0, y = 0, w = 0, h = 0;
-    std::string kind; // stock, discard, clubs ... diamonds, foundation, kings, tableau, cell
+    // stock, discard, clubs ... diamonds (from the ace), clubsking ... (from the king),
+    // clubsbase ... (from the dealt base rank), foundation, kings, aces, tableau, cell
+    std::string kind;
 };
 
 struct TableLayout {

@@ -1,4 +1,5 @@
-// Each cell is as wide as the widest character of the strip, the character centred in it.
+// Each cell is as wide as the widest character of the strip (of a number strip: the widest
+// digit), the character centred in it.
 #include "tools/assetgen/DigitStrip.h"
 
 #include "tools/assetgen/Draw.h"
@@ -19,10 +20,11 @@ Picture DigitStrip::paint(const DigitStyle& style, int* cells) {
         chars.push_back(std::string(1, d));
     }
     *cells = static_cast<int>(chars.size());
-    return paintCells(style, chars);
+    return paintCells(style, chars, true);
 }
 
-Picture DigitStrip::paintCells(const DigitStyle& style, const std::vector<std::string>& chars) {
+Picture DigitStrip::paintCells(const DigitStyle& style, const std::vector<std::string>& chars,
+                               bool digitCells) {
     const int count = static_cast<int>(chars.size());
     Picture probe(1, 1);
     cairo_t* cr = probe.context();
@@ -30,6 +32,8 @@ Picture DigitStrip::paintCells(const DigitStyle& style, const std::vector<std::s
     cairo_set_font_size(cr, style.size);
     double widest = 0;
     for (const std::string& c : chars) {
+        if (digitCells && (c.size() != 1 || c[0] < '0' || c[0] > '9'))
+            continue;
         cairo_text_extents_t e;
         cairo_text_extents(cr, c.c_str(), &e);
         widest = std::max(widest, e.x_advance);
@@ -49,8 +53,12 @@ Picture DigitStrip::paintCells(const DigitStyle& style, const std::vector<std::s
         cairo_set_font_size(cr, style.size);
         cairo_text_extents_t e;
         cairo_text_extents(cr, chars[i].c_str(), &e);
-        double x = i * cellW + (cellW - e.x_advance) / 2;
-        cairo_move_to(cr, x, baseline);
+        // A sign wider than a digit is narrowed about the cell's middle.
+        const double squeeze = e.x_advance > widest ? widest / e.x_advance : 1.0;
+        const double middle = i * cellW + cellW / 2.0;
+        cairo_translate(cr, middle, 0);
+        cairo_scale(cr, squeeze, 1);
+        cairo_move_to(cr, -e.x_advance / 2, baseline);
         cairo_text_path(cr, chars[i].c_str());
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         Draw::rgb(cr, style.outline);

@@ -22,9 +22,13 @@ struct DigitStyle {
 class DigitStrip {
 public:
     static void paintAll(Catalog& catalog);
+    // A number strip: its cells as wide as a digit, so that the digits of a number stand as
+    // close as in text; a wider sign is narrowed to its cell.
     static Picture paint(const DigitStyle& style, int* cells);
-    // One cell for each of the strings, in order.
-    static Picture paintCells(const DigitStyle& style, const std::vector<std::string>& chars);
+    // One cell for each of the strings, in order, as wide as the widest of them (or, with
+    // digitCells, as the widest digit, narrowing anything wider).
+    static Picture paintCells(const DigitStyle& style, const std::vector<std::string>& chars,
+                              bool digitCells = false);
 };
 
 } // namespace assetgen

@@ -136,7 +136,7 @@ MiniGame layoutOf(int game) {
 
 } // namespace
 
-void MiniLayout::paint(cairo_t* cr, int game, double w, double h, bool dimmed) {
+void MiniLayout::paint(cairo_t* cr, int game, double w, double h, bool dimmed, int suits) {
     MiniGame g = layoutOf(game);
     double s = std::min(w / 800.0, h / 560.0);
     cairo_save(cr);
@@ -164,6 +164,11 @@ void MiniLayout::paint(cairo_t* cr, int game, double w, double h, bool dimmed) {
             cairo_stroke(cr);
             if (!down && k == total - 1) {
                 int suit = (index + game) % 4;
+                if (suits == 1) {
+                    suit = Clubs;
+                } else if (suits == 2) {
+                    suit = (index + game) % 2 == 0 ? Clubs : Hearts;
+                }
                 Draw::fillSuit(cr, suit, x + g.cardW / 2, y + g.cardH / 2, g.cardH * 0.42,
                                dimmed ? 0x777777 : Draw::suitColour(suit));
             }

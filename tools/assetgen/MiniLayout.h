@@ -12,8 +12,10 @@ class MiniLayout {
 public:
     static constexpr int kGames = 10;
 
-    // Draws game `game`'s table scaled into a w x h box at the origin.
-    static void paint(cairo_t* cr, int game, double w, double h, bool dimmed);
+    // Draws game `game`'s table scaled into a w x h box at the origin. The face-up cards show
+    // all four suits, or only clubs (suits 1), or clubs and hearts (suits 2), as the decks of
+    // Spider's suit challenges hold.
+    static void paint(cairo_t* cr, int game, double w, double h, bool dimmed, int suits = 4);
     static std::string displayName(int game);
     // The word the main menu's button names use ("FortyThieves").
     static std::string registryWord(int game);

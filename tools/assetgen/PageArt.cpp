@@ -46,7 +46,16 @@ bool PageArt::readPage(const std::string& path, PageText* out, std::string* erro
         } else if (key == "title") {
             out->title = rest;
         } else if (key == "picture") {
-            out->picture = std::atoi(rest.c_str());
+            std::istringstream picture(rest);
+            std::string suitsWord;
+            picture >> out->picture;
+            if (picture >> suitsWord) {
+                if (suitsWord != "suits" || !(picture >> out->pictureSuits) ||
+                    (out->pictureSuits != 1 && out->pictureSuits != 2 && out->pictureSuits != 4)) {
+                    *error = path + ": picture takes a game and \"suits\" 1, 2 or 4";
+                    return false;
+                }
+            }
         } else if (key == "box") {
             std::istringstream box(rest);
             out->hasBox =
@@ -113,7 +122,7 @@ bool PageArt::paint(const PageText& page, Picture* out) {
         cairo_stroke(cr);
         cairo_save(cr);
         cairo_translate(cr, px + 6, py + 6);
-        MiniLayout::paint(cr, page.picture, pw - 12, ph - 12, false);
+        MiniLayout::paint(cr, page.picture, pw - 12, ph - 12, false, page.pictureSuits);
         cairo_restore(cr);
         textRight = px - 14;
     }

@@ -13,6 +13,7 @@ struct PageText {
     std::string name; // item name
     std::string title;
     int picture = -1; // game whose table is shown, or -1
+    int pictureSuits = 4; // the suits its cards show ("picture 9 suits 1": clubs only)
     std::vector<std::string> paragraphs;
     // An empty framed box that a number sprite fills in the game, with a caption after it.
     bool hasBox = false;

@@ -81,6 +81,17 @@ void PanelArt::caption(Picture& pic, const std::string& heading, const std::stri
     cairo_destroy(cr);
 }
 
+void PanelArt::versionTag(Picture& pic, double x, double y, double w, double h) {
+    cairo_t* cr = pic.context();
+    Draw::roundedRect(cr, x, y, w, h, 5);
+    Draw::verticalGradient(cr, y, y + h, 0xF6EBCB, 0xE2CF9E);
+    cairo_fill_preserve(cr);
+    Draw::rgb(cr, 0xC9A227);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+}
+
 void PanelArt::paintPanels(Catalog& catalog) {
     static const PanelKind kinds[] = {
         // The win box's title is the letter cards that fan out over its top, not a printed banner.
@@ -119,6 +130,10 @@ void PanelArt::paintPanels(Catalog& catalog) {
         } else if (name == "ipanel_challengeinprogress") {
             // Only the heading: the main menu writes the challenge's name under it.
             caption(pic, "Challenge in progress:", "");
+        } else if (name == "ipanel_options") {
+            // The program writes its version in dark olive at the bottom left (the
+            // description's "version" at 20, 382): a pale tag there keeps it legible.
+            versionTag(pic, 14, 366, 60, 20);
         }
         catalog.add(s.name, std::move(pic));
     }

@@ -21,6 +21,8 @@ private:
     static void paintPanels(Catalog& catalog);
     // A heading (and a line under it, when given) printed on an info panel.
     static void caption(Picture& pic, const std::string& heading, const std::string& line);
+    // A pale tag for a line of dark small print on a dark panel.
+    static void versionTag(Picture& pic, double x, double y, double w, double h);
     static void paintControls(Catalog& catalog);
     static void paintConsole(Catalog& catalog);
     static void paintSigns(Catalog& catalog);

@@ -1,12 +1,14 @@
 // What a shown window displays after presents, read back from where the display takes it: the
 // window's surface (SDL's offscreen driver) or the X server's window (an Xvfb of the test's own,
 // frames through shared memory). A window shown full screen shows the picture scaled with its
-// proportions kept, centred between black bars. Each case makes the
-// process's GL context itself: skipped when another test of the process made one first (ctest
-// runs each test alone).
+// proportions kept, centred between black bars. A present with a dirty region (of the device or
+// of a swap chain) sends only its rectangles, frame after frame, and the back buffer keeps what
+// was drawn. Each case makes the process's GL context itself: skipped when another test of the
+// process made one first (ctest runs each test alone).
 #include "platform/d3d9/GlRuntime.h"
 #include "platform/d3d9/PictureScaler.h"
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/d3d9_testing.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/ScreenFit.h"
 #include "platform/user/WindowTable.h"
@@ -79,6 +81,8 @@ protected:
     }
 
     void TearDown() override {
+        if (chain)
+            chain->Release();
         if (device)
             device->Release();
         if (direct3d)
@@ -114,13 +118,12 @@ protected:
             std::memcpy(header->Buffer, region->data(), region->size() * sizeof(RECT));
             data = header;
         }
-        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, data), D3D_OK);
+        if (chain)
+            ASSERT_EQ(chain->Present(nullptr, nullptr, nullptr, data, 0), D3D_OK);
+        else
+            ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, data), D3D_OK);
         // What the window shows: the back buffer where the region reaches, the rest as before.
-        std::vector<uint32_t> backBuffer(expected.size(), 0);
-        for (const auto& each : painted)
-            for (LONG y = each.first.top; y < each.first.bottom; ++y)
-                for (LONG x = each.first.left; x < each.first.right; ++x)
-                    backBuffer[size_t(y) * PictureWidth + size_t(x)] = each.second;
+        const std::vector<uint32_t> backBuffer = paintedPicture();
         for (int y = 0; y < PictureHeight; ++y)
             for (int x = 0; x < PictureWidth; ++x) {
                 bool sent = !region || sendsAll;
@@ -131,6 +134,49 @@ protected:
                     expected[size_t(y) * PictureWidth + size_t(x)] =
                         backBuffer[size_t(y) * PictureWidth + size_t(x)];
             }
+    }
+
+    // Everything painted since the start, each paint over the earlier ones.
+    std::vector<uint32_t> paintedPicture() const {
+        std::vector<uint32_t> picture(expected.size(), 0);
+        for (const auto& each : painted)
+            for (LONG y = each.first.top; y < each.first.bottom; ++y)
+                for (LONG x = each.first.left; x < each.first.right; ++x)
+                    picture[size_t(y) * PictureWidth + size_t(x)] = each.second;
+        return picture;
+    }
+
+    // Draws into a swap chain of the window from now on, as the window layer does in a window.
+    void useSwapChain() {
+        D3DPRESENT_PARAMETERS pp = {};
+        pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.hDeviceWindow = window;
+        pp.Windowed = TRUE;
+        ASSERT_EQ(device->CreateAdditionalSwapChain(&pp, &chain), D3D_OK);
+        IDirect3DSurface9* target = nullptr;
+        ASSERT_EQ(chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &target), D3D_OK);
+        ASSERT_EQ(device->SetRenderTarget(0, target), D3D_OK);
+        target->Release();
+        painted.clear();
+    }
+
+    // The back buffer drawn into holds everything painted, presents or not.
+    void expectBackBufferKept() {
+        IDirect3DSurface9* target = nullptr;
+        ASSERT_EQ(device->GetRenderTarget(0, &target), D3D_OK);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(target->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        const std::vector<uint32_t> picture = paintedPicture();
+        for (int y = 0; y < PictureHeight; ++y)
+            for (int x = 0; x < PictureWidth; ++x) {
+                const auto* row = reinterpret_cast<const uint32_t*>(
+                    static_cast<const char*>(locked.pBits) + y * locked.Pitch);
+                ASSERT_EQ(row[x] & 0xFFFFFFu, picture[size_t(y) * PictureWidth + size_t(x)])
+                    << "back buffer at " << x << "," << y;
+            }
+        target->UnlockRect();
+        target->Release();
     }
 
     // The window shown full screen on a screen of the given size, or back in its window.
@@ -222,6 +268,7 @@ protected:
     Window xWindow = 0;
     IDirect3D9* direct3d = nullptr;
     IDirect3DDevice9* device = nullptr;
+    IDirect3DSwapChain9* chain = nullptr; // presents go through it when made
     int screenWidth = PictureWidth, screenHeight = PictureHeight;
     std::vector<std::pair<RECT, uint32_t>> painted; // in order
     std::vector<uint32_t> expected;                  // what the window shows, unscaled
@@ -256,6 +303,64 @@ TEST_P(ShownFrames, FullScreenShowsThePictureScaledBetweenBlackBars) {
     showFullScreen(false);
     present(nullptr);
     expectShown("back in the window");
+}
+
+TEST_P(ShownFrames, DirtyRegionSendsOnlyItsRectanglesFrameAfterFrame) {
+    for (bool fullScreen : {false, true}) {
+        SCOPED_TRACE(fullScreen ? "full screen" : "in the window");
+        if (fullScreen)
+            showFullScreen(true, 200, 120);
+        paint(RECT{0, 0, 80, 60}, 0x204060);
+        present(nullptr);
+        expectShown("whole frame");
+        // Painted in two places, but only one of them is said to have changed: the other stays
+        // unsent (what shows that the present sends no more than its region).
+        paint(RECT{10, 10, 30, 25}, 0xE0E000);
+        paint(RECT{50, 40, 70, 55}, 0xFFFFFF);
+        const std::vector<RECT> first = {RECT{10, 10, 30, 25}};
+        present(&first);
+        expectShown("first region");
+        // Frames after it: the display's images take turns, so each must catch up on what the
+        // others sent.
+        const std::vector<RECT> second = {RECT{50, 40, 70, 55}};
+        present(&second);
+        expectShown("second region");
+        paint(RECT{0, 0, 5, 5}, 0x00FF00);
+        paint(RECT{75, 0, 80, 60}, 0xFF00FF);
+        const std::vector<RECT> third = {RECT{0, 0, 5, 5}, RECT{75, 0, 80, 60}};
+        present(&third);
+        expectShown("third region");
+        const std::vector<RECT> none;
+        paint(RECT{30, 30, 40, 40}, 0x808080);
+        present(&none);
+        expectShown("empty region");
+        expectBackBufferKept();
+        // Composing over it (a child window's frame would) takes the frame back from the
+        // window: all of it, as shown.
+        std::vector<DWORD> given;
+        int width = 0, height = 0;
+        ASSERT_TRUE(d3d9testing::readWindowImage(window, &given, &width, &height));
+        ASSERT_EQ(given.size(), expected.size());
+        for (size_t i = 0; i < given.size(); ++i)
+            ASSERT_EQ(given[i] & 0xFFFFFFu, expected[i]) << "given back at " << i;
+        // A window that lost what it showed gets the whole frame, whatever the region says.
+        winuser::WindowTable::instance().modify(window,
+                                                [](winuser::WindowRecord& r) { ++r.exposures; });
+        present(&first, true);
+        expectShown("after an exposure");
+        painted.clear();
+    }
+    // The window layer presents a window's frames through a swap chain of its own.
+    showFullScreen(false);
+    useSwapChain();
+    paint(RECT{0, 0, 80, 60}, 0x336699);
+    present(nullptr);
+    expectShown("the swap chain's whole frame");
+    paint(RECT{20, 20, 40, 40}, 0xCC3300);
+    paint(RECT{60, 5, 70, 15}, 0xFFFFFF);
+    const std::vector<RECT> region = {RECT{20, 20, 40, 40}};
+    present(&region);
+    expectShown("the swap chain's region");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ShownFrames, ::testing::Values(false, true),
