@@ -3,7 +3,7 @@
 // 1920x1080 screen (scaled with its proportions kept, centred between black bars), on an X
 // server of the benchmark's own. The figures that matter are the CPU column (the whole process,
 // the GL driver's threads included): the goal is full screen at most 1.5x the windowed frame.
-// The "changed" cases present a frame in which one card moved, with the dirty region of its two
+// The "onecard" cases present a frame in which one card moved, with the dirty region of its two
 // places: what a frame of a dragged card costs to send.
 #include "bench/CardTableFrame.h"
 #include "platform/d3d9/PictureScaler.h"

@@ -111,6 +111,7 @@ void update(const std::function<void(d3d9gl::InjectedState&)>& change) {
 void resetInjections() {
     update([](d3d9gl::InjectedState& s) { s = d3d9gl::InjectedState(); });
     setOptimisedDrawing(true);
+    setSoftwareFramesByProcessor(true);
 }
 void setCreateFails(bool fails) {
     update([&](d3d9gl::InjectedState& s) { s.createFails = fails; });

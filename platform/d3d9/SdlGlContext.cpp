@@ -4,11 +4,13 @@
 #include "platform/d3d9/DirtyRegion.h"
 #include "platform/d3d9/GlApi.h"
 #include "platform/d3d9/RenderTarget.h"
+#include "platform/d3d9/d3d9_testing.h"
 #include "platform/user/WindowTable.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +20,7 @@ namespace d3d9gl {
 
 namespace {
 const GLenum PackInvertMesa = 0x8758; // GL_MESA_pack_invert: reads give rows top-down
+std::atomic<bool> softwareFramesByProcessor{true};
 } // namespace
 
 std::unique_ptr<GlContext> SdlGlContext::create(void* nativeWindow) {
@@ -89,7 +92,7 @@ void SdlGlContext::learnRasteriser() {
 
 bool SdlGlContext::showsImages(HWND topLevel) {
     learnRasteriser();
-    if (!m_software)
+    if (!m_software || !softwareFramesByProcessor)
         return false;
     winuser::WindowRecord record;
     if (!winuser::WindowTable::instance().find(topLevel, &record) || !record.nativeWindow)
@@ -352,3 +355,9 @@ bool SdlGlContext::takeImageBack(HWND topLevel, RenderTarget& image) {
 }
 
 } // namespace d3d9gl
+
+namespace d3d9testing {
+void setSoftwareFramesByProcessor(bool on) {
+    d3d9gl::softwareFramesByProcessor = on;
+}
+} // namespace d3d9testing

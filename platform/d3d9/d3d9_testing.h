@@ -48,6 +48,9 @@ bool readWindowImage(HWND topLevel, std::vector<DWORD>* pixels, int* width, int*
 // 1:1 texture mappings are point sampled. Off: every draw is issued at once through the general
 // program, the reference the optimised path must reproduce.
 void setOptimisedDrawing(bool on);
+// On (the default): a software rasteriser's frames reach shown windows through their surface or
+// shared memory. Off: through the window's GL drawable, as a GPU's do.
+void setSoftwareFramesByProcessor(bool on);
 // GL draw calls the batches have issued so far.
 uint64_t glDrawCalls();
 // GL names released on another thread and not yet deleted by the owning thread.

@@ -1,10 +1,11 @@
 // What a shown window displays after presents, read back from where the display takes it: the
-// window's surface (SDL's offscreen driver) or the X server's window (an Xvfb of the test's own,
-// frames through shared memory). A window shown full screen shows the picture scaled with its
-// proportions kept, centred between black bars. A present with a dirty region (of the device or
-// of a swap chain) sends only its rectangles, frame after frame, and the back buffer keeps what
-// was drawn. Each case makes the process's GL context itself: skipped when another test of the
-// process made one first (ctest runs each test alone).
+// window's surface (SDL's offscreen driver) or the X server's window (an Xvfb of the test's own;
+// frames through shared memory, or through the window's GL drawable as a GPU's go). A window
+// shown full screen shows the picture scaled with its proportions kept, centred between black
+// bars. A present with a dirty region (of the device or of a swap chain) sends only its
+// rectangles, frame after frame, and the back buffer keeps what was drawn. Each case makes the
+// process's GL context itself: skipped when another test of the process made one first (ctest
+// runs each test alone).
 #include "platform/d3d9/GlRuntime.h"
 #include "platform/d3d9/PictureScaler.h"
 #include "platform/d3d9/d3d9.h"
@@ -31,13 +32,26 @@ namespace {
 
 const int PictureWidth = 80, PictureHeight = 60;
 
-class ShownFrames : public ::testing::TestWithParam<bool> {
+// The ways frames reach the display.
+enum class Path {
+    WindowSurface,   // SDL's window surface, written by the processor
+    X11SharedMemory, // our shared-memory images on an X11 window, written by the processor
+    X11Drawable,     // the window's GL drawable, as with a GPU: always given whole frames
+};
+
+void PrintTo(Path path, std::ostream* out) {
+    *out << int(path);
+}
+
+class ShownFrames : public ::testing::TestWithParam<Path> {
 protected:
-    bool x11() const { return GetParam(); }
+    bool x11() const { return GetParam() != Path::WindowSurface; }
+    bool byGl() const { return GetParam() == Path::X11Drawable; }
 
     void SetUp() override {
         if (d3d9gl::GlRuntime::instance().ready())
             GTEST_SKIP() << "the process already has its GL context";
+        d3d9testing::setSoftwareFramesByProcessor(!byGl());
         if (x11()) {
             server.reset(new test_support::XvfbDisplay(320, 240));
             if (server->name().empty())
@@ -81,6 +95,7 @@ protected:
     }
 
     void TearDown() override {
+        d3d9testing::setSoftwareFramesByProcessor(true);
         if (chain)
             chain->Release();
         if (device)
@@ -126,7 +141,7 @@ protected:
         const std::vector<uint32_t> backBuffer = paintedPicture();
         for (int y = 0; y < PictureHeight; ++y)
             for (int x = 0; x < PictureWidth; ++x) {
-                bool sent = !region || sendsAll;
+                bool sent = !region || sendsAll || byGl();
                 for (size_t i = 0; region && i < region->size(); ++i)
                     sent = sent || (x >= (*region)[i].left && x < (*region)[i].right &&
                                     y >= (*region)[i].top && y < (*region)[i].bottom);
@@ -243,17 +258,32 @@ protected:
     }
 
     // The display copies frames in its own time: a little patience before judging.
+    // GL's filter may round a step differently from the processor's scaling.
     void expectShown(const char* when) {
         const std::vector<uint32_t> goal = wanted();
+        const bool scaled = screenWidth != PictureWidth || screenHeight != PictureHeight;
+        const int tolerance = byGl() && scaled ? 2 : 0;
+        auto near = [tolerance](uint32_t a, uint32_t b) {
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
+                    return false;
+            return true;
+        };
+        auto same = [&](const std::vector<uint32_t>& seen) {
+            for (size_t i = 0; i < goal.size(); ++i)
+                if (!near(seen[i], goal[i]))
+                    return false;
+            return true;
+        };
         std::vector<uint32_t> seen;
         for (int tries = 0; tries < 100; ++tries) {
             seen = shown();
-            if (seen == goal)
+            if (same(seen))
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         for (size_t i = 0; i < goal.size(); ++i)
-            if (seen[i] != goal[i]) {
+            if (!near(seen[i], goal[i])) {
                 ADD_FAILURE() << when << ": at " << i % size_t(screenWidth) << ","
                               << i / size_t(screenWidth) << " the window shows " << std::hex
                               << seen[i] << " instead of " << goal[i];
@@ -336,13 +366,15 @@ TEST_P(ShownFrames, DirtyRegionSendsOnlyItsRectanglesFrameAfterFrame) {
         expectShown("empty region");
         expectBackBufferKept();
         // Composing over it (a child window's frame would) takes the frame back from the
-        // window: all of it, as shown.
+        // window: all of it, as shown. (A drawable keeps nothing to give back.)
         std::vector<DWORD> given;
         int width = 0, height = 0;
-        ASSERT_TRUE(d3d9testing::readWindowImage(window, &given, &width, &height));
-        ASSERT_EQ(given.size(), expected.size());
-        for (size_t i = 0; i < given.size(); ++i)
-            ASSERT_EQ(given[i] & 0xFFFFFFu, expected[i]) << "given back at " << i;
+        if (!byGl()) {
+            ASSERT_TRUE(d3d9testing::readWindowImage(window, &given, &width, &height));
+            ASSERT_EQ(given.size(), expected.size());
+            for (size_t i = 0; i < given.size(); ++i)
+                ASSERT_EQ(given[i] & 0xFFFFFFu, expected[i]) << "given back at " << i;
+        }
         // A window that lost what it showed gets the whole frame, whatever the region says.
         winuser::WindowTable::instance().modify(window,
                                                 [](winuser::WindowRecord& r) { ++r.exposures; });
@@ -363,9 +395,21 @@ TEST_P(ShownFrames, DirtyRegionSendsOnlyItsRectanglesFrameAfterFrame) {
     expectShown("the swap chain's region");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, ShownFrames, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "X11SharedMemory" : "WindowSurface");
-                         });
+std::string pathName(const ::testing::TestParamInfo<Path>& info) {
+    switch (info.param) {
+    case Path::WindowSurface:
+        return "WindowSurface";
+    case Path::X11SharedMemory:
+        return "X11SharedMemory";
+    case Path::X11Drawable:
+        break;
+    }
+    return "X11Drawable";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ShownFrames,
+                         ::testing::Values(Path::WindowSurface, Path::X11SharedMemory,
+                                           Path::X11Drawable),
+                         pathName);
 
 } // namespace
