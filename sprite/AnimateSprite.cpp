@@ -145,6 +145,11 @@ int AnimateSprite::wrapLow(int f) {
     return f;
 }
 
+bool AnimateSprite::isIdle() {
+    // The clock counts on while no frame animation runs, but animate starts it again from 0.
+    return (step == 0 || held) && ImageSprite::isIdle();
+}
+
 bool AnimateSprite::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (!held) {
         ++clock;

@@ -30,6 +30,7 @@ public:
     // Also while a counted or one-shot frame animation runs (an endless loop does not count).
     bool isAnimating() override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    bool isIdle() override;
     // Numbers [0], [1] top-left, [2] columns, [3] rows (fewer than four fail); with five or more
     // [4] the frame (-1 hides); with eight or more [5] delay, [6] ping-pong, [7] the looping step.
     bool init(lang::ObjectArray* images, lang::IntArray* numbers) override;

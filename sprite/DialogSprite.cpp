@@ -182,6 +182,12 @@ bool DialogSprite::insertNamedBefore(const lang::String& childName, SpriteBase* 
 // ---- Visibility
 // ----------------------------------------------------------------------------------
 
+bool DialogSprite::isIdle() {
+    // A change of visibility is noticed (hidden, shown) by the next tick.
+    bool seen = lastSeenVisible != 0;
+    return seen == isVisible() && FancyContainer::isIdle();
+}
+
 bool DialogSprite::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (!visible && lastSeenVisible)
         hidden();

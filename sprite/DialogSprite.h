@@ -43,6 +43,7 @@ public:
     // when not 0. Fewer than four numbers fail.
     bool init(lang::ObjectArray* images, lang::IntArray* numbers) override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    bool isIdle() override;
     bool contains(int x, int y) override;
     void shown() override;
     void hidden() override;

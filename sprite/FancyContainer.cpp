@@ -3,6 +3,7 @@
 #include "sprite/FancyContainer.h"
 
 #include "lang/ObjectLock.h"
+#include "sprite/RepaintRegion.h"
 #include "window/Graphics.h"
 
 #include <algorithm>
@@ -76,8 +77,10 @@ bool FancyContainer::placeChild(SpriteBase* child, Placement where, SpriteBase* 
         children.insertElementAt(child, index);
         pendingRemoval.removeElement(child);
     }
+    // Its place in the drawing order changed: what it covers, or what covers it, is repainted
+    // where it stands.
     if (child->isVisible() && isVisible())
-        dirty = 1;
+        child->setDirty();
     return true;
 }
 
@@ -96,10 +99,9 @@ bool FancyContainer::remove(SpriteBase* child) {
     ObjectLock guard(&children, true);
     if (children.indexOf(child) < 0)
         return true;
-    if (child->isVisible()) {
+    // Hidden, the child itself reports the change, and its area is repainted.
+    if (child->isVisible())
         child->setVisible(false);
-        markDirtyIfVisible();
-    }
     if (pendingRemoval.indexOf(child) < 0)
         pendingRemoval.addElement(child);
     return true;
@@ -186,6 +188,38 @@ void FancyContainer::setColor(int alpha, int red, int green, int blue) {
 // ---- Frame step
 // ----------------------------------------------------------------------------------
 
+bool FancyContainer::isIdle() {
+    if (fading || !BoundsSprite::isIdle())
+        return false;
+    ObjectLock guard(&children, true);
+    if (pendingRemoval.size() > 0)
+        return false;
+    for (int i = 0; i < children.size(); ++i) {
+        if (!static_cast<SpriteBase*>(children.elementAtUnchecked(i))->isIdle())
+            return false;
+    }
+    return true;
+}
+
+int FancyContainer::idleFrames() {
+    return isIdle() ? childrenIdleFrames() : 0;
+}
+
+int FancyContainer::childrenIdleFrames() {
+    ObjectLock guard(&children, true);
+    int fewest = IdleForever;
+    for (int i = 0; i < children.size() && fewest > 0; ++i)
+        fewest = std::min(fewest,
+                          static_cast<SpriteBase*>(children.elementAtUnchecked(i))->idleFrames());
+    return fewest;
+}
+
+void FancyContainer::skipIdleFrames(int count) {
+    ObjectLock guard(&children, true);
+    for (int i = 0; i < children.size(); ++i)
+        static_cast<SpriteBase*>(children.elementAtUnchecked(i))->skipIdleFrames(count);
+}
+
 bool FancyContainer::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (fading)
         stepFade();
@@ -200,6 +234,7 @@ bool FancyContainer::tick(int frame, util::Rectangle* outBounds, util::Region* r
     for (int i = pendingRemoval.size() - 1; i >= 0; --i) {
         lang::Object* gone = pendingRemoval.elementAtUnchecked(i);
         gone->addRef();
+        strayRepaints().add(static_cast<SpriteBase*>(gone)->getPaintedArea());
         children.removeElement(gone);
         pendingRemoval.removeElementAt(i);
         gone->release();
@@ -256,11 +291,28 @@ void FancyContainer::paint(window::Graphics* g) {
     lang::safeRelease(clipRegion);
 }
 
+bool FancyContainer::noteRepaint(const StageMapping& mapping, const RepaintBox& clip,
+                                 RepaintRegion* damage) {
+    bool own = BoundsSprite::noteRepaint(mapping, clip, damage);
+    bool covered = own || damage == nullptr;
+    // The children are drawn clipped to the container, in its space; a hidden or empty
+    // container draws none of them.
+    RepaintBox inside = isShowing() ? paintedArea : RepaintBox{};
+    StageMapping local =
+        mapping.into(x, y, rotation, scaleX, scaleY, flip, width >> 1, height >> 1);
+    ObjectLock guard(&children, true);
+    for (int i = 0; i < children.size(); ++i) {
+        static_cast<SpriteBase*>(children.elementAtUnchecked(i))
+            ->noteRepaint(local, inside, covered ? nullptr : damage);
+    }
+    return own;
+}
+
 void FancyContainer::drawChildren(window::Graphics* g, util::Region*) {
     for (int i = 0; i < children.size(); ++i) {
         auto* child = static_cast<SpriteBase*>(children.elementAtUnchecked(i));
         child->getBounds();
-        if (!child->isVisible())
+        if (!child->isVisible() || child->isOutsideRepaintArea())
             continue;
         if (child->controllerDraws())
             child->drawByController(g);

@@ -31,6 +31,13 @@ public:
 
     void paint(window::Graphics* g) override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    bool isIdle() override;
+    // Idle as isIdle says, for as long as every child is.
+    int idleFrames() override;
+    void skipIdleFrames(int count) override;
+    // Then each child in the container's space, clipped to the container.
+    bool noteRepaint(const StageMapping& mapping, const RepaintBox& clip,
+                     RepaintRegion* damage) override;
     // The children take the new colour with their current alpha; the container's own alpha
     // becomes the new one, so the whole container fades as one.
     void setColor(int alpha, int red, int green, int blue) override;
@@ -74,6 +81,8 @@ protected:
     // before neighbour (at the bottom when neighbour is null or not a child); then the child is
     // no longer due for removal. Answers true.
     bool placeChild(SpriteBase* child, Placement where, SpriteBase* neighbour);
+    // The fewest idle frames of any child.
+    int childrenIdleFrames();
     // A point of the parent's space in the container's local space (top-left at 0, 0).
     void toLocal(int* px, int* py);
 

@@ -4,6 +4,7 @@
 
 #include "lang/ObjectLock.h"
 #include "platform/user/user.h"
+#include "sprite/RepaintRegion.h"
 #include "sprite/SpriteBase.h"
 #include "sprite/StageGlobals.h"
 #include "sprite/TransitionSprite.h"
@@ -159,6 +160,8 @@ void GameCanvas3::placeSprite(const char* spriteName, SpriteBase* sprite, int in
             index = sprites->size();
         sprites->insertElementAt(sprite, index);
     }
+    // A new place in the drawing order shows at the next paint, wherever it is drawn.
+    sprite->markRepaint();
     removals.removeElement(sprite);
     lang::String newName(spriteName ? spriteName : "");
     sprite->setName(newName);
@@ -208,6 +211,7 @@ void GameCanvas3::setTransition(TransitionSprite* newTransition) {
         transition->release();
     }
     transition = newTransition;
+    wholeRepaint = true;
 }
 
 // ---- Frame loop --------------------------------------------------------------------------------
@@ -219,6 +223,8 @@ void GameCanvas3::timerTick() {
     // the input, the notifications and the painting below take the stage's monitor, and what
     // they run may take the frame's (leaving full screen from a button).
     ObjectLock frameGuard(&window::frameLock());
+    accountSleptSteps();
+    sleepPlanned = false;
     dispatchQueuedInput();
     if (timer.isStopped())
         return;
@@ -234,8 +240,10 @@ void GameCanvas3::timerTick() {
         accumulator = 0.0;
     lastInterval = total;
     backlog = static_cast<int>(accumulator / period);
+    bool stepped = false;
     if (!isSingleStep()) {
         stepFrame();
+        stepped = true;
         if (backlog == 1)
             return; // one more period is due: step again at once, paint after that
         if (backlog >= 2) {
@@ -248,8 +256,24 @@ void GameCanvas3::timerTick() {
         ObjectLock flagGuard(&window::lostDeviceFlag.get());
         deviceLost = window::lostDeviceFlag->lost;
     }
-    if (!deviceLost && repaint)
-        paintFrame();
+    if (!deviceLost && (repaint || paintSkipped)) {
+        // Out of sight nothing is drawn or presented; the first tick back in sight paints.
+        paintSkipped = isOutOfSight();
+        if (paintSkipped)
+            repaint = false;
+        else
+            paintFrame();
+    }
+    if (stepped && backlog == 0)
+        planSleep();
+}
+
+bool GameCanvas3::isOutOfSight() {
+    HWND top = hwnd;
+    while (top && GetParent(top))
+        top = GetParent(top);
+    // Before its first paint the stage is not shown yet: that paint is what shows it.
+    return top && (IsIconic(top) || (isShowOnceTaken() && !IsWindowVisible(top)));
 }
 
 void GameCanvas3::stepFrame() {
@@ -279,6 +303,7 @@ void GameCanvas3::tickSprites() {
     }
     for (int i = removals.size() - 1; i >= 0; --i) {
         lang::Object* sprite = removals.elementAt(i);
+        strayRepaints().add(static_cast<SpriteBase*>(sprite)->getPaintedArea());
         sprites->removeElement(sprite);
         removals.removeElementAt(i);
     }
@@ -291,7 +316,7 @@ void GameCanvas3::paint(window::Graphics* g) {
     util::Rectangle& area = getBounds();
     g->fillRect(0, 0, area.width, area.height);
     if (running) {
-        repaint = true;
+        repaintWhole();
         paintFrame();
     }
 }
@@ -324,16 +349,24 @@ void GameCanvas3::paintFrame() {
     window::Graphics* windowGraphics = getGraphics();
     if (!windowGraphics)
         return;
-    window::Graphics* g = windowGraphics->create();
-    windowGraphics->release();
-    g->setColor(background);
-    drawSprites(g);
-    if (transitionRunning)
-        captureTransition(g);
-    if (showFps && lastInterval > 0.0)
-        drawFpsOverlay(g);
-    g->dispose();
-    g->release();
+    RepaintRegion damage;
+    if (!planRepaint(windowGraphics, &damage)) {
+        // Only what changed is drawn, over the frame the window keeps.
+        if (!damage.isEmpty())
+            paintParts(windowGraphics, damage);
+        windowGraphics->release();
+    } else {
+        window::Graphics* g = windowGraphics->create();
+        windowGraphics->release();
+        g->setColor(background);
+        drawSprites(g);
+        if (transitionRunning)
+            captureTransition(g);
+        if (showFps && lastInterval > 0.0)
+            drawFpsOverlay(g);
+        g->dispose();
+        g->release();
+    }
     if (transition && transition->isFinished())
         finishTransition();
     if (takeShowOnce()) {
@@ -364,7 +397,7 @@ void GameCanvas3::drawSprites(window::Graphics* g) {
     for (int i = 0; i < sprites->size(); ++i) {
         auto* sprite = static_cast<SpriteBase*>(sprites->elementAtUnchecked(i));
         sprite->getBounds();
-        if (i < first || !sprite->isVisible())
+        if (i < first || !sprite->isVisible() || sprite->isOutsideRepaintArea())
             continue;
         if (sprite->controllerDraws())
             sprite->drawByController(g);

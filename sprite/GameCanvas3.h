@@ -1,6 +1,6 @@
 // sprite::GameCanvas3, the stage: the window component that owns the sprites drawn in the window,
 // their names, the frame clock, the scheduled named notifications, the queued input and the
-// description's sound clips. The frame's 16 ms window timer calls timerTick; every 40 ms of
+// description's sound clips. The frame's window timer calls timerTick; every 40 ms of
 // accumulated time it runs one frame step and then paints when something changed. The game's
 // canvas derives from it and overrides the hooks.
 #pragma once
@@ -25,6 +25,7 @@ class AudioClip;
 namespace sprite {
 
 class DataLoader;
+class RepaintRegion;
 class SpriteBase;
 class TransitionSprite;
 
@@ -123,6 +124,11 @@ public:
     virtual bool keyPressed(window::Event* e, lang::Object** source, lang::String* outName);
     // Draws every visible sprite and presents; captures the running transition's layer.
     virtual void paintFrame();
+    // The next paint draws the whole screen (the window was exposed, the device came back).
+    void repaintWhole() {
+        wholeRepaint = true;
+        repaint = true;
+    }
     // A finished transition was taken off the stage.
     virtual void transitionFinished();
     // After a screen capture for the transition, with the layer number captured.
@@ -156,8 +162,27 @@ public:
     // A named event from a sprite (its argument a lang::String) goes to onNamedEvent.
     bool receive(window::Event* event) override;
 
-    // The frame's 16 ms timer.
+    // The frame's window timer: input, then the frame steps that are due, then the paint.
     void timerTick();
+
+    // ---- Sleeping while nothing is due (GameCanvas3Sleep.cpp) ----
+    // The longest the window thread sleeps between ticks: a safety net for a change that came in
+    // without waking the stage.
+    static constexpr int MaxSleepMs = 1000;
+    // When the window thread must tick next, in milliseconds from now: queued input at once,
+    // else when the next frame step is due or, while the stage sleeps, when the first step that
+    // does something is due (at most MaxSleepMs).
+    int msUntilNextTick();
+    // Something may have changed the stage from outside a tick (input, a message, a handler):
+    // the steps slept through so far are accounted and the stage ticks as usual again. True when
+    // it was asleep, so the caller should tick it soon.
+    bool wake();
+    bool isSleeping() const { return sleeping.load(); }
+    // Nothing on the stage would change in a frame step but the counters: no input waiting, no
+    // transition, sound ramp or removal, and every sprite idle.
+    virtual bool isQuiet();
+    // Frame steps do nothing at all for now (the game's canvas while its window is hidden).
+    virtual bool isStepSuspended();
     // The wait cursor, then closeFrame.
     void quit();
 
@@ -182,6 +207,8 @@ public:
     int firstUncoveredSprite();
     // Every queued event, oldest first, through processEvent.
     void dispatchQueuedInput();
+    // The stage's top-level window is minimised or hidden: frames are stepped but not painted.
+    bool isOutOfSight();
 
     // The string tables and strings hold one reference to each element.
     lang::StringArray firstStringTable;
@@ -231,10 +258,33 @@ protected:
     void releaseSounds();
     // Width and height of the screen the transition captures: the parent frame's, else ours.
     void captureSize(int* width, int* height);
+    // After a step that left the stage quiet: the next msUntilNextTick sleeps until the first
+    // notification is due.
+    void planSleep();
+    // The steps that may run as counting only before a notification fires (INT32_MAX: none).
+    int stepsBeforeNextNotification();
+    // The steps every sprite may sleep through (INT32_MAX: as many as there are).
+    int spritesIdleFrames();
+    // Accounts the steps slept through up to now (the caller holds the frame-and-paint monitor).
+    void accountSleptSteps();
+    // count steps of a quiet stage: the counter and the one-shot notifications' counts.
+    virtual void skipQuietSteps(int count);
+
+    std::atomic<bool> sleeping{false};
+    int sleepBudget = 0;       // steps the sleep may account without running them
+    bool sleepPlanned = false; // the last step left the stage quiet; msUntilNextTick sleeps
+    bool paintSkipped = false; // a paint was due while the window was out of sight
+    // The next paint draws everything: nothing painted yet, or the last frame cannot be trusted.
+    bool wholeRepaint = true;
 
 private:
     void placeSprite(const char* spriteName, SpriteBase* sprite, int index, SpriteBase* below);
     void drawSprites(window::Graphics* g);
+    // Notes where every sprite is drawn now and collects what changed into damage; true when
+    // the whole screen must be painted instead (GameCanvas3Repaint.cpp).
+    bool planRepaint(window::Graphics* target, RepaintRegion* damage);
+    // Draws the damaged boxes alone over the last frame and presents only them.
+    void paintParts(window::Graphics* target, const RepaintRegion& damage);
     void captureTransition(window::Graphics* g);
     void drawFpsOverlay(window::Graphics* g);
     void finishTransition();

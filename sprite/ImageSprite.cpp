@@ -142,6 +142,10 @@ bool ImageSprite::init(lang::ObjectArray* images, lang::IntArray* numbers) {
 
 // ---- Frame step and image life -------------------------------------------------------------------
 
+bool ImageSprite::isIdle() {
+    return !unloadPending && SpriteBase::isIdle();
+}
+
 bool ImageSprite::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (unloadPending)
         unloadImages();

@@ -37,6 +37,7 @@ public:
     bool init(lang::ObjectArray* images, lang::IntArray* numbers) override;
     SpriteBase* clone() override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    bool isIdle() override;
     int getWidth() override { return sourceRect.width; }
     int getHeight() override { return sourceRect.height; }
     bool isShowing() override;

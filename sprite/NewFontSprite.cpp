@@ -532,6 +532,11 @@ void NewFontSprite::endMarquee() {
 // ---- Frame step
 // -----------------------------------------------------------------------------------
 
+bool NewFontSprite::isIdle() {
+    bool revealing = revealClock >= 0 && !revealPaused;
+    return !caretOn && !revealing && !marqueeRuns() && BoundsSprite::isIdle();
+}
+
 void NewFontSprite::restartCaretBlink() {
     caretVisible = 1;
     caretPhase = -1;

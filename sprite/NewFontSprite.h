@@ -49,6 +49,7 @@ public:
     bool init(lang::ObjectArray* images, lang::IntArray* numbers) override;
     SpriteBase* clone() override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    bool isIdle() override;
     void draw(window::Graphics* g) override;
     bool isShowing() override;
     util::Rectangle* getBounds() override;

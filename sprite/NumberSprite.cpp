@@ -232,6 +232,10 @@ int NumberSprite::getValue() const {
     return shown;
 }
 
+bool NumberSprite::isIdle() {
+    return !counting && BoundsSprite::isIdle();
+}
+
 bool NumberSprite::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (counting) {
         int64_t stepNow = step;

@@ -51,6 +51,7 @@ public:
     SpriteBase* clone() override;
     void paint(window::Graphics* g) override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    bool isIdle() override;
     bool isShowing() override;
     void unloadImages() override;
     void loadImages() override;

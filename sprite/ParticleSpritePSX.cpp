@@ -298,11 +298,17 @@ bool ParticleSpritePSX::updateParticle(Particle& p, const util::Rectangle& area)
 // ---- Frame and drawing
 // ----------------------------------------------------------------------------
 
+bool ParticleSpritePSX::isIdle() {
+    return !running && BoundsSprite::isIdle();
+}
+
 bool ParticleSpritePSX::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     bool alive = false;
     if (running) {
         ObjectLock guard(this, true);
         alive = stepParticles();
+        if (alive)
+            markRepaint(); // the particles moved
         if (!alive) {
             setVisible(false);
             running = false;

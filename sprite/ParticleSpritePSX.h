@@ -72,6 +72,7 @@ public:
     void paint(window::Graphics* g) override;
     SpriteBase* clone() override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    bool isIdle() override;
     bool isShowing() override;
     bool isAnimating() override;
     // The particle area: particles live only on the screen.

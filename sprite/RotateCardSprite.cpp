@@ -74,6 +74,10 @@ void RotateCardSprite::turnOver(int newRow, int newColumn) {
     flipping = 1;
 }
 
+bool RotateCardSprite::isIdle() {
+    return !flipping && CardSprite::isIdle();
+}
+
 bool RotateCardSprite::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (flipping) {
         if (flipDelay < 0) {
@@ -94,7 +98,7 @@ bool RotateCardSprite::tick(int frame, util::Rectangle* outBounds, util::Region*
     return CardSprite::tick(frame, outBounds, region);
 }
 
-void RotateCardSprite::paint(window::Graphics* g) {
+void RotateCardSprite::applyTurnScale() {
     if (flipping) {
         if (flipStep >= 0 && flipStep < TurnFrames) {
             setScaleX(TurnScales[flipStep]);
@@ -103,6 +107,18 @@ void RotateCardSprite::paint(window::Graphics* g) {
             flipping = 0;
         }
     }
+}
+
+bool RotateCardSprite::noteRepaint(const StageMapping& mapping, const RepaintBox& clip,
+                                   RepaintRegion* damage) {
+    // The paint narrows the card for its turn: where it is drawn is known only after that.
+    if (visible && !clip.isEmpty())
+        applyTurnScale();
+    return CardSprite::noteRepaint(mapping, clip, damage);
+}
+
+void RotateCardSprite::paint(window::Graphics* g) {
+    applyTurnScale();
     CardSprite::paint(g);
 }
 

@@ -30,7 +30,11 @@ public:
     // Fewer than two numbers fail.
     bool init(lang::ObjectArray* images, lang::IntArray* numbers) override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    bool isIdle() override;
+    // The turn's width for this frame is set as the card is painted.
     void paint(window::Graphics* g) override;
+    bool noteRepaint(const StageMapping& mapping, const RepaintBox& clip,
+                     RepaintRegion* damage) override;
     CardSprite* cloneCard() override;
     // Remembers a face-up card as the face a later turn-over shows.
     void setCard(int newRow, int newColumn) override;
@@ -50,6 +54,7 @@ public:
     static const float TurnScales[TurnFrames];
 
 private:
+    void applyTurnScale();
     int flipDelay;
     int pendingRow;
     int pendingColumn;

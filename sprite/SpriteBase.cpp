@@ -456,6 +456,22 @@ void SpriteBase::colorTo(ColorBase target, int frames, int action) {
     endAction = action;
 }
 
+bool SpriteBase::isIdle() {
+    if (dirty || finished || controller)
+        return false;
+    // A hold with a release frame ends on the frame clock; one without waits for setHeld.
+    if (held)
+        return releaseFrame == -1;
+    return moveFrames <= 0 && fadeFrames <= 0 && colourFrames <= 0 && scaleFrames <= 0 &&
+           rotationFrames == 0;
+}
+
+int SpriteBase::idleFrames() {
+    return isIdle() ? IdleForever : 0;
+}
+
+void SpriteBase::skipIdleFrames(int) {}
+
 bool SpriteBase::isAnimating() {
     return moveFrames >= 1 || fadeFrames >= 1 || colourFrames >= 1;
 }
@@ -637,9 +653,27 @@ bool SpriteBase::tick(int frame, util::Rectangle* outBounds, util::Region* regio
     if (outBounds != nullptr)
         outBounds->setBounds(*getBounds());
     bool changed = dirty != 0;
+    if (changed)
+        repaintPending = 1;
     dirty = 0;
     lastTickFrame = frame;
     return changed;
+}
+
+bool SpriteBase::noteRepaint(const StageMapping& mapping, const RepaintBox& clip,
+                             RepaintRegion* damage) {
+    RepaintBox now;
+    if (visible && !clip.isEmpty())
+        now = mapping.map(*getBounds()).clippedTo(clip);
+    // A change of place shows even when nothing said so.
+    bool changed = dirty || repaintPending || now != paintedArea;
+    if (damage != nullptr && changed) {
+        damage->add(paintedArea);
+        damage->add(now);
+    }
+    paintedArea = now;
+    repaintPending = 0;
+    return damage != nullptr && changed;
 }
 
 // ---- Drawing

@@ -8,6 +8,7 @@
 #include "lang/Object.h"
 #include "lang/String.h"
 #include "sprite/IntegerStepper.h"
+#include "sprite/RepaintRegion.h"
 #include "util/Rectangle.h"
 #include "window/ColorBase.h"
 #include "window/ColorWin32.h"
@@ -76,6 +77,17 @@ public:
     // One frame: the interpolations, the controller, the finish event; outBounds (may be null)
     // gets the bounds. True when the sprite changed since the last tick.
     virtual bool tick(int frame, util::Rectangle* outBounds, util::Region* region);
+    // Ticking it now, and on every step until something from outside changes it, would change
+    // nothing but frame counts: the stage may then sleep through those steps. A class whose tick
+    // does work of its own answers for that work too.
+    virtual bool isIdle();
+    // Frames from now through which ticking it would change nothing but counts that
+    // skipIdleFrames can account (0: it works at the next tick; IdleForever: until something
+    // from outside changes it). The base answers from isIdle.
+    static constexpr int IdleForever = 0x7FFFFFFF;
+    virtual int idleFrames();
+    // The stage slept through count of those frames without ticking it.
+    virtual void skipIdleFrames(int count);
     virtual int getWidth() = 0;
     virtual int getHeight() = 0;
     // The anchor point.
@@ -115,6 +127,24 @@ public:
     // drawn in) opaquely, so that what lies under it need not be drawn. False unless the class
     // can tell.
     virtual bool coversOpaquely(const util::Rectangle& area);
+
+    // ---- Repainting only what changed (the stage's paint walk) ----
+    // Notes where the sprite is drawn now: mapping takes its space onto the stage, clip is the
+    // stage box it may draw in (empty when it is not drawn at all). When it changed since the
+    // last paint, where it was and where it is go into damage (null: a change around it covers
+    // it). True when its own area went into damage.
+    virtual bool noteRepaint(const StageMapping& mapping, const RepaintBox& clip,
+                             RepaintRegion* damage);
+    // Where it was drawn by the last paint, on the stage (empty: not drawn).
+    const RepaintBox& getPaintedArea() const { return paintedArea; }
+    // The next paint repaints where it is, although it did not change itself (it took another
+    // place in the drawing order, or its pixels changed behind its back).
+    void markRepaint() { repaintPending = 1; }
+    // While part of the stage is repainted, the sprite is drawn wholly outside it.
+    bool isOutsideRepaintArea() const {
+        const RepaintBox* area = repaintArea();
+        return area != nullptr && controller == nullptr && !paintedArea.intersects(*area);
+    }
 
     // ---- Geometry ----
     // The top edge of a sprite whose stored position is its centre.
@@ -244,6 +274,8 @@ protected:
     unsigned char dirty;
     SpriteBase* controller;
     int pointerCursor;
+    RepaintBox paintedArea;
+    unsigned char repaintPending = 0; // changed since the last paint (its tick saw it dirty)
 
 private:
     void retargetAlpha();

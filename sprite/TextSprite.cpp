@@ -279,6 +279,10 @@ void TextSprite::drawText(window::Graphics* g, lang::String* line) {
 // ---- Frame step, description entry, copies
 // --------------------------------------------------------
 
+bool TextSprite::isIdle() {
+    return !caretOn && BoundsSprite::isIdle();
+}
+
 bool TextSprite::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (caretOn && frame % BlinkFrames == 0) {
         caretVisible ^= 1;

@@ -43,6 +43,7 @@ public:
     bool init(lang::ObjectArray* images, lang::IntArray* numbers) override;
     SpriteBase* clone() override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    bool isIdle() override;
     // Two pixels above the anchor point of a sprite that has a height.
     int getY() override;
     bool isShowing() override;

@@ -232,6 +232,11 @@ void TransitionSprite::endTransition() {
     notified()->transitionEnded();
 }
 
+bool TransitionSprite::isIdle() {
+    // A transition on the stage captures or advances every frame.
+    return false;
+}
+
 bool TransitionSprite::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (m_finished || current != -1 || !mayAdvance())
         return true;

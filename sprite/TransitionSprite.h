@@ -45,6 +45,7 @@ public:
     // The layers share their images with the copy; state and duration come along.
     SpriteBase* clone() override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    bool isIdle() override;
     int getWidth() override;
     int getHeight() override;
     // Nothing is shown while the first layer is being captured.

@@ -5,6 +5,7 @@
 
 #include "lang/ObjectLock.h"
 #include "lang/loadText.h"
+#include "platform/gdi/gdi.h"
 #include "platform/modules/modules.h"
 #include "platform/user/user.h"
 #include "window/GraphicsParticleDX.h"
@@ -139,8 +140,10 @@ HRESULT GraphicsWWinDX::InitD3D(bool windowed, IDirect3DDevice9** device, bool r
     pp.BackBufferFormat = D3DFMT_A8R8G8B8;
     pp.BackBufferCount = 1;
     pp.MultiSampleType = D3DMULTISAMPLE_NONE;
-    pp.SwapEffect = (caps.Caps3 & D3DCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD) ? D3DSWAPEFFECT_DISCARD
-                                                                             : D3DSWAPEFFECT_COPY;
+    // In a window the back buffer must keep the last frame: a frame may repaint only a part of it.
+    pp.SwapEffect = !windowed && (caps.Caps3 & D3DCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD)
+                        ? D3DSWAPEFFECT_DISCARD
+                        : D3DSWAPEFFECT_COPY;
     pp.hDeviceWindow = m_window;
     pp.Windowed = windowed ? TRUE : FALSE;
     pp.EnableAutoDepthStencil = TRUE;
@@ -243,6 +246,7 @@ HRESULT GraphicsWWinDX::createDXDevice(bool windowed, bool reset) {
     char line[64];
     std::snprintf(line, sizeof line, "createDXDevice: m_bWindowed = %d\n", m_bWindowed ? 1 : 0);
     print(line);
+    m_keptChain = nullptr; // a reset or a new device keeps no frame
     HRESULT hr = InitD3D(windowed, &m_device, reset);
     if (FAILED(hr)) {
         if (!reset)
@@ -300,6 +304,7 @@ void GraphicsWWinDX::clearVertexBuffers(bool all) {
 }
 
 void GraphicsWWinDX::releaseDevice() {
+    m_keptChain = nullptr;
     if (m_texturedDeclaration)
         m_texturedDeclaration->Release();
     m_texturedDeclaration = nullptr;
@@ -388,6 +393,7 @@ void GraphicsWWinDX::releaseSwapChains() {
     lang::safeRelease(m_currentSwapChain);
     m_currentSwapChain = nullptr;
     m_presentChain = nullptr;
+    m_keptChain = nullptr;
 }
 
 // ---- Painting scope, scene and present --------------------------------------------------------
@@ -397,7 +403,21 @@ void GraphicsWWinDX::beginScene() {
     if (!m_device || m_sceneBegun)
         return;
     m_sceneBegun = true;
-    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    // A scissor left from the last scene must not narrow the clear.
+    if (m_scissorSupported) {
+        RECT whole = {0, 0, m_width, m_height};
+        m_device->SetScissorRect(&whole);
+    }
+    if (m_repaintCount > 0) {
+        D3DRECT parts[MaxRepaintRects];
+        for (int i = 0; i < m_repaintCount; ++i)
+            parts[i] = D3DRECT{m_repaintRects[i].left, m_repaintRects[i].top,
+                               m_repaintRects[i].right, m_repaintRects[i].bottom};
+        m_device->Clear(DWORD(m_repaintCount), parts, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f,
+                        0);
+    } else {
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    }
     m_device->BeginScene();
     m_device->SetRenderState(D3DRS_ZENABLE, TRUE);
     m_device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
@@ -445,15 +465,63 @@ void GraphicsWWinDX::endDrawing() {
         return;
     }
     m_device->EndScene();
+    // Only the repainted rectangles go to the window.
+    struct {
+        RGNDATAHEADER header;
+        RECT rects[MaxRepaintRects];
+    } region;
+    const RGNDATA* dirty = nullptr;
+    if (m_repaintCount > 0) {
+        std::memset(&region, 0, sizeof region);
+        region.header.dwSize = sizeof(RGNDATAHEADER);
+        region.header.iType = RDH_RECTANGLES;
+        region.header.nCount = DWORD(m_repaintCount);
+        region.header.nRgnSize = DWORD(m_repaintCount * sizeof(RECT));
+        RECT bound = m_repaintRects[0];
+        for (int i = 0; i < m_repaintCount; ++i) {
+            region.rects[i] = m_repaintRects[i];
+            bound.left = std::min(bound.left, m_repaintRects[i].left);
+            bound.top = std::min(bound.top, m_repaintRects[i].top);
+            bound.right = std::max(bound.right, m_repaintRects[i].right);
+            bound.bottom = std::max(bound.bottom, m_repaintRects[i].bottom);
+        }
+        region.header.rcBound = bound;
+        dirty = reinterpret_cast<const RGNDATA*>(&region);
+        m_repaintCount = 0;
+    }
     HRESULT hr;
-    if (m_bWindowed && m_currentSwapChain && m_presentChain)
-        hr = m_presentChain->Present(nullptr, nullptr, nullptr, nullptr, 0);
-    else
-        hr = m_device->Present(nullptr, nullptr, nullptr, nullptr);
+    IDirect3DSwapChain9* shown = nullptr;
+    if (m_bWindowed && m_currentSwapChain && m_presentChain) {
+        hr = m_presentChain->Present(nullptr, nullptr, nullptr, dirty, 0);
+        shown = m_presentChain;
+    } else {
+        hr = m_device->Present(nullptr, nullptr, nullptr, dirty);
+    }
+    m_keptChain = SUCCEEDED(hr) ? shown : nullptr;
     if (hr == D3DERR_DEVICELOST) {
         print("endDrawing(): device is lost");
         signalDeviceLost();
     }
+}
+
+void GraphicsWWinDX::setRepaintRegion(const util::Rectangle* rects, int count) {
+    if (m_drawingDepth != 0)
+        return;
+    m_repaintCount = 0;
+    for (int i = 0; i < count && m_repaintCount < MaxRepaintRects; ++i) {
+        const util::Rectangle& r = rects[i];
+        RECT part = {std::max(0, r.x), std::max(0, r.y), std::min(m_width, r.x + r.width),
+                     std::min(m_height, r.y + r.height)};
+        if (part.right > part.left && part.bottom > part.top)
+            m_repaintRects[m_repaintCount++] = part;
+    }
+}
+
+bool GraphicsWWinDX::keepsFrameOf(HWND window) {
+    if (!m_device || !m_bWindowed || !m_keptChain || (m_lostFlag && m_lostFlag->lost))
+        return false;
+    SwapChain* record = findSwapChain(window);
+    return record && record->getSwapChain() == m_keptChain;
 }
 
 void GraphicsWWinDX::clear() {

@@ -62,6 +62,16 @@ public:
     void signalDeviceLost();
     void beginScene();
 
+    // ---- Repainting part of the window ----
+    // The next painting scope of the window's swap chain repaints only these rectangles (client
+    // pixels, at most MaxRepaintRects): the scene clears only them, and the present sends only
+    // them. Ignored inside a scope already open; the region holds for one scope.
+    static constexpr int MaxRepaintRects = 8;
+    void setRepaintRegion(const util::Rectangle* rects, int count);
+    // The back buffer of the window's swap chain still holds the frame presented last (nothing
+    // was reset, re-created or drawn to another target since): a part may be repainted over it.
+    bool keepsFrameOf(HWND window);
+
     // The flag the frame hands over (one reference kept).
     void setLostFlag(LostDeviceFlag* flag);
 
@@ -162,6 +172,10 @@ private:
     bool m_alphaCompareSupported;
     D3DDISPLAYMODE m_displayMode;
     bool m_sceneBegun;
+    RECT m_repaintRects[MaxRepaintRects];
+    int m_repaintCount = 0;
+    // The swap chain whose back buffer holds the last frame presented (null: none is known to).
+    IDirect3DSwapChain9* m_keptChain = nullptr;
 
 public:
     bool m_bWindowed;

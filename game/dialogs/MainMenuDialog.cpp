@@ -14,6 +14,7 @@
 #include "window/Event.h"
 #include "window/WindowGlobals.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -356,11 +357,49 @@ int MainMenuDialog::mousePressed(window::Event* event) {
 // ---- Tick and logo
 // -------------------------------------------------------------------------------
 
+bool MainMenuDialog::isIdle() {
+    // Shown, it works every frame.
+    return !visible && DialogSprite::isIdle();
+}
+
+int MainMenuDialog::idleFrames() {
+    if (!visible)
+        return DialogSprite::idleFrames();
+    if (hovering || !DialogSprite::isIdle() || !statisticsFollowed())
+        return 0;
+    // Draw ahead to the next shimmer chance (at most a few seconds' worth).
+    const int most = 250;
+    while (!shimmerHitAhead && shimmerMissesAhead < most) {
+        if (random.nextInt(100) == 0)
+            shimmerHitAhead = true;
+        else
+            ++shimmerMissesAhead;
+    }
+    return std::min(shimmerMissesAhead, childrenIdleFrames());
+}
+
+void MainMenuDialog::skipIdleFrames(int count) {
+    if (visible)
+        shimmerMissesAhead -= count;
+    DialogSprite::skipIdleFrames(count);
+}
+
+bool MainMenuDialog::takeShimmerChance() {
+    if (shimmerMissesAhead > 0) {
+        --shimmerMissesAhead;
+        return false;
+    }
+    if (shimmerHitAhead) {
+        shimmerHitAhead = false;
+        return true;
+    }
+    return random.nextInt(100) == 0;
+}
+
 bool MainMenuDialog::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (visible) {
         ObjectLock guard(this, true);
-        if (random.nextInt(100) == 0 && shimmer != nullptr &&
-            shimmer->getFrame() == ShimmerLastFrame) {
+        if (takeShimmerChance() && shimmer != nullptr && shimmer->getFrame() == ShimmerLastFrame) {
             shimmer->setFrame(0);
             shimmer->animate(1, false);
             shimmer->setVisible(true);
@@ -375,18 +414,37 @@ bool MainMenuDialog::tick(int frame, util::Rectangle* outBounds, util::Region* r
     return DialogSprite::tick(frame, outBounds, region);
 }
 
+namespace {
+
+// Whether the canvas shows the number of statistic i (won, lost, win percent, streak).
+bool numberShown(FennimoorCanvas* canvas, int i) {
+    sprite::SpriteBase* const numbers[] = {canvas->getNumberWon(), canvas->getNumberLost(),
+                                           canvas->getNumberWinPercent(),
+                                           canvas->getNumberStreak()};
+    return numbers[i] != nullptr && numbers[i]->isVisible();
+}
+
+} // namespace
+
+bool MainMenuDialog::statisticsFollowed() {
+    FennimoorCanvas* canvas = getCanvas();
+    for (int i = 0; canvas != nullptr && i < StatisticsCount; ++i) {
+        sprite::SpriteBase* label = statisticsLabels[i];
+        if (label != nullptr && label->isVisible() != numberShown(canvas, i))
+            return false;
+    }
+    return true;
+}
+
 void MainMenuDialog::followStatistics() {
     FennimoorCanvas* canvas = getCanvas();
     if (canvas == nullptr)
         return;
     // The canvas shows and hides its numbers on its own occasions too (a state change, the
     // challenge menu), so the captions follow what is shown rather than the hover.
-    sprite::SpriteBase* const numbers[StatisticsCount] = {
-        canvas->getNumberWon(), canvas->getNumberLost(), canvas->getNumberWinPercent(),
-        canvas->getNumberStreak()};
     for (int i = 0; i < StatisticsCount; ++i) {
         sprite::SpriteBase* label = statisticsLabels[i];
-        const bool shown = numbers[i] != nullptr && numbers[i]->isVisible();
+        const bool shown = numberShown(canvas, i);
         if (label != nullptr && label->isVisible() != shown)
             label->setVisible(shown);
     }

@@ -52,6 +52,11 @@ public:
     // A named notification (the logo's finish event) goes to onNotify with its text.
     bool receive(window::Event* event) override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    bool isIdle() override;
+    // Shown and not hovered, it waits for the shimmer's next chance (drawn ahead, one draw a
+    // frame as the tick draws them).
+    int idleFrames() override;
+    void skipIdleFrames(int count) override;
     int mousePressed(window::Event* event) override;
     bool mouseMoved(window::Event* event) override;
 
@@ -102,10 +107,15 @@ private:
     sprite::AnimateSprite* logo();
     // Each caption shows exactly while the canvas shows its number.
     void followStatistics();
+    bool statisticsFollowed();
+    // This frame's one-in-a-hundred chance of a shimmer, from the draws made ahead first.
+    bool takeShimmerChance();
 
     sprite::User* settings;
     sprite::User* profileStore;
     util::Random random;
+    int shimmerMissesAhead = 0;   // frames whose draw, made ahead, gave no shimmer
+    bool shimmerHitAhead = false; // the frame after those drew a shimmer
     sprite::SpriteBase* gameButtons[GameCount];
     sprite::SpriteBase* exitButton;
     sprite::SpriteBase* linkButton;

@@ -21,8 +21,7 @@ constexpr int DarkCheckPeriod = 5;
 
 } // namespace
 
-lang::StartupGlobal<MarqueeLightsDialog::MarqueeLightsDialogClass>
-    MarqueeLightsDialog::classObject;
+lang::StartupGlobal<MarqueeLightsDialog::MarqueeLightsDialogClass> MarqueeLightsDialog::classObject;
 
 lang::Object* MarqueeLightsDialog::MarqueeLightsDialogClass::newInstance() {
     return new MarqueeLightsDialog();
@@ -193,6 +192,24 @@ void MarqueeLightsDialog::setMenuBackground() {
     auto* image = new window::ImageWinDX(lang::String(challenges ? "+challengeBkg" : "+iMenuBack"));
     static_cast<sprite::ImageSprite*>(back)->setImage(image);
     image->release();
+}
+
+bool MarqueeLightsDialog::isIdle() {
+    // Shown, it works every frame.
+    return !visible && DialogSprite::isIdle();
+}
+
+int MarqueeLightsDialog::idleFrames() {
+    if (!visible)
+        return DialogSprite::idleFrames();
+    bool resting = !stopping && stopRequest <= 0 && (!running || isPaused());
+    return resting && DialogSprite::isIdle() ? childrenIdleFrames() : 0;
+}
+
+void MarqueeLightsDialog::skipIdleFrames(int count) {
+    if (visible)
+        frameCounter += count;
+    DialogSprite::skipIdleFrames(count);
 }
 
 bool MarqueeLightsDialog::tick(int frame, util::Rectangle* outBounds, util::Region* region) {

@@ -36,6 +36,10 @@ public:
     void childrenLoaded(sprite::DataLoader* nested) override;
     // One frame of the show (only while visible).
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    bool isIdle() override;
+    // Shown but at rest (no pattern running, nothing to stop), it only counts its frames.
+    int idleFrames() override;
+    void skipIdleFrames(int count) override;
 
     bool isStopped() const { return stopped; }
     // Hides every light of both banks at once (dark at once).

@@ -143,6 +143,13 @@ void OptionsDialog::selectCardBack(int i) {
                                         picture->getY() - SelectorMargin);
 }
 
+bool OptionsDialog::isIdle() {
+    if (visible && m_frame != nullptr && m_fullScreenMark != nullptr &&
+        m_fullScreenMark->isVisible() != isFullScreen())
+        return false;
+    return DialogSprite::isIdle();
+}
+
 bool OptionsDialog::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (visible && m_frame != nullptr && m_fullScreenMark != nullptr)
         m_fullScreenMark->setVisible(isFullScreen());

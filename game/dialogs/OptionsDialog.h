@@ -40,6 +40,7 @@ public:
     // The sprite as a OptionsDialog, or null when it is none or null.
     static OptionsDialog* cast(sprite::SpriteBase* sprite);
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    bool isIdle() override;
     void childrenLoaded(sprite::DataLoader* nested) override;
     int mousePressed(window::Event* event) override;
     int mouseReleased(window::Event* event) override;

@@ -102,6 +102,12 @@ void PopUpMenu::slideChildren(int dy) {
     }
 }
 
+bool PopUpMenu::isIdle() {
+    if (!visible && m_target < m_position)
+        return true;
+    return m_target == m_position && DialogSprite::isIdle();
+}
+
 bool PopUpMenu::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (!visible && m_target < m_position)
         return false;

@@ -29,6 +29,7 @@ public:
     static PopUpMenu* cast(sprite::SpriteBase* sprite);
     // Slides the menu one step toward its target, then the base's tick.
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    bool isIdle() override;
     // Only the menu's background and its button count; nothing while hidden.
     bool contains(int x, int y) override;
     void childrenLoaded(sprite::DataLoader* nested) override;

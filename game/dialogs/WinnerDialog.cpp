@@ -388,6 +388,11 @@ void WinnerDialog::stepSuitRain() {
         dropSuit(LARGE);
 }
 
+bool WinnerDialog::isIdle() {
+    // Shown, it works every frame.
+    return !visible && DialogSprite::isIdle();
+}
+
 bool WinnerDialog::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (visible) {
         ObjectLock guard(this, true);

@@ -41,6 +41,7 @@ public:
     static WinnerDialog* cast(sprite::SpriteBase* sprite);
     // The suit rain, then the base's tick.
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    bool isIdle() override;
     void childrenLoaded(sprite::DataLoader* nested) override;
     // Animation ends of the presentation: the pop starts the shimmer, every other
     // name goes to the canvas as the next step.

@@ -152,6 +152,26 @@ int CardGame::onNamedEvent(lang::String* eventName) {
 
 // ---- Per-frame work --------------------------------------------------------------------------
 
+bool CardGame::isIdle() {
+    if (!isVisible())
+        return true; // its tick does nothing
+    ObjectLock guard(this, true);
+    FennimoorCanvas* canvas = getCanvas();
+    if (canvas != nullptr) {
+        // The deal steps every frame; a decided game is handed over by the next tick.
+        if (canvas->getState() == FennimoorCanvas::STATE_DEALING)
+            return false;
+        if (hasState() && ((canvas->isGameWon() && !canvas->isWinBooked()) ||
+                           (canvas->isGameLost() && !canvas->isLossBooked())))
+            return false;
+        // A running game clock counts its seconds in the ticks.
+        if (hasState() && (m_clockRestartPending || !m_gameTimer.isStopped()) &&
+            isVisibleSprite(canvas->getSprite("iconsoletimer")))
+            return false;
+    }
+    return !hasHeldCards() && sprite::DialogSprite::isIdle();
+}
+
 bool CardGame::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (!isVisible())
         return false;

@@ -78,6 +78,7 @@ public:
     // Per-frame work while shown, under the game's monitor: the outcome, the clock, righting a
     // held card, then the dialog's tick. Each game runs its deal stepper before it.
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    bool isIdle() override;
     // The dialog's handling; each game binds its pile rectangles and reads its layout numbers.
     void childrenLoaded(sprite::DataLoader* nested) override;
     int onNamedEvent(lang::String* eventName) override;

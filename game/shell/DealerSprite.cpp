@@ -39,6 +39,10 @@ void DealerSprite::childrenLoaded(sprite::DataLoader* nested) {
     m_mainDealer->animate(1, true);
 }
 
+bool DealerSprite::isIdle() {
+    return !isVisible() || sprite::DialogSprite::isIdle();
+}
+
 bool DealerSprite::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (!isVisible())
         return false;

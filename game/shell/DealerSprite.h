@@ -38,6 +38,7 @@ public:
     void childrenLoaded(sprite::DataLoader* nested) override;
     // Nothing while hidden.
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    bool isIdle() override;
 
     // On: the dealing hands of the current direction loop (left running when they already do);
     // off: the stopping frames play once and stay on the last.

@@ -164,6 +164,23 @@ void FennimoorCanvas::stepFrame() {
     GameCanvas3::stepFrame();
 }
 
+bool FennimoorCanvas::isStepSuspended() {
+    return hwnd != nullptr && !isVisible();
+}
+
+bool FennimoorCanvas::isQuiet() {
+    if (isStepSuspended())
+        return GameCanvas3::isQuiet();
+    {
+        ObjectLock guard(this);
+        if (isGameStartDue() || (pauseRequested && isTableState(state)))
+            return false;
+        if (currentGame != nullptr && isGameClockLive() == currentGame->getGameTimer().isStopped())
+            return false; // the next step starts or stops the clock
+    }
+    return GameCanvas3::isQuiet();
+}
+
 void FennimoorCanvas::resumeFromDeactivation() {
     pauseRequested = false;
     if (state == STATE_PAUSED)

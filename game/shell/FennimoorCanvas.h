@@ -88,6 +88,12 @@ public:
     void minimized() override;
     // Enters the pause when one was asked for during a table state, then the stage's step.
     void stepFrame() override;
+    // A hidden window skips whole steps; a pause or game start waiting for the next step, or a
+    // game clock out of step with the table, keeps the stage awake.
+    bool isStepSuspended() override;
+    bool isQuiet() override;
+    // The running game's clock should run: a table showing a game in play, no dim over it.
+    bool isGameClockLive();
     // The window is active again: leaves the pause for the state it interrupted.
     virtual void resumeFromDeactivation();
     // The program's central dispatcher (FennimoorCanvasEvents.cpp), under the canvas's monitor:

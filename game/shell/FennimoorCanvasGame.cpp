@@ -147,11 +147,15 @@ void FennimoorCanvas::stopGameAutoplay() {
         hide(m_autoplaySign);
 }
 
+bool FennimoorCanvas::isGameClockLive() {
+    return currentGame != nullptr && isTableState(state) && currentGame->isVisible() &&
+           currentGame->isPlaying() && !shown(m_dim);
+}
+
 void FennimoorCanvas::updateGameClock() {
     if (currentGame == nullptr)
         return;
-    bool live = isTableState(state) && currentGame->isVisible() && currentGame->isPlaying() &&
-                !shown(m_dim);
+    bool live = isGameClockLive();
     currentGame->setClockPaused(!live);
     SolitaireState* position = currentGame->getState();
     if (!live && isBeatTheClockChallenge(currentId) && position != nullptr &&

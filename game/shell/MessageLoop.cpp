@@ -7,6 +7,8 @@
 
 namespace {
 
+std::atomic<DispatchObserver> dispatchObserver{nullptr};
+
 std::atomic<HWND> closedOnSignal{nullptr};
 
 // Runs on the signal thread of the kernel stand-in: the close goes through the frame's queue.
@@ -17,9 +19,15 @@ BOOL WINAPI closeFrame(DWORD) {
 
 } // namespace
 
+void setDispatchObserver(DispatchObserver observer) {
+    dispatchObserver = observer;
+}
+
 void runMessageLoop(MessageSource source) {
     MSG message;
     while (source(&message, nullptr, 0, 0) > 0) {
+        if (DispatchObserver observer = dispatchObserver.load())
+            observer(message);
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }

@@ -10,6 +10,10 @@ using MessageSource = BOOL (*)(LPMSG message, HWND window, UINT first, UINT last
 // loop as well: taken for a message, it would come back at once, for ever.
 void runMessageLoop(MessageSource source = &GetMessageA);
 
+// Told of every message the loop is about to dispatch (null: nobody).
+using DispatchObserver = void (*)(const MSG& message);
+void setDispatchObserver(DispatchObserver observer);
+
 // From now on SIGTERM, SIGHUP and SIGINT close the frame as its close box does (the game in
 // progress saved, the orderly exit recorded, the sound engine closed); a second one while that
 // runs ends the program at once. A null frame ends it at once already on the first.

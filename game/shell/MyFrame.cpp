@@ -3,6 +3,7 @@
 #include "game/shell/MyFrame.h"
 
 #include "game/shell/FennimoorCanvas.h"
+#include "game/shell/MessageLoop.h"
 #include "lang/ObjectLock.h"
 #include "lang/loadText.h"
 #include "platform/kernel/kernel.h"
@@ -54,6 +55,8 @@ MyFrame::~MyFrame() {
     lang::safeRelease(loadBarImage);
     if (hwnd)
         KillTimer(hwnd, FRAME_TIMER);
+    if (loaded)
+        setDispatchObserver(nullptr);
 }
 
 bool MyFrame::isInstanceOf(const char* className) const {
@@ -145,15 +148,33 @@ void MyFrame::update(window::Graphics* g) {
     screen->release();
 }
 
-void MyFrame::timerProc(HWND, UINT, UINT_PTR, DWORD) {
-    if (FennimoorCanvas* stage = getCanvas())
-        stage->timerTick();
+void MyFrame::timerProc(HWND window, UINT, UINT_PTR, DWORD) {
+    FennimoorCanvas* stage = getCanvas();
+    if (!stage)
+        return;
+    stage->timerTick();
+    // The next tick comes when the stage has something due, not on a fixed beat.
+    SetTimer(window, FRAME_TIMER, static_cast<UINT>(stage->msUntilNextTick()), &MyFrame::timerProc);
+}
+
+void MyFrame::beforeDispatch(const MSG& message) {
+    bool ownTick = message.message == WM_TIMER && message.wParam == FRAME_TIMER &&
+                   message.lParam == reinterpret_cast<LPARAM>(&MyFrame::timerProc);
+    if (ownTick)
+        return;
+    // Whatever the message does may change the stage: a sleeping stage counts the steps it
+    // slept through before that, and ticks again at once.
+    FennimoorCanvas* stage = getCanvas();
+    HWND frameWindow = stage ? GetParent(stage->hwnd) : nullptr;
+    if (stage && frameWindow && stage->wake())
+        SetTimer(frameWindow, FRAME_TIMER, 0, &MyFrame::timerProc);
 }
 
 void MyFrame::loadFinished() {
     loaded = true;
     KillTimer(hwnd, LOADING_TIMER);
     SetTimer(hwnd, FRAME_TIMER, FRAME_PERIOD, &MyFrame::timerProc);
+    setDispatchObserver(&MyFrame::beforeDispatch);
     LoaderFrame2::loadFinished();
     releaseLoadingPictures();
 }

@@ -50,7 +50,11 @@ public:
     void loadFinished() override;
 
     // Timer 2's procedure: one tick of the canvas, when there is one.
+    // After the tick it sets itself again for when the canvas next has something due.
     static void CALLBACK timerProc(HWND window, UINT msg, UINT_PTR id, DWORD time);
+    // Wakes a sleeping canvas before any other message is dispatched (the message loop's
+    // observer once loading has ended).
+    static void beforeDispatch(const MSG& message);
 
     std::atomic<bool> loaded;
     window::ImageWinDX* loadingImage;

@@ -248,11 +248,25 @@ void NullDisplay::wake() {
 
 bool pushNativeInput(const NativeInput& input) {
     RawEvent event;
-    static const RawEvent::Kind kinds[] = {RawEvent::MouseMove, RawEvent::MouseButton,
-                                           RawEvent::Key, RawEvent::MouseLeave};
-    if (input.kind < 0 || input.kind > 3)
+    switch (input.kind) {
+    case 0:
+        event.kind = RawEvent::MouseMove;
+        break;
+    case 1:
+        event.kind = RawEvent::MouseButton;
+        break;
+    case 2:
+        event.kind = RawEvent::Key;
+        break;
+    case 3:
+        event.kind = input.down ? RawEvent::Restored : RawEvent::Minimized;
+        break;
+    case 4:
+        event.kind = RawEvent::MouseLeave;
+        break;
+    default:
         return false;
-    event.kind = kinds[input.kind];
+    }
     event.window = input.topLevel;
     event.x = input.x;
     event.y = input.y;

@@ -422,6 +422,12 @@ public:
             sdl.key.windowID = id;
             sdl.key.state = event.down ? SDL_PRESSED : SDL_RELEASED;
             sdl.key.keysym.scancode = code;
+        } else if (event.kind == RawEvent::Restored || event.kind == RawEvent::Minimized) {
+            // What SDL says when the window manager maps or unmaps the window.
+            sdl.type = SDL_WINDOWEVENT;
+            sdl.window.windowID = id;
+            sdl.window.event = event.kind == RawEvent::Restored ? SDL_WINDOWEVENT_SHOWN
+                                                                : SDL_WINDOWEVENT_HIDDEN;
         } else {
             return false;
         }
@@ -599,6 +605,16 @@ private:
             WindowTable::instance().find(event.window, &record);
             switch (sdl.window.event) {
             case SDL_WINDOWEVENT_SHOWN:
+                // Mapped again after the window manager took it away: as back from minimised.
+                event.kind = record.iconic ? RawEvent::Restored : RawEvent::Expose;
+                break;
+            case SDL_WINDOWEVENT_HIDDEN:
+                // Unmapped by the window manager (minimised, another desktop): out of sight as a
+                // minimised window is. A window we hid ourselves is no such thing.
+                if (!record.visible || record.iconic)
+                    return;
+                event.kind = RawEvent::Minimized;
+                break;
             case SDL_WINDOWEVENT_EXPOSED:
                 // What the window showed is gone: the next frame goes whole.
                 WindowTable::instance().modify(event.window,

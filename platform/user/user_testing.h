@@ -66,8 +66,9 @@ public:
 
 // Input for the back-end in use, as a person would give it: with SDL as SDL events in the native
 // window's pixels (so the full-screen scaling is on the way), with the null back-end as injected
-// input. Kind: 0 pointer move, 1 button (0 left, 1 right), 2 key (virtual-key code), 3 the
-// pointer leaves the window.
+// input. Kind: 0 pointer move, 1 button (0 left, 1 right), 2 key (virtual-key code), 3 the window
+// manager maps (down) or unmaps the window (with SDL its shown or hidden event; with the null
+// back-end restored or minimised), 4 the pointer leaves the window.
 struct NativeInput {
     int kind;
     HWND topLevel;

@@ -41,6 +41,16 @@ public:
     uint32_t colour;
 };
 
+// A filled box of its own size.
+class Box : public sprite::BoundsSprite {
+public:
+    Box(int x, int y, int w, int h, uint32_t argb) : BoundsSprite(x, y, w, h), colour(argb) {}
+    void paint(window::Graphics* g) override {
+        g->fillRectColor(getX(), getY(), getWidth(), getHeight(), colour);
+    }
+    uint32_t colour;
+};
+
 // Reads the back buffer as it stands when it is drawn (kept on top of the stage).
 class Probe : public sprite::BoundsSprite {
 public:
@@ -132,6 +142,28 @@ protected:
             stage->paintFrame();
         probe->pixels = nullptr;
         return pixels;
+    }
+
+    // The back buffer as the last present left it.
+    std::vector<uint32_t> screen() {
+        std::vector<uint32_t> pixels(Width * Height, 0);
+        window::Graphics* g = frame->getGraphics();
+        g->getBackBuffer(0, 0, Width, Height, pixels.data());
+        g->release();
+        return pixels;
+    }
+    static uint32_t at(const std::vector<uint32_t>& pixels, int x, int y) {
+        return pixels[size_t(y) * Width + x];
+    }
+    // Window timer ticks, as the frame's timer procedure runs them, until the stage has stepped
+    // steps more times (a few hundred milliseconds at most).
+    void tickSteps(int steps) {
+        int until = stage->steps + steps;
+        for (int i = 0; i < 200 && stage->steps < until; ++i) {
+            Sleep(5);
+            stage->timerTick();
+        }
+        ASSERT_GE(stage->steps, until);
     }
 
     winuser::NullDisplay display;
@@ -229,6 +261,50 @@ TEST_F(StageOnScreen, AMaskTransitionOpensTheNewScreenFromTheMiddle) {
     EXPECT_EQ(stage->transition, nullptr);
     EXPECT_EQ(stage->indexOfSprite(mask), -1) << "taken off the stage (and released)";
     EXPECT_GT(shares(end).blue, 0.999);
+}
+
+TEST_F(StageOnScreen, AFrameRepaintsWhereAChangedSpriteWasAndIsAndNothingElse) {
+    frameStep();
+    pump();
+    auto* card = new Box(100, 100, 50, 50, 0xFF20C020u);
+    stage->addSprite("card", card, -1);
+    stage->repaint = true;
+    frameStep();
+    ASSERT_TRUE(near(at(screen(), 120, 120), 0xFF20C020u));
+    // The background's colour changes behind the stage's back: only what is repainted shows it.
+    red->colour = Blue;
+    card->setLocation(300, 100);
+    frameStep();
+    std::vector<uint32_t> after = screen();
+    EXPECT_TRUE(near(at(after, 120, 120), Blue)) << "where the card was";
+    EXPECT_TRUE(near(at(after, 320, 120), 0xFF20C020u)) << "where it is";
+    EXPECT_TRUE(near(at(after, 600, 400), Red)) << "untouched";
+    EXPECT_TRUE(near(at(after, 200, 120), Red)) << "between the two";
+    stage->repaintWhole();
+    frameStep();
+    EXPECT_TRUE(near(at(screen(), 600, 400), Blue)) << "a whole repaint";
+    card->release();
+}
+
+TEST_F(StageOnScreen, AMinimisedWindowStepsWithoutPaintingAndPaintsOnceBack) {
+    frameStep();
+    pump();
+    auto* card = new Box(100, 100, 50, 50, 0xFF20C020u);
+    stage->addSprite("card", card, -1);
+    card->moveTo(400, 100, 1000); // changes every frame
+    tickSteps(2);
+    int paints = stage->paints;
+    EXPECT_GT(paints, 0);
+    display.minimize(frame->hwnd, true);
+    pump();
+    ASSERT_TRUE(IsIconic(frame->hwnd));
+    tickSteps(4);
+    EXPECT_EQ(stage->paints, paints) << "minimised: stepped, not painted";
+    display.minimize(frame->hwnd, false);
+    pump();
+    tickSteps(2);
+    EXPECT_GT(stage->paints, paints) << "back in sight";
+    card->release();
 }
 
 } // namespace

@@ -1,0 +1,73 @@
+// Repainting only what changed: before each paint the stage notes where every sprite is drawn and
+// gathers, for each sprite that changed, where it was and where it is now. When the window still
+// holds the last frame, only those boxes are cleared, drawn (scissored, skipping what lies wholly
+// outside) and sent to the display. The first paint, a transition, an exposed window, a device
+// that came back and a change covering most of the screen paint everything, as before.
+#include "sprite/GameCanvas3.h"
+
+#include "lang/ObjectLock.h"
+#include "sprite/RepaintRegion.h"
+#include "sprite/SpriteBase.h"
+#include "window/Graphics.h"
+#include "window/GraphicsWWinDX.h"
+
+namespace sprite {
+
+namespace {
+
+// Past this share of the screen one whole repaint costs no more than the parts.
+constexpr double WholeShare = 0.6;
+
+} // namespace
+
+bool GameCanvas3::planRepaint(window::Graphics* target, RepaintRegion* damage) {
+    util::Rectangle& stageArea = getBounds();
+    const RepaintBox screen{0, 0, stageArea.width, stageArea.height};
+    {
+        // Every sprite is looked at, so that where each is drawn stays known even while the
+        // whole screen is painted.
+        ObjectLock listGuard(sprites);
+        const StageMapping stage;
+        for (int i = 0; i < sprites->size(); ++i)
+            static_cast<SpriteBase*>(sprites->elementAtUnchecked(i))
+                ->noteRepaint(stage, screen, damage);
+    }
+    damage->add(strayRepaints());
+    strayRepaints().clear();
+    bool whole = wholeRepaint || transition != nullptr || showFps;
+    wholeRepaint = false;
+    if (whole)
+        return true;
+    if (!target->isInstanceOf("GraphicsWWinDX") ||
+        !static_cast<window::GraphicsWWinDX*>(target)->keepsFrameOf(hwnd))
+        return true;
+    RepaintRegion clipped;
+    for (int i = 0; i < damage->count(); ++i)
+        clipped.add(damage->at(i).clippedTo(screen));
+    *damage = clipped;
+    return damage->count() > window::GraphicsWWinDX::MaxRepaintRects ||
+           double(damage->area()) > WholeShare * double(screen.area());
+}
+
+void GameCanvas3::paintParts(window::Graphics* target, const RepaintRegion& damage) {
+    util::Rectangle parts[RepaintRegion::MaxBoxes];
+    for (int i = 0; i < damage.count(); ++i)
+        parts[i] = damage.at(i).toRectangle();
+    static_cast<window::GraphicsWWinDX*>(target)->setRepaintRegion(parts, damage.count());
+    window::Graphics* g = target->create();
+    if (!g)
+        return;
+    g->setColor(background);
+    for (int i = 0; i < damage.count(); ++i) {
+        RepaintAreaScope only(&damage.at(i));
+        window::Graphics* part = g->create();
+        part->clipRect(parts[i].x, parts[i].y, parts[i].width, parts[i].height);
+        drawSprites(part);
+        part->dispose();
+        part->release();
+    }
+    g->dispose();
+    g->release();
+}
+
+} // namespace sprite

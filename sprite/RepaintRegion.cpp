@@ -1,0 +1,189 @@
+#include "sprite/RepaintRegion.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sprite {
+
+namespace {
+
+// Two boxes merge when their union covers little more than the two do: a few boxes are cheaper
+// to paint and to send than many small ones.
+constexpr long long MergeSlack = 64 * 64;
+
+const RepaintBox* currentArea = nullptr;
+
+} // namespace
+
+RepaintBox RepaintBox::unitedWith(const RepaintBox& o) const {
+    if (isEmpty())
+        return o;
+    if (o.isEmpty())
+        return *this;
+    return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right),
+            std::max(bottom, o.bottom)};
+}
+
+RepaintBox RepaintBox::clippedTo(const RepaintBox& o) const {
+    RepaintBox r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
+                 std::min(bottom, o.bottom)};
+    return r.isEmpty() ? RepaintBox{} : r;
+}
+
+// ---- Mapping -----------------------------------------------------------------------------------
+
+StageMapping::StageMapping()
+    : m_plus{1, 0, 0, 1, 0, 0}, m_minus{1, 0, 0, 1, 0, 0}, m_turned(false) {}
+
+StageMapping::Affine StageMapping::Affine::then(double na, double nb, double nc, double nd,
+                                                double ne, double nf) const {
+    // This map applied after the new one (the new one is nearer the child).
+    return {a * na + c * nb, b * na + d * nb,     a * nc + c * nd,
+            b * nc + d * nd, a * ne + c * nf + e, b * ne + d * nf + f};
+}
+
+StageMapping StageMapping::into(int cx, int cy, double degrees, double scaleX, double scaleY,
+                                int flip, int halfWidth, int halfHeight) const {
+    StageMapping inner = *this;
+    double sx = scaleX * ((flip & 1) ? -1.0 : 1.0);
+    double sy = scaleY * ((flip & 2) ? -1.0 : 1.0);
+    double radians = degrees * 3.14159265358979323846 / 180.0;
+    double cosine = std::cos(radians), sine = std::sin(radians);
+    auto step = [&](const Affine& outer, double s) {
+        // translate(cx, cy), rotate, scale, translate(-half).
+        Affine m = outer.then(1, 0, 0, 1, cx, cy);
+        m = m.then(cosine, s * sine, -s * sine, cosine, 0, 0);
+        m = m.then(sx, 0, 0, sy, 0, 0);
+        return m.then(1, 0, 0, 1, -halfWidth, -halfHeight);
+    };
+    inner.m_plus = step(m_plus, 1.0);
+    inner.m_minus = step(m_turned ? m_minus : m_plus, -1.0);
+    inner.m_turned = m_turned || degrees != 0.0;
+    if (!inner.m_turned)
+        inner.m_minus = inner.m_plus;
+    return inner;
+}
+
+void StageMapping::Affine::corners(const util::Rectangle& r, double* minX, double* minY,
+                                   double* maxX, double* maxY) const {
+    const double xs[2] = {double(r.x), double(r.x) + r.width};
+    const double ys[2] = {double(r.y), double(r.y) + r.height};
+    for (double px : xs) {
+        for (double py : ys) {
+            double qx = a * px + c * py + e;
+            double qy = b * px + d * py + f;
+            *minX = std::min(*minX, qx);
+            *minY = std::min(*minY, qy);
+            *maxX = std::max(*maxX, qx);
+            *maxY = std::max(*maxY, qy);
+        }
+    }
+}
+
+RepaintBox StageMapping::map(const util::Rectangle& local) const {
+    if (local.width <= 0 || local.height <= 0)
+        return {};
+    double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
+    m_plus.corners(local, &minX, &minY, &maxX, &maxY);
+    if (m_turned)
+        m_minus.corners(local, &minX, &minY, &maxX, &maxY);
+    auto clampInt = [](double v) { return int(std::max(-1e9, std::min(1e9, v))); };
+    return {clampInt(std::floor(minX)) - 1, clampInt(std::floor(minY)) - 1,
+            clampInt(std::ceil(maxX)) + 1, clampInt(std::ceil(maxY)) + 1};
+}
+
+// ---- Region ------------------------------------------------------------------------------------
+
+void RepaintRegion::add(const RepaintBox& box) {
+    if (box.isEmpty())
+        return;
+    for (int i = 0; i < m_count; ++i) {
+        if (m_boxes[i].contains(box))
+            return;
+    }
+    m_boxes[m_count++] = box;
+    absorbNeighbours(m_count - 1);
+    while (m_count > MaxBoxes)
+        mergeCheapest();
+}
+
+void RepaintRegion::add(const RepaintRegion& other) {
+    for (int i = 0; i < other.m_count; ++i)
+        add(other.m_boxes[i]);
+}
+
+void RepaintRegion::absorbNeighbours(int i) {
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (int j = 0; j < m_count; ++j) {
+            if (j == i)
+                continue;
+            RepaintBox both = m_boxes[i].unitedWith(m_boxes[j]);
+            if (both.area() > m_boxes[i].area() + m_boxes[j].area() + MergeSlack)
+                continue;
+            m_boxes[i] = both;
+            m_boxes[j] = m_boxes[--m_count];
+            if (i == m_count)
+                i = j;
+            merged = true;
+            break;
+        }
+    }
+}
+
+void RepaintRegion::mergeCheapest() {
+    int bestI = 0, bestJ = 1;
+    long long bestCost = -1;
+    for (int i = 0; i < m_count; ++i) {
+        for (int j = i + 1; j < m_count; ++j) {
+            long long cost =
+                m_boxes[i].unitedWith(m_boxes[j]).area() - m_boxes[i].area() - m_boxes[j].area();
+            if (bestCost < 0 || cost < bestCost) {
+                bestCost = cost;
+                bestI = i;
+                bestJ = j;
+            }
+        }
+    }
+    m_boxes[bestI] = m_boxes[bestI].unitedWith(m_boxes[bestJ]);
+    m_boxes[bestJ] = m_boxes[--m_count];
+    if (bestI == m_count)
+        bestI = bestJ;
+    absorbNeighbours(bestI);
+}
+
+long long RepaintRegion::area() const {
+    long long total = 0;
+    for (int i = 0; i < m_count; ++i)
+        total += m_boxes[i].area();
+    return total;
+}
+
+RepaintBox RepaintRegion::bounds() const {
+    RepaintBox all;
+    for (int i = 0; i < m_count; ++i)
+        all = all.unitedWith(m_boxes[i]);
+    return all;
+}
+
+// ---- Paint-time state --------------------------------------------------------------------------
+
+const RepaintBox* repaintArea() {
+    return currentArea;
+}
+
+RepaintAreaScope::RepaintAreaScope(const RepaintBox* area) : m_previous(currentArea) {
+    currentArea = area;
+}
+
+RepaintAreaScope::~RepaintAreaScope() {
+    currentArea = m_previous;
+}
+
+RepaintRegion& strayRepaints() {
+    static RepaintRegion region;
+    return region;
+}
+
+} // namespace sprite

@@ -1,0 +1,108 @@
+// What a frame must repaint: the stage areas where a sprite was drawn and is drawn now, for every
+// sprite that changed, kept as a few boxes (nearby boxes merge), and the mapping of a container's
+// local space onto the stage with which those areas are found. Everything here runs on the window
+// thread.
+#pragma once
+
+#include "util/Rectangle.h"
+
+namespace sprite {
+
+// A box of stage pixels; right and bottom are outside. Empty when it has no area.
+struct RepaintBox {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    bool isEmpty() const { return right <= left || bottom <= top; }
+    long long area() const { return isEmpty() ? 0 : (long long)(right - left) * (bottom - top); }
+    bool operator==(const RepaintBox& o) const {
+        return (isEmpty() && o.isEmpty()) ||
+               (left == o.left && top == o.top && right == o.right && bottom == o.bottom);
+    }
+    bool operator!=(const RepaintBox& o) const { return !(*this == o); }
+    bool intersects(const RepaintBox& o) const {
+        return !isEmpty() && !o.isEmpty() && left < o.right && o.left < right && top < o.bottom &&
+               o.top < bottom;
+    }
+    bool contains(const RepaintBox& o) const {
+        return o.isEmpty() ||
+               (left <= o.left && top <= o.top && right >= o.right && bottom >= o.bottom);
+    }
+    RepaintBox unitedWith(const RepaintBox& o) const;
+    RepaintBox clippedTo(const RepaintBox& o) const;
+    util::Rectangle toRectangle() const {
+        return isEmpty() ? util::Rectangle()
+                         : util::Rectangle(left, top, right - left, bottom - top);
+    }
+};
+
+// Local sprite space onto the stage: an affine map, or two when a container on the way is turned
+// (the box of a turned area is taken either way round, so the turn's sense does not matter).
+class StageMapping {
+public:
+    // The stage's own space.
+    StageMapping();
+    // The space of a container's children, as the container draws them: about its centre (cx,
+    // cy), turned, scaled and mirrored, from its top-left corner (halfWidth, halfHeight back).
+    StageMapping into(int cx, int cy, double degrees, double scaleX, double scaleY, int flip,
+                      int halfWidth, int halfHeight) const;
+    // The box on the stage that holds the rectangle of local space, a pixel wider each way for
+    // filtering.
+    RepaintBox map(const util::Rectangle& local) const;
+
+private:
+    struct Affine {
+        double a, b, c, d, e, f; // x' = a x + c y + e; y' = b x + d y + f
+        Affine then(double na, double nb, double nc, double nd, double ne, double nf) const;
+        void corners(const util::Rectangle& r, double* minX, double* minY, double* maxX,
+                     double* maxY) const;
+    };
+    Affine m_plus;
+    Affine m_minus;
+    bool m_turned;
+};
+
+class RepaintRegion {
+public:
+    static constexpr int MaxBoxes = 6;
+
+    void add(const RepaintBox& box);
+    void add(const RepaintRegion& other);
+    void clear() { m_count = 0; }
+    bool isEmpty() const { return m_count == 0; }
+    int count() const { return m_count; }
+    const RepaintBox& at(int i) const { return m_boxes[i]; }
+    long long area() const;
+    RepaintBox bounds() const;
+
+private:
+    // Merges the two boxes whose union adds the least area.
+    void mergeCheapest();
+    // Box i absorbs every other box it overlaps or nearly touches, again and again.
+    void absorbNeighbours(int i);
+
+    RepaintBox m_boxes[MaxBoxes + 1];
+    int m_count = 0;
+};
+
+// Where the stage is being repainted just now (null: everywhere): a container skips a child
+// drawn wholly outside it.
+const RepaintBox* repaintArea();
+class RepaintAreaScope {
+public:
+    explicit RepaintAreaScope(const RepaintBox* area);
+    ~RepaintAreaScope();
+    RepaintAreaScope(const RepaintAreaScope&) = delete;
+    RepaintAreaScope& operator=(const RepaintAreaScope&) = delete;
+
+private:
+    const RepaintBox* m_previous;
+};
+
+// Areas left by sprites that went from the stage between two paints (taken off a list): the next
+// paint repaints them.
+RepaintRegion& strayRepaints();
+
+} // namespace sprite
