@@ -97,6 +97,10 @@ void MyFrame::loadLoadingPictures() {
     static const char* const logoFiles[] = {"loading.gif", "loading.png", "loading.jpg"};
     window::ImageWinDX* logo = nullptr;
     for (const char* file : logoFiles) {
+        // Optional pictures beside the program: only one that is there is loaded (and named
+        // when it cannot be shown).
+        if (GetFileAttributesA(file) == static_cast<DWORD>(-1))
+            continue;
         logo = loadedOrNull(new window::ImageWinDX(lang::String(file)));
         if (logo)
             break;

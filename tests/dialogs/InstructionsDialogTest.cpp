@@ -8,6 +8,7 @@
 #include "sprite/NewFontSprite.h"
 #include "sprite/NumberSprite.h"
 #include "tests/dialogs/ChallengeDialogScene.h"
+#include "tests/support/ArchiveBytes.h"
 #include "window/ImageBase.h"
 
 #include <fstream>
@@ -265,6 +266,27 @@ TEST_F(InstructionsDialogTest, TheCloseButtonIsOfferedOrNot) {
     book->showCloseButton(false);
     EXPECT_FALSE(shown(book, "bcloseinstructions"));
     EXPECT_EQ(buttonState(book, "bcloseinstructions"), sprite::ButtonMixin::DISABLED);
+}
+
+// A page picture missing from the archive used to be released and then shown all the same,
+// which ended the game when the book opened; the page now has no picture, the other page is
+// shown, and the missing one is named on one line however often the book opens.
+TEST_F(InstructionsDialogTest, AMissingPagePictureIsNamedOnceAndTheBookOpens) {
+    const std::string dot = archive_bytes::dotPicture();
+    const std::string archive = m_folder.file("pages.bin");
+    std::ofstream(archive, std::ios::binary) << archive_bytes::plain(
+        {{"IDS_KLONDIKE_REG", std::string("Klondike", 9)}, {"iPage2_All", dot}});
+    lang::ResourceFile::getRoot()->release();
+    lang::ResourceFile::addResourceFile(archive.c_str());
+    kernel_testing::DebugCapture debug;
+    for (int time = 0; time < 2; ++time) {
+        open(book, 0, 2);
+        EXPECT_EQ(book->getPage(0)->getImage(), nullptr);
+        ASSERT_NE(book->getPage(1)->getImage(), nullptr);
+        EXPECT_EQ(book->getPage(1)->getImage()->width, 1);
+        EXPECT_EQ(visiblePage(book), 0);
+    }
+    EXPECT_EQ(debug.text(), "ImageBase: the picture \"+iPage1_Klondike\" is missing\n");
 }
 
 TEST_F(InstructionsDialogTest, AnIdWithoutAGameShowsNoPages) {
