@@ -35,8 +35,12 @@ CardGame::CardGame()
       m_dealCursor(0), m_layoutValueA(3), m_deckTurnLimit(-1), m_dealSourceX(0), m_dealSourceY(0),
       m_drawCount(1), m_pressTime(0), m_pressX(0), m_pressY(0), m_backDesign(1), m_cardWidth(0),
       m_cardHeight(0), m_grabDx(0), m_grabDy(0), m_gatherX(0), m_gatherY(0),
-      m_accumulatedSeconds(0.0), m_clockRestartPending(false) {
+      m_accumulatedSeconds(0.0), m_clockRestartPending(false), m_pileOriginDx(35),
+      m_pileOriginDy(50), m_deckSeed(0), m_originPile(-1), m_originIndex(-1), m_pressCount(0),
+      m_dealStepped(false) {
     clearDealOrder();
+    for (PileRect& rect : m_pileRects)
+        rect = PileRect{false, 0, 0, 0, 0};
 }
 
 CardGame::~CardGame() {
@@ -172,9 +176,24 @@ bool CardGame::isIdle() {
     return !hasHeldCards() && sprite::DialogSprite::isIdle();
 }
 
+int CardGame::idleFrames() {
+    return isVisible() ? sprite::DialogSprite::idleFrames() : IdleForever;
+}
+
+void CardGame::skipIdleFrames(int count) {
+    if (isVisible())
+        sprite::DialogSprite::skipIdleFrames(count);
+}
+
 bool CardGame::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (!isVisible())
         return false;
+    ObjectLock guard(this, true);
+    FennimoorCanvas* canvas = getCanvas();
+    // One step a frame: a game whose own tick stepped the deal already is not stepped again.
+    if (!m_dealStepped && canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_DEALING)
+        dealStep();
+    m_dealStepped = false;
     return tickCardTable(frame, outBounds, region);
 }
 
@@ -219,16 +238,20 @@ void CardGame::startNewGame() {
     stopAutoplay();
     resetHighlights();
     createCardSprites(m_decksToShow);
-    FennimoorCanvas* canvas = getCanvas();
-    bool oneTurnChallenge = canvas != nullptr && canvas->getCurrentId() == 40;
     if (hasState()) {
-        m_state->m_deckTurnLimit = oneTurnChallenge ? 1 : m_deckTurnLimit;
-        m_state->m_drawCount = oneTurnChallenge ? 1 : m_drawCount;
+        applyDeckTurns(m_state);
         m_state->m_layoutValueA = m_layoutValueA;
     }
     resetReshuffles();
     m_gameTimer.start();
     restartClock();
+}
+
+void CardGame::applyDeckTurns(SolitaireState* state) {
+    FennimoorCanvas* canvas = getCanvas();
+    bool oneTurnChallenge = canvas != nullptr && canvas->getCurrentId() == 40;
+    state->m_deckTurnLimit = oneTurnChallenge ? 1 : m_deckTurnLimit;
+    state->m_drawCount = oneTurnChallenge ? 1 : m_drawCount;
 }
 
 void CardGame::startNewGameAndDeal() {
@@ -299,10 +322,6 @@ bool CardGame::loadSavedGame() {
         canvas->setGameInProgress(true);
     }
     return true;
-}
-
-bool CardGame::loadGame(SolitaireState*, bool) {
-    return false;
 }
 
 SolitaireState* CardGame::newGameState() {

@@ -8,8 +8,10 @@
 // The sources are split by topic: CardGame.cpp (fields, layout numbers, named events, the tick),
 // CardGameCards.cpp (card sprites, images, backs, highlights, sparkles), CardGameFollow.cpp (card
 // sprites following the position), CardGameInput.cpp (press, drag, release, keys, hit tests),
-// CardGameDeal.cpp (the deal stepper), CardGameClock.cpp (the game clock) and CardGameRecord.cpp
-// (the common block of the saved game).
+// CardGameDeal.cpp (the deal stepper), CardGameClock.cpp (the game clock), CardGameRecord.cpp
+// (the saved game), CardGameTable.cpp (the pile places and the steps every game's table takes
+// alike: new deal, same deal, resume, the shared named events) and CardGameHand.cpp (cards in
+// the pointer's hand: picking up, putting down, the end test after a move).
 #pragma once
 
 #include "game/shell/SavedGameRecord.h"
@@ -21,6 +23,7 @@
 #include "util/Random.h"
 #include "util/Vector.h"
 
+#include <initializer_list>
 #include <vector>
 
 namespace io {
@@ -63,6 +66,8 @@ public:
     // Layout numbers every game reads: decks, reshuffles, deck-turn limit, draw count, deal
     // source x and y, gather x and y.
     static constexpr int LayoutNumberCount = 8;
+    // Piles a position has at most.
+    static constexpr int MaxPiles = 52;
 
     // The image sets of the card sprites.
     static constexpr int SmallCardImages = 16;
@@ -75,10 +80,14 @@ public:
     const char* getClassName() const override { return "CardGame"; }
 
     // ---- Dialog slots ----
-    // Per-frame work while shown, under the game's monitor: the outcome, the clock, righting a
-    // held card, then the dialog's tick. Each game runs its deal stepper before it.
+    // Per-frame work while shown, under the game's monitor: a step of the deal while dealing
+    // (unless the game's own tick stepped it), the outcome, the clock, righting a held card,
+    // then the dialog's tick.
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
     bool isIdle() override;
+    // Hidden, its tick does nothing at all: nothing in it counts frames either.
+    int idleFrames() override;
+    void skipIdleFrames(int count) override;
     // The dialog's handling; each game binds its pile rectangles and reads its layout numbers.
     void childrenLoaded(sprite::DataLoader* nested) override;
     int onNamedEvent(lang::String* eventName) override;
@@ -107,8 +116,17 @@ public:
     // as dealt. A missing position, or one of another game, stores the empty record, so that no
     // older game is resumed in its place; the saving sign shows only when a game was kept.
     virtual void saveGame(SolitaireState* state, bool current);
-    // Reads one stored position back into state; the base keeps no saved game (false).
+    // Reads one stored position back into state: outside the challenge mode only the running
+    // game's own record; the game then checks what is its own (acceptLoadedState) before the
+    // common block of a current record is applied.
     virtual bool loadGame(SolitaireState* state, bool current);
+    // The id a loaded position's deck is made for: the running id, or the game's own without a
+    // canvas.
+    virtual int getDeckGameId() const;
+    // A record read into the position: false refuses it (refuseRecord names why).
+    virtual bool acceptLoadedState(SolitaireState*, bool) { return true; }
+    // The one debug line of a refused record of this game.
+    void refuseRecord(bool current, const char* reason) const;
     // An empty position of the game's own kind for a saved game to be read into; null for a
     // game that keeps no saved game.
     virtual SolitaireState* newGameState();
@@ -124,7 +142,9 @@ public:
     // Each game rates its piles and moves the held cards; the base is the refused drop (sound,
     // highlight hidden). True when the drop was handled.
     virtual bool dropHeldCards(window::Event* event);
-    virtual void endCardMove() = 0;
+    // Held cards fly back to their places (state 12), the highlight hides, the hand empties and
+    // play goes on.
+    virtual void endCardMove();
     // Autoplay off, highlights reset, card sprites rebuilt, the game's limits into the state,
     // reshuffles reset, the clock restarted; the default then deals (newDeal).
     virtual void startNewGame();
@@ -145,8 +165,9 @@ public:
     virtual int getDropTargetSize();
 
     // ---- What the shared deal asks of each game ----
-    // Moves a card sprite from where it stands to the place of its pile and index.
-    virtual void placeCardSprite(sprite::RotateCardSprite* card, bool animate) = 0;
+    // Moves a card sprite from where it stands to the place of its pile and index (placeOf),
+    // flown there or put there at once; a sprite on no pile is only set upright.
+    virtual void placeCardSprite(sprite::RotateCardSprite* card, bool animate);
     // The pile the end of the deal places at once (the stock), or -1 for a game without one.
     virtual int getStockPile() const;
     // Frames after the last card before "Finished dealing cards" (10; 1 in a few games).
@@ -195,6 +216,105 @@ public:
     // Every card sprite draws its back (pause) or its face again.
     virtual void setAllCardBacksShown(bool on);
 
+    // ---- The table's piles (CardGameTable.cpp) ----
+    // A drop rating: the pile takes the drop, or it does not.
+    static constexpr int RATING_TAKEN = 100;
+    static constexpr int RATING_REFUSED = -1;
+    // What a table reads once its children are loaded: the layout numbers (as many as the
+    // game's description carries), the rectangles of piles 0..pileCount-1 by name, the
+    // selection highlight "cardselecthighlight" (hidden) and the named sprites, hidden. False
+    // when the layout has too few numbers.
+    bool layOutTable(sprite::DataLoader* nested, const char* const* pileNames, int pileCount,
+                     std::initializer_list<const char*> hidden,
+                     int layoutNumbers = LayoutNumberCount);
+    // The rectangles of piles first..last, named names[first..last]; each one missing is named in
+    // a debug line unless it may be missing.
+    void bindPileRects(const char* const* names, int first, int last, bool mayBeMissing = false);
+    // The pile rectangle's left, top, width and height; false when the layout lacks it.
+    bool getPileRect(int pile, int& left, int& top, int& width, int& height) const;
+    bool getPileRect(int pile, int& left, int& top) const;
+    bool isOverPileRect(int pile, int x, int y) const;
+    // Where a card of the pile at that index is placed (its sprite's location); the base: the
+    // pile's reference point (its rectangle less the origin offset) plus half a card.
+    virtual void placeOf(int pile, int index, int& x, int& y);
+    // Every card of piles first..last on a sprite of its own, in pile order, showing its shown
+    // value, put in place at once (and raised over the piles before it when asked); the sprites
+    // left over lie on no pile, hidden. Held cards keep their sprites.
+    void showPosition(int firstPile, int lastPile, bool raise);
+    // 100 when a card sprite of the pile lies at the point (cardAtPoint) or the pile's rectangle
+    // holds it, else -1.
+    int rateCardOrRect(int pile, int x, int y);
+    // The topmost visible card sprite under the point that is not held, or null.
+    sprite::RotateCardSprite* topCardAt(int x, int y);
+    // The layout's own board shows where the canvas lays no board under the running id.
+    void showOwnBoard(const char* name);
+
+    // ---- Steps every game's table takes alike (CardGameTable.cpp) ----
+    // The named events every table answers, after the base's: "bmainmenupopup" saves the game in
+    // progress (first, before the base leaves the table), "Delay check for engame again" runs the
+    // end test when isEndCheckDue, "Delay same deal" deals the snapshot again (sameDeal) and
+    // "Delay new deal" starts a new game.
+    int onTableEvent(lang::String* eventName);
+    // A delayed end test runs while playing (canvas states 11 and 12).
+    virtual bool isEndCheckDue();
+    // The canvas deals or gathers the cards: no game is decided then.
+    bool isDealingOrGathering() const;
+    // The canvas shows the table: dealing, redealing, gathering, playing or carrying cards.
+    bool isInTableState() const;
+    // The console's reshuffle button shimmers (only while it is usable).
+    void setReshuffleShimmer(bool on);
+    // A reshuffle begins: the highlight hidden, the move-made flag set; unless the canvas deals
+    // or redeals already, the position shuffles its cards (redealShuffle) and the canvas
+    // redeals (state 9). False when nothing was shuffled.
+    bool beginRedeal();
+    // The cards gathered: "Delay shuffle Redeal" deals them out again after delay frames; the
+    // undo button follows the cleared undo list.
+    void awaitRedeal(int delay);
+    // The end test of the running position, and play again (state 11) when the game goes on.
+    virtual bool checkEnd();
+    // The snapshot cloned back and dealt again.
+    virtual void sameDeal();
+    // The base new deal (the cards gathered), then the running position (made by newGameState
+    // when there is none) with a new deck for deckId, from the deck seed when one is set.
+    SolitaireState* beginNewDeal(int first, int second, int deckId);
+    // The dealt position kept for same deal, and the deal started; true.
+    bool dealNewGame();
+    // The game's deck-turn limit and draw count into the position (both 1 in challenge 40).
+    void applyDeckTurns(SolitaireState* state);
+    // The next new deal uses a deck from this seed (0: a freshly seeded deck).
+    void setDeckSeed(int seed) { m_deckSeed = seed; }
+    // The saved game resumed: refused while the canvas is loading; a game loaded and not lost
+    // shows the table, makes the card sprites, lets the game show its position
+    // (showResumedGame) and plays on; otherwise the canvas starts the game with instructions.
+    bool resumeTable();
+    // What a resumed game shows once its card sprites are made.
+    virtual void showResumedGame() {}
+
+    // ---- Cards in the hand (CardGameHand.cpp) ----
+    // The cards of the pile from index up into the pointer's hand (state 12), with "Sound: pick
+    // up card" and laid out under the pointer when there is one. A run casts one shadow for the
+    // stack, or each card its own.
+    void pickUp(int pile, int index, window::Event* event, bool oneShadow);
+    // A press while cards picked up by a click are held puts them down (a drop), or with the
+    // right button sends them back; "Sound: place card" first when asked. False when no cards
+    // are held in state 12.
+    bool putDownHeldCards(window::Event* event, bool sound);
+    // The start of a table's own press: the base press (its answer in result); then, on the
+    // shown table with the game's position and off the pop-up menus, cards held since a click
+    // are put down (result: consumed). True when the table is playing and the game's own press
+    // goes on.
+    bool beginTablePress(window::Event* event, bool soundOnPutDown, int& result);
+    // The held cards' shadows off and the hand emptied.
+    void letGoOfHeldCards();
+    // Held cards stay over the top card they hover above; elsewhere the highlight hides.
+    void hoverHeldCards(bool overTop);
+    // "iautoplay" shown and the highlight hidden as an autoplay step begins; false without a
+    // canvas.
+    bool beginAutoplayStep();
+    // sparkleFoundation, the sparkle then set over the pile's last place.
+    void sparkleOverPile(int pile);
+    int getOriginPile() const { return m_originPile; }
+
     // ---- Sprites that follow the position (CardGameFollow.cpp) ----
     // The card sprite on the pile at that index, or null.
     sprite::RotateCardSprite* spriteAt(int pile, int index) const;
@@ -206,9 +326,11 @@ public:
     // change so that the sprites can follow their cards after it.
     std::vector<int> spriteCards() const;
     // After the position changed: every sprite not held takes the place of its card (matched by
-    // value), turning over where the face changed, with or without animation; the cards that
-    // changed place are raised over the rest.
-    void followPosition(const std::vector<int>& before, bool animate);
+    // value; a card that stayed where it lay keeps its sprite, and a card no sprite showed takes
+    // a free one), turning over where the face changed, with or without animation; the cards
+    // that changed place are raised over the rest, and sprites left without a card hide. With
+    // letFlying, a card still flying to its place flies on even without animation.
+    void followPosition(const std::vector<int>& before, bool animate, bool letFlying = false);
     // The pop-up menus lie over the table's corner; a press on them is theirs.
     bool isOverPopUpMenu(window::Event* event) const;
 
@@ -258,7 +380,7 @@ public:
     bool enterDealing();
     // The order is filled: the first sprite and the countdown are set.
     void armDeal();
-    // One frame of the deal (canvas state 8).
+    // One frame of the deal (canvas state 8); the base tick runs it.
     void dealStep();
     // The next entry's card flies from the deal source to its place; false when none is left.
     bool dealNextCard();
@@ -308,6 +430,12 @@ protected:
     void recordPress(window::Event* event);
     // A sprite of the table's dialog or of the canvas, by name.
     sprite::SpriteBase* findSprite(const char* name);
+    // The running position when it is of the game's own class, else null.
+    SolitaireState* runningState() const;
+    // Posts a named notification on the canvas, no flags.
+    void notify(int delay, const char* name);
+    // The pile's reference point lies this far left of and above its rectangle.
+    void setPileOrigin(int dx, int dy);
 
     int m_decksToShow;
     bool m_autoplayOn;
@@ -345,6 +473,26 @@ protected:
     lang::Timer m_gameTimer;
     double m_accumulatedSeconds;
     bool m_clockRestartPending;
+    // Beyond the fields every game shares by the book: the pile places, the deck seed, where
+    // held cards came from and the last press's click count.
+    struct PileRect {
+        bool bound;
+        int left;
+        int top;
+        int width;
+        int height;
+    };
+    PileRect m_pileRects[MaxPiles];
+    int m_pileOriginDx;
+    int m_pileOriginDy;
+    int m_deckSeed;
+    // Where the held cards came from: the pile and the index of the bottom one.
+    int m_originPile;
+    int m_originIndex;
+    // The click count of the last press: two is a double click.
+    int m_pressCount;
+    // The deal stepped in this frame's tick already.
+    bool m_dealStepped;
 
 private:
     // Card sprite i parked hidden at the gather position.

@@ -77,6 +77,7 @@ void CardGame::buildMoveTable() {}
 
 void CardGame::dealStep() {
     FennimoorCanvas* canvas = getCanvas();
+    m_dealStepped = true;
     --m_dealCountdown;
     if (m_dealCountdown <= 0 || canvas == nullptr ||
         canvas->getState() != FennimoorCanvas::STATE_DEALING)

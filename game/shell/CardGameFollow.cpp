@@ -50,41 +50,75 @@ std::vector<int> CardGame::spriteCards() const {
     return cards;
 }
 
-void CardGame::followPosition(const std::vector<int>& before, bool animate) {
+void CardGame::followPosition(const std::vector<int>& before, bool animate, bool letFlying) {
     if (m_state == nullptr) {
         return;
     }
-    std::vector<bool> used(getCardSpriteCount(), false);
-    std::vector<sprite::RotateCardSprite*> moved;
-    for (int pile = 0; pile < SolitaireState::MAX_PILES; ++pile) {
+    int sprites = getCardSpriteCount();
+    std::vector<bool> used(sprites, false);
+    std::vector<std::pair<int, int>> slots;
+    for (int pile = 0; pile < MaxPiles; ++pile) {
         for (int index = 0; index < m_state->getPileSize(pile); ++index) {
-            int value = m_state->getCard(pile, index);
-            int found = -1;
-            for (int i = 0; i < getCardSpriteCount() && found < 0; ++i) {
-                if (!used[i] && before[i] == value && !isHeld(getCardSprite(i))) {
-                    found = i;
+            slots.push_back({pile, index});
+        }
+    }
+    std::vector<int> slotSprite(slots.size(), -1);
+    // Three passes: a card that stayed where it lay keeps its sprite (with two or three decks a
+    // card of the same value elsewhere must not take it), then each card takes a sprite that
+    // showed it, then a card no sprite showed takes a free one.
+    for (int pass = 0; pass < 3; ++pass) {
+        for (size_t s = 0; s < slots.size(); ++s) {
+            int value = m_state->getCard(slots[s].first, slots[s].second);
+            for (int i = 0; i < sprites && slotSprite[s] < 0; ++i) {
+                sprite::RotateCardSprite* card = getCardSprite(i);
+                bool stayed = card->pile == slots[s].first && card->index == slots[s].second;
+                bool fits = pass == 2 ? before[i] == -1 : before[i] == value && (pass == 1 || stayed);
+                if (!used[i] && fits && !isHeld(card)) {
+                    used[i] = true;
+                    slotSprite[s] = i;
                 }
             }
-            if (found < 0) {
-                continue;
-            }
-            used[found] = true;
-            sprite::RotateCardSprite* card = getCardSprite(found);
-            bool changedPlace = card->pile != pile || card->index != index;
-            card->pile = pile;
-            card->index = index;
-            int shown = m_state->getShownValue(pile, index);
-            if (shown < 0 && !isCardShowingBack(card)) {
-                showFace(found, -1, false);
-            } else if (shown >= 0 && isCardShowingBack(card)) {
-                showFace(found, shown, true);
-            }
-            // Piles stacked bottom first; the cards that change place fly over the rest.
-            add(card);
+        }
+    }
+    std::vector<sprite::RotateCardSprite*> moved;
+    for (size_t s = 0; s < slots.size(); ++s) {
+        int found = slotSprite[s];
+        if (found < 0) {
+            continue;
+        }
+        int pile = slots[s].first;
+        int index = slots[s].second;
+        sprite::RotateCardSprite* card = getCardSprite(found);
+        bool changedPlace = card->pile != pile || card->index != index;
+        card->pile = pile;
+        card->index = index;
+        card->setShadow(0, 0, 0, 0);
+        int shown = m_state->getShownValue(pile, index);
+        if (shown < 0 && !isCardShowingBack(card)) {
+            showFace(found, -1, false);
+        } else if (shown >= 0 && isCardShowingBack(card)) {
+            showFace(found, shown, true);
+        } else if (shown >= 0 &&
+                   (card->getRow() != shown / 13 || card->getColumn() != shown % 13 + 1)) {
+            // A sprite that takes over another card shows that card's face at once.
+            showFace(found, shown, false);
+        }
+        // Piles stacked bottom first; the cards that change place fly over the rest.
+        add(card);
+        if (animate || !letFlying || card->getMoveFrames() == 0) {
             placeCardSprite(card, animate);
-            if (changedPlace) {
-                moved.push_back(card);
-            }
+        }
+        card->setVisible(true);
+        if (changedPlace) {
+            moved.push_back(card);
+        }
+    }
+    for (int i = 0; i < sprites; ++i) {
+        sprite::RotateCardSprite* card = getCardSprite(i);
+        if (!used[i] && !isHeld(card)) {
+            card->pile = -1;
+            card->index = -1;
+            card->setVisible(false);
         }
     }
     for (sprite::RotateCardSprite* card : moved) {

@@ -3,11 +3,13 @@
 // counts, the clock and the highlights.
 #include "game/shell/CardGame.h"
 
+#include "game/shell/ChallengeLadder.h"
 #include "game/shell/FennimoorCanvas.h"
 #include "game/shell/SavedGameStore.h"
 #include "game/shell/SolitaireState.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/ByteArrayOutputStream.h"
+#include "lang/loadText.h"
 
 void CardGame::writeCommonState(io::ByteArrayOutputStream* out) {
     FennimoorCanvas* canvas = getCanvas();
@@ -58,4 +60,35 @@ void CardGame::saveGame(SolitaireState* state, bool current) {
     bool kept = SavedGameStore::saveGame(profile, state, format, game, current);
     if (kept && current && canvas != nullptr)
         canvas->showSavingSign();
+}
+
+bool CardGame::loadGame(SolitaireState* state, bool current) {
+    FennimoorCanvas* canvas = getCanvas();
+    sprite::User* profile = canvas != nullptr ? canvas->getProfileStore() : getUser();
+    int game = getSavedGameId();
+    if (profile == nullptr || game < 0 || state == nullptr ||
+        !state->isInstanceOf(getStateClassName()))
+        return false;
+    // A plain game takes back only its own record.
+    if (canvas != nullptr && canvas->getChallengeMode() != 1 &&
+        !canvas->getGameKey().equals(loadText(ChallengeLadder::GAME_NAME_KEYS[game])))
+        return false;
+    SavedGameRecord::CommonBlock common;
+    if (!SavedGameStore::loadGame(profile, state, state->getFormat(), game, getDeckGameId(),
+                                  current, &common) ||
+        !acceptLoadedState(state, current))
+        return false;
+    if (current)
+        applyCommonState(common);
+    return true;
+}
+
+int CardGame::getDeckGameId() const {
+    FennimoorCanvas* canvas = getCanvas();
+    return canvas != nullptr ? canvas->getCurrentId() : getSavedGameId();
+}
+
+void CardGame::refuseRecord(bool current, const char* reason) const {
+    SavedGameRecord::refusal(SavedGameStore::valueName(getSavedGameId(), current).getBytes(),
+                             reason);
 }

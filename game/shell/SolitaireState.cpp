@@ -56,7 +56,11 @@ bool SolitaireState::checkEndGame() {
     return false;
 }
 
-void SolitaireState::addCardToPile(int, int) {}
+void SolitaireState::addCardToPile(int pile, int card) {
+    if (m_cardLists[pile] != nullptr) {
+        appendInt(m_cardLists[pile], card);
+    }
+}
 
 void SolitaireState::deal() {
     for (int i = 0; i < MAX_PILES; ++i) {
@@ -221,4 +225,88 @@ void SolitaireState::addUndo(Undo* record) {
 
 bool SolitaireState::isInstanceOf(const char* className) const {
     return std::strcmp(className, "SolitaireState") == 0 || Object::isInstanceOf(className);
+}
+
+void SolitaireState::takeTopCard(int pile, int& card, int& shown) {
+    int last = getPileSize(pile) - 1;
+    card = getCard(pile, last);
+    shown = getShownValue(pile, last);
+    m_cardLists[pile]->removeElementAt(last);
+    m_shownLists[pile]->removeElementAt(last);
+}
+
+void SolitaireState::setShownValue(int pile, int index, int value) {
+    lang::Integer* boxed = new lang::Integer(value);
+    m_shownLists[pile]->setElementAt(boxed, index);
+    boxed->release();
+}
+
+void SolitaireState::moveCardsFrom(int from, int first, int to) {
+    int count = getPileSize(from) - first;
+    for (int i = first; i < first + count; ++i) {
+        appendCard(to, getCard(from, i), getShownValue(from, i));
+    }
+    for (int i = 0; i < count; ++i) {
+        m_cardLists[from]->removeElementAt(first);
+        m_shownLists[from]->removeElementAt(first);
+    }
+}
+
+void SolitaireState::moveTopCards(int from, int count, int to) {
+    int size = getPileSize(from);
+    moveCardsFrom(from, count < size ? size - count : 0, to);
+}
+
+int SolitaireState::turnCards(int from, int to, int count, bool faceUp) {
+    int moved = 0;
+    for (; moved < count && getPileSize(from) > 0; ++moved) {
+        int card;
+        int shown;
+        takeTopCard(from, card, shown);
+        appendCard(to, card, faceUp ? card : -1);
+    }
+    return moved;
+}
+
+const Undo* SolitaireState::lastUndo() const {
+    int records = getUndoCount();
+    return records > 0 ? getUndo(records - 1) : nullptr;
+}
+
+void SolitaireState::dropLastUndo() {
+    if (getUndoCount() > 0) {
+        m_undoList.removeElementAt(getUndoCount() - 1);
+    }
+}
+
+bool SolitaireState::isEndTestDeferred() {
+    GameContext& context = GameContext::get();
+    if (context.isGameWon()) {
+        return true;
+    }
+    if (context.areCardsMoving() && !m_changed) {
+        context.notifyIn(4, lang::String("Delay check for engame again"), 0);
+        return true;
+    }
+    return false;
+}
+
+bool SolitaireState::declareWon() {
+    GameContext::get().setGameLost(false);
+    GameContext::get().setGameWon(true);
+    ++m_wins;
+    return true;
+}
+
+void SolitaireState::traceMoveTable(const int* table, int size, int first, int last) {
+    for (int from = first; from <= last; ++from) {
+        for (int to = first; to <= last; ++to) {
+            int entry = table[from * size + to];
+            if (entry != -1) {
+                char line[48];
+                std::snprintf(line, sizeof(line), " %d %d = %d\n", from, to, entry);
+                OutputDebugStringA(line);
+            }
+        }
+    }
 }

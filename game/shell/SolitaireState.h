@@ -29,6 +29,7 @@ public:
     virtual bool checkEndGame();
     // La Belle Lucie and Addiction shuffle and deal back their tableau; the others answer false.
     virtual bool redealShuffle() = 0;
+    // Appends the card to the pile's card list (its shown value is the caller's to add).
     virtual void addCardToPile(int pile, int card);
     // Empties every existing pile; each game deals after calling this.
     virtual void deal();
@@ -76,6 +77,27 @@ public:
 protected:
     // For clones: common fields, piles first..last and a copy of every undo record.
     void copyPositionFrom(const SolitaireState* source, int firstPile, int lastPile);
+    // The pile's top card and its shown value, taken off both lists.
+    void takeTopCard(int pile, int& card, int& shown);
+    void setShownValue(int pile, int index, int value);
+    // The cards of `from` from index first up onto `to`, in order, each with its shown value.
+    void moveCardsFrom(int from, int first, int to);
+    // The top count cards of `from` (as many as it holds) onto `to` the same way.
+    void moveTopCards(int from, int count, int to);
+    // Up to count cards taken one by one off the top of `from` onto `to`, so that their order
+    // turns over, each showing its face or its back; how many moved.
+    int turnCards(int from, int to, int count, bool faceUp);
+    // The last undo record, null without one; and its removal.
+    const Undo* lastUndo() const;
+    void dropLastUndo();
+    // The end test waits: a won game is decided once, and while cards fly with nothing changed
+    // the test is asked for again four frames later ("Delay check for engame again").
+    bool isEndTestDeferred();
+    // The game is won (not lost), one more win counted; true.
+    bool declareWon();
+    // Every entry of a move table of size x size ints other than -1 on the debug output, as
+    // " from to = entry", from and to in first..last.
+    static void traceMoveTable(const int* table, int size, int first, int last);
 
 public:
     bool m_changed;

@@ -2,17 +2,9 @@
 // leaving, the one-click move, the reshuffle, undo, saved games and named events.
 #include "game/variants/Addiction.h"
 
-#include "game/dialogs/ConsoleDialog.h"
-#include "game/shell/ChallengeLadder.h"
 #include "game/shell/FennimoorCanvas.h"
 #include "game/variants/AddictionState.h"
-#include "game/variants/CardPlacement.h"
-#include "game/variants/TableSaves.h"
-#include "lang/ObjectLock.h"
 #include "platform/kernel/kernel.h"
-#include "sprite/ButtonMixin.h"
-#include "sprite/ButtonSprite.h"
-#include "sprite/DataLoader.h"
 #include "sprite/RotateCardSprite.h"
 #include "window/Event.h"
 
@@ -32,11 +24,8 @@ void placeAddictionGlobals(lang::StartupTable& table) {
 
 namespace {
 
-const char kGameNameKey[] = "IDS_ADDICTION_GAMENAME";
 const char kOwnBoard[] = "iaddictionboard";
 const char kHighlightPrototype[] = "moveablecardhighlightpurple";
-const int kButtonSelected = 3;
-const int kButtonSelectedHover = 4;
 const int kHighlightDelay = 5;
 
 const char* word(int n) {
@@ -46,19 +35,10 @@ const char* word(int n) {
     return n >= 1 && n <= 13 ? words[n - 1] : "null";
 }
 
-void post(FennimoorCanvas* canvas, int delay, const char* name) {
-    if (canvas != nullptr) {
-        canvas->notifyIn(delay, name, 0, nullptr, nullptr);
-    }
-}
-
 } // namespace
 
-Addiction::Addiction()
-    : m_deckSeed(0), m_redealSeed(0), m_redealing(false), m_acesPending(false) {
-    for (CellRect& rect : m_cellRects) {
-        rect = CellRect{false, 0, 0, 0, 0};
-    }
+Addiction::Addiction() : m_redealSeed(0), m_redealing(false), m_acesPending(false) {
+    setPileOrigin(CELL_ORIGIN_DX, CELL_ORIGIN_DY);
     for (sprite::SpriteBase*& highlight : m_highlights) {
         highlight = nullptr;
     }
@@ -79,9 +59,7 @@ std::string Addiction::cellRectName(int row, int column) {
 }
 
 AddictionState* Addiction::getAddictionState() const {
-    return m_state != nullptr && m_state->isInstanceOf("AddictionState")
-               ? static_cast<AddictionState*>(m_state)
-               : nullptr;
+    return static_cast<AddictionState*>(runningState());
 }
 
 void Addiction::setRedealSeed(int seed) {
@@ -95,82 +73,35 @@ void Addiction::setRedealSeed(int seed) {
 
 void Addiction::childrenLoaded(sprite::DataLoader* nested) {
     CardGame::childrenLoaded(nested);
-    for (const char* name : {"icardsparkle_foundationcomplete", "icardsparkle2_foundationcomplete",
-                             "fpo_addiction", kHighlightPrototype}) {
-        sprite::SpriteBase* sprite = getSprite(name);
-        if (sprite != nullptr) {
-            sprite->setVisible(false);
-        }
+    std::vector<std::string> names;
+    for (int cell = 0; cell < CELL_COUNT; ++cell) {
+        names.push_back(cellRectName(cell / AddictionState::COLUMNS + 1,
+                                     cell % AddictionState::COLUMNS + 1));
     }
-    readLayoutNumbers(nested, LayoutNumberCount);
+    std::vector<const char*> cellNames;
+    for (const std::string& name : names) {
+        cellNames.push_back(name.c_str());
+    }
+    layOutTable(nested, cellNames.data(), CELL_COUNT,
+                {"icardsparkle_foundationcomplete", "icardsparkle2_foundationcomplete",
+                 "fpo_addiction", kHighlightPrototype});
     sprite::SpriteBase* prototype = getSprite(kHighlightPrototype);
-    for (int row = 1; row <= AddictionState::ROWS; ++row) {
-        for (int column = 1; column <= AddictionState::COLUMNS; ++column) {
-            int cell = (row - 1) * AddictionState::COLUMNS + (column - 1);
-            std::string name = cellRectName(row, column);
-            sprite::SpriteBase* rect = getSprite(name.c_str());
-            if (rect == nullptr) {
-                OutputDebugStringA(("Addiction: no cell rectangle \"" + name + "\"\n").c_str());
-                continue;
-            }
-            m_cellRects[cell] =
-                CellRect{true, rect->getX(), rect->getY(), rect->getWidth(), rect->getHeight()};
-            if (prototype != nullptr && m_highlights[cell] == nullptr) {
-                sprite::SpriteBase* highlight = prototype->clone();
-                highlight->setLocation(rect->getX(), rect->getY());
-                highlight->setVisible(false);
-                add(highlight);
-                m_highlights[cell] = highlight;
-            }
+    for (int cell = 0; cell < CELL_COUNT && prototype != nullptr; ++cell) {
+        int left = 0;
+        int top = 0;
+        if (getPileRect(cell, left, top) && m_highlights[cell] == nullptr) {
+            sprite::SpriteBase* highlight = prototype->clone();
+            highlight->setLocation(left, top);
+            highlight->setVisible(false);
+            add(highlight);
+            m_highlights[cell] = highlight;
         }
     }
     resumeGame();
 }
 
-bool Addiction::getCellRect(int cell, int& left, int& top, int& width, int& height) const {
-    if (cell < 0 || cell >= CELL_COUNT || !m_cellRects[cell].bound) {
-        return false;
-    }
-    left = m_cellRects[cell].left;
-    top = m_cellRects[cell].top;
-    width = m_cellRects[cell].width;
-    height = m_cellRects[cell].height;
-    return true;
-}
-
 sprite::SpriteBase* Addiction::getCellHighlight(int cell) const {
     return cell >= 0 && cell < CELL_COUNT ? m_highlights[cell] : nullptr;
-}
-
-void Addiction::placeOf(int cell, int& x, int& y) {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    getCellRect(cell, left, top, width, height);
-    x = left - CELL_ORIGIN_DX + getCardWidth() / 2;
-    y = top - CELL_ORIGIN_DY + getCardHeight() / 2;
-}
-
-void Addiction::placeCardSprite(sprite::RotateCardSprite* card, bool animate) {
-    if (card->pile < 0) {
-        card->rotate(-card->getRotation());
-        return;
-    }
-    int x = 0;
-    int y = 0;
-    placeOf(card->pile, x, y);
-    CardPlacement::moveCard(card, x, y, animate);
-}
-
-sprite::RotateCardSprite* Addiction::spriteAt(int cell) const {
-    for (int i = 0; i < getCardSpriteCount(); ++i) {
-        sprite::RotateCardSprite* card = getCardSprite(i);
-        if (card != nullptr && card->pile == cell && card->index == 0) {
-            return card;
-        }
-    }
-    return nullptr;
 }
 
 void Addiction::syncCardSprites() {
@@ -246,35 +177,7 @@ void Addiction::showMoveableHighlights() {
     }
 }
 
-void Addiction::setShimmer(bool on) {
-    FennimoorCanvas* canvas = getCanvas();
-    ConsoleDialog* console =
-        canvas != nullptr ? ConsoleDialog::cast(canvas->getConsoleDialog()) : nullptr;
-    if (console != nullptr) {
-        console->setReshuffleShimmer(on);
-    }
-}
-
-// ---- Per-frame work and the deal -------------------------------------------------------------
-
-bool Addiction::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
-    if (!isVisible()) {
-        return false;
-    }
-    ObjectLock guard(this, true);
-    FennimoorCanvas* canvas = getCanvas();
-    if (canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_DEALING) {
-        dealStep();
-        // The deal's end hands the table over: the aces leave, the movable cards light up.
-        if (m_acesPending && getCardIndexCurrentlyDealing() == DealFinished) {
-            OutputDebugStringA("Got to end of getNextDealToPosition\n");
-            m_acesPending = false;
-            showAcesLeaving();
-            showMoveableHighlights();
-        }
-    }
-    return tickCardTable(frame, outBounds, region);
-}
+// ---- The deal ---------------------------------------------------------------------------------
 
 void Addiction::keepInPlaceSpritesLast() {
     AddictionState* state = getAddictionState();
@@ -312,6 +215,15 @@ void Addiction::startDealing() {
     m_redealing = false;
     m_acesPending = true;
     armDeal();
+}
+
+void Addiction::buildMoveTable() {
+    if (m_acesPending) {
+        OutputDebugStringA("Got to end of getNextDealToPosition\n");
+        m_acesPending = false;
+        showAcesLeaving();
+        showMoveableHighlights();
+    }
 }
 
 void Addiction::showAcesLeaving() {
@@ -355,25 +267,11 @@ void Addiction::startNewGame() {
 }
 
 bool Addiction::newDeal(int first, int second) {
-    CardGame::newDeal(first, second);
-    FennimoorCanvas* canvas = getCanvas();
-    int id = canvas != nullptr ? canvas->getCurrentId() : ChallengeLadder::ADDICTION;
-    AddictionState* state = getAddictionState();
-    if (state == nullptr) {
-        state = new AddictionState(getUser());
-        setRunningState(state);
-    }
+    auto* state = static_cast<AddictionState*>(beginNewDeal(first, second, getDeckGameId()));
     state->setRedealSeed(m_redealSeed);
-    if (m_deckSeed != 0) {
-        state->newDeck(id, m_deckSeed);
-    } else {
-        state->newDeck(id);
-    }
     m_redealing = false;
     state->newDeal();
-    saveSameDealState();
-    startDealing();
-    return true;
+    return dealNewGame();
 }
 
 void Addiction::gatherCards(bool clearHeld) {
@@ -386,22 +284,11 @@ void Addiction::gatherCards(bool clearHeld) {
 }
 
 void Addiction::redeal() {
-    FennimoorCanvas* canvas = getCanvas();
-    AddictionState* state = getAddictionState();
     hideHighlights();
-    if (m_selectionHighlight != nullptr) {
-        m_selectionHighlight->setVisible(false);
-    }
-    if (canvas == nullptr || state == nullptr) {
+    if (!beginRedeal()) {
         return;
     }
-    canvas->setGameInProgress(true);
-    int now = canvas->getState();
-    if (now == FennimoorCanvas::STATE_REDEAL || now == FennimoorCanvas::STATE_DEALING ||
-        !state->redealShuffle()) {
-        return;
-    }
-    canvas->setState(FennimoorCanvas::STATE_REDEAL);
+    AddictionState* state = getAddictionState();
     m_redealing = true;
     for (int i = 0; i < getCardSpriteCount(); ++i) {
         sprite::RotateCardSprite* card = getCardSprite(i);
@@ -412,8 +299,7 @@ void Addiction::redeal() {
             card->moveTo(m_gatherX, m_gatherY, REDEAL_GATHER_FRAMES);
         }
     }
-    post(canvas, REDEAL_DELAY, "Delay shuffle Redeal");
-    canvas->updateUndoButton();
+    awaitRedeal(REDEAL_DELAY);
 }
 
 void Addiction::undo() {
@@ -424,14 +310,7 @@ void Addiction::undo() {
     state->undoLastMove();
     syncCardSprites();
     showMoveableHighlights();
-    setShimmer(false);
-}
-
-void Addiction::endCardMove() {
-    if (m_selectionHighlight != nullptr) {
-        m_selectionHighlight->setVisible(false);
-    }
-    m_heldCards.removeAllElements();
+    setReshuffleShimmer(false);
 }
 
 // ---- The press -------------------------------------------------------------------------------
@@ -443,11 +322,8 @@ int Addiction::mousePressed(window::Event* event) {
         return NOT_HANDLED;
     }
     if (canvas->getState() == FennimoorCanvas::STATE_PLAYING) {
-        sprite::SpriteBase* menus[] = {canvas->getPopUpMenu(), canvas->getChallengePopUpMenu()};
-        for (sprite::SpriteBase* menu : menus) {
-            if (menu != nullptr && menu->isVisible() && menu->contains(event->x, event->y)) {
-                return CardGame::mousePressed(event);
-            }
+        if (isOverPopUpMenu(event)) {
+            return CardGame::mousePressed(event);
         }
         // One click moves the topmost card under the pointer to its first target.
         for (int i = getChildren()->size() - 1; i >= 0; --i) {
@@ -471,116 +347,71 @@ int Addiction::mousePressed(window::Event* event) {
             add(card);
             placeCardSprite(card, true);
             state->checkEndGame();
-            post(canvas, kHighlightDelay, "Delay resetMoveableHighlights");
-            post(canvas, 1, "Sound: pick up card");
+            notify(kHighlightDelay, "Delay resetMoveableHighlights");
+            notify(1, "Sound: pick up card");
             canvas->updateUndoButton();
             if (!state->hasMove()) {
-                setShimmer(true);
+                setReshuffleShimmer(true);
             }
-            post(canvas, 1, "Sound: place card");
+            notify(1, "Sound: place card");
             return CONSUMED;
         }
     }
     return CardGame::mousePressed(event);
 }
 
-// ---- Saved games -----------------------------------------------------------------------------
+// ---- Saved games and resume ----------------------------------------------------------------------
 
-bool Addiction::loadGame(SolitaireState* state, bool current) {
-    return state != nullptr && state->isInstanceOf("AddictionState") &&
-           TableSaves::load(this, state, static_cast<AddictionState*>(state)->getFormat(),
-                            ChallengeLadder::ADDICTION, kGameNameKey, current);
-}
-
-bool Addiction::loadSavedGame() {
-    FennimoorCanvas* canvas = getCanvas();
-    if (hasState()) {
-        m_state->clearUndoList();
-    }
-    AddictionState* current = new AddictionState(getUser());
-    if (!loadGame(current, true)) {
-        current->release();
-        return false;
-    }
-    current->setRedealSeed(m_redealSeed);
-    current->findMoveableCards();
-    setRunningState(current);
-    AddictionState* dealt = new AddictionState(getUser());
-    lang::safeRelease(m_sameDealState);
-    m_sameDealState = nullptr;
-    if (loadGame(dealt, false)) {
-        dealt->recallRemovedAces();
-        m_sameDealState = dealt;
+bool Addiction::acceptLoadedState(SolitaireState* state, bool current) {
+    auto* addiction = static_cast<AddictionState*>(state);
+    if (current) {
+        addiction->setRedealSeed(m_redealSeed);
+        addiction->findMoveableCards();
     } else {
-        dealt->release();
-    }
-    if (canvas != nullptr) {
-        canvas->setGameInProgress(true);
+        addiction->recallRemovedAces();
     }
     return true;
+}
+
+SolitaireState* Addiction::newGameState() {
+    return new AddictionState(getUser());
 }
 
 bool Addiction::resumeGame() {
-    FennimoorCanvas* canvas = getCanvas();
-    if (canvas == nullptr || canvas->getState() == FennimoorCanvas::STATE_LOADING) {
-        return false;
-    }
-    sprite::SpriteBase* board = getSprite(kOwnBoard);
-    if (board != nullptr) {
-        // The challenges have their board under the table already.
-        board->setVisible(*FennimoorCanvas::boardPictureName(canvas->getCurrentId()) == '\0');
-    }
+    showOwnBoard(kOwnBoard);
     m_redealing = false;
     m_acesPending = false;
     hideHighlights();
-    if (loadSavedGame() && !canvas->isGameLost()) {
-        canvas->showPlayTable();
-        canvas->showGameTable();
-        createCardSprites(m_decksToShow);
-        canvas->setState(FennimoorCanvas::STATE_PLAYING);
-        syncCardSprites();
-        showMoveableHighlights();
-        return true;
-    }
-    canvas->startGameWithInstructions();
-    return true;
+    return resumeTable();
+}
+
+void Addiction::showResumedGame() {
+    syncCardSprites();
+    showMoveableHighlights();
 }
 
 // ---- Named events ----------------------------------------------------------------------------
 
 int Addiction::onNamedEvent(lang::String* eventName) {
     FennimoorCanvas* canvas = getCanvas();
-    // Saved before the base gathers the cards; a game without a move stores the empty record.
-    if (eventName != nullptr && canvas != nullptr && eventName->equals("bmainmenupopup")) {
-        saveGameInProgress();
-    }
     if (eventName != nullptr && eventName->equals("Delay resetMoveableHighlights") &&
         canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_PLAYING) {
         showMoveableHighlights();
     }
-    int handled = CardGame::onNamedEvent(eventName);
-    if (eventName == nullptr || canvas == nullptr) {
-        return handled;
-    }
-    if (eventName->equalsIgnoreCase("Delay check for engame again")) {
-        AddictionState* state = getAddictionState();
-        if (state != nullptr && FennimoorCanvas::isTableState(canvas->getState())) {
-            state->checkEndGame();
-        }
-    } else if (eventName->equals("Delay same deal")) {
-        m_redealing = false;
-        if (restoreSameDealState()) {
-            if (AddictionState* state = getAddictionState()) {
-                state->clearInPlace();
-                state->setRedealSeed(m_redealSeed);
-            }
-            startDealing();
-        }
-    } else if (eventName->equals("Delay shuffle Redeal")) {
+    int handled = onTableEvent(eventName);
+    if (eventName != nullptr && canvas != nullptr && eventName->equals("Delay shuffle Redeal")) {
         startDealing();
-    } else if (eventName->equals("Delay new deal")) {
-        canvas->resetGameOutcome();
-        startNewGameAndDeal();
     }
     return handled;
+}
+
+void Addiction::sameDeal() {
+    m_redealing = false;
+    if (restoreSameDealState()) {
+        if (AddictionState* state = getAddictionState()) {
+            state->clearInPlace();
+            state->setRedealSeed(m_redealSeed);
+        }
+        startDealing();
+    }
 }

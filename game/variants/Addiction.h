@@ -42,28 +42,33 @@ public:
     static std::string cellRectName(int row, int column);
 
     // ---- Card table slots ----
-    bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
     void childrenLoaded(sprite::DataLoader* nested) override;
     int onNamedEvent(lang::String* eventName) override;
     int mousePressed(window::Event* event) override;
     void startDealing() override;
     void undo() override;
     bool resumeGame() override;
-    bool loadSavedGame() override;
+    SolitaireState* newGameState() override;
     void gatherCards(bool clearHeld) override;
     void redeal() override;
-    void endCardMove() override;
     void startNewGame() override;
     bool isOutOfMoves() override;
     bool newDeal(int first, int second) override;
     bool cheatToEndgame() override { return false; }
-    void placeCardSprite(sprite::RotateCardSprite* card, bool animate) override;
-
-    // ---- Addiction's own slots ----
+    // The deal's end hands the table over: the aces the deal took out leave, and the movable
+    // cards light up.
+    void buildMoveTable() override;
+    // The sprites from the position and the movable cards' highlights.
+    void showResumedGame() override;
     int getSavedGameId() const override { return ChallengeLadder::ADDICTION; }
     const char* getStateClassName() const override { return "AddictionState"; }
-    // Reads the position stored under "_Current" (current) or "_SameDeal".
-    bool loadGame(SolitaireState* state, bool current) override;
+    // The game in progress redeals on the table's generator and knows its movable cards; the
+    // deal as dealt knows where its aces lay.
+    bool acceptLoadedState(SolitaireState* state, bool current) override;
+    // The snapshot dealt again from scratch (no cell in place), on the table's generator.
+    void sameDeal() override;
+    // In any table state, dealing and gathering included.
+    bool isEndCheckDue() override { return isInTableState(); }
 
     // ---- For the table's own use and its tests ----
     AddictionState* getAddictionState() const;
@@ -73,10 +78,8 @@ public:
     void showMoveableHighlights();
     void hideHighlights();
     sprite::SpriteBase* getCellHighlight(int cell) const;
-    bool getCellRect(int cell, int& left, int& top, int& width, int& height) const;
-    void placeOf(int cell, int& x, int& y);
-    sprite::RotateCardSprite* spriteAt(int cell) const;
-    void setDeckSeed(int seed) { m_deckSeed = seed; }
+    void placeOf(int cell, int& x, int& y) { CardGame::placeOf(cell, 0, x, y); }
+    sprite::RotateCardSprite* spriteAt(int cell) const { return CardGame::spriteAt(cell, 0); }
     void setRedealSeed(int seed);
 
 protected:
@@ -84,18 +87,8 @@ protected:
     void keepInPlaceSpritesLast();
     // At the end of a deal the aces the position took out show in their cells and fly away.
     void showAcesLeaving();
-    void setShimmer(bool on);
 
-    struct CellRect {
-        bool bound;
-        int left;
-        int top;
-        int width;
-        int height;
-    };
-    CellRect m_cellRects[CELL_COUNT];
     sprite::SpriteBase* m_highlights[CELL_COUNT];
-    int m_deckSeed;
     int m_redealSeed;
     bool m_redealing;
     // The deal under way ends with the aces taken out.

@@ -39,12 +39,6 @@ AddictionState::AddictionState(sprite::User* settings)
     clearInPlace();
 }
 
-void AddictionState::addCardToPile(int pile, int card) {
-    lang::Integer* boxed = new lang::Integer(card);
-    m_cardLists[pile]->addElement(boxed);
-    boxed->release();
-}
-
 void AddictionState::placeCard(int cell, int card) {
     addCardToPile(cell, card);
     addShownValue(cell, card);
@@ -193,11 +187,10 @@ void AddictionState::findMoveableCards() {
 
 bool AddictionState::undoLastMove() {
     m_changed = true;
-    int records = getUndoCount();
-    if (records == 0) {
+    const Undo* record = lastUndo();
+    if (record == nullptr) {
         return false;
     }
-    const Undo* record = getUndo(records - 1);
     int from = record->m_from;
     int to = record->m_to;
     if (from >= 0 && from < CELL_COUNT && to >= 0 && to < CELL_COUNT && !isEmpty(to) &&
@@ -207,7 +200,7 @@ bool AddictionState::undoLastMove() {
         m_shownLists[to]->removeAllElements();
     }
     GameContext::get().setGameLost(false);
-    m_undoList.removeElementAt(records - 1);
+    dropLastUndo();
     findMoveableCards();
     return true;
 }
@@ -308,14 +301,10 @@ bool AddictionState::isComplete() const {
 }
 
 bool AddictionState::checkEndGame() {
+    if (isEndTestDeferred()) {
+        return false;
+    }
     GameContext& context = GameContext::get();
-    if (context.isGameWon()) {
-        return false;
-    }
-    if (context.areCardsMoving() && !m_changed) {
-        context.notifyIn(4, lang::String("Delay check for engame again"), 0);
-        return false;
-    }
     if (!SolitaireState::checkEndGame()) {
         return false;
     }
@@ -324,10 +313,7 @@ bool AddictionState::checkEndGame() {
         setClock(-1);
     }
     if (isComplete()) {
-        context.setGameLost(false);
-        context.setGameWon(true);
-        ++m_wins;
-        return true;
+        return declareWon();
     }
     if (context.getRemainingReshuffles() < 1 && (timedOut || !hasMove())) {
         context.setGameLost(true);

@@ -30,7 +30,6 @@ public:
     // The cells out of place emptied, their cards and the four aces shuffled on a fresh
     // generator into the open cells from the first, the aces taken out again.
     bool redealShuffle() override;
-    void addCardToPile(int pile, int card) override;
     // One card to each cell in order, then the aces out.
     void deal() override;
     SolitaireState* clone() const override;

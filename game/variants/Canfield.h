@@ -30,29 +30,18 @@ public:
     // The layout rectangles of piles 0..10, in pile order.
     static constexpr int PILE_COUNT = 11;
     static const char* const PILE_RECT_NAMES[PILE_COUNT];
-    // A pile's reference point lies this far left of and above its rectangle.
-    static constexpr int PILE_ORIGIN_DX = 35;
-    static constexpr int PILE_ORIGIN_DY = 50;
-    // Placement in the tableau: face-down and face-up steps, and the height a pile keeps to.
-    static constexpr int FACE_DOWN_STEP = 15;
-    static constexpr int FACE_UP_STEP = 18;
-    static constexpr int COLUMN_HEIGHT = 220;
     // The discard's last three cards fan out this far apart when three are turned at a time:
     // as far as Klondike's, so that each shows its whole corner index (a ten's "10").
     static constexpr int DISCARD_FAN = 15;
     static constexpr int DEAL_INTERVAL = 6;
-    static constexpr int RATING_TAKEN = 100;
-    static constexpr int RATING_REFUSED = -1;
     static constexpr int MARKER_COUNT = 4;
 
     Canfield();
-    ~Canfield() override;
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "Canfield"; }
 
     // ---- Card table slots ----
-    bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
     // Layout numbers, pile places, highlight and base-rank markers; then the saved game resumes.
     void childrenLoaded(sprite::DataLoader* nested) override;
     int onNamedEvent(lang::String* eventName) override;
@@ -60,25 +49,26 @@ public:
     bool mouseMoved(window::Event* event) override;
     void startDealing() override;
     void undo() override;
-    bool resumeGame() override;
+    bool resumeGame() override { return resumeTable(); }
     SolitaireState* newGameState() override;
     bool dropHeldCards(window::Event* event) override;
-    void endCardMove() override;
     bool newDeal(int first, int second) override;
     bool autoplayStep() override;
     void redeal() override {}
     bool isOutOfMoves() override { return false; }
     bool cheatToEndgame() override { return false; }
     void placeCardSprite(sprite::RotateCardSprite* card, bool animate) override;
-    int getStockPile() const override;
+    int getStockPile() const override { return 9; } // CanfieldState::STOCK
     int getFinishedDealingDelay() const override { return 1; }
     void buildMoveTable() override;
-
-    // ---- Canfield's own slots ----
+    // The board, the game's limits (one card, no recycling in challenge 40), the sprites from the
+    // position, and a pass through the stock counted as having found a move.
+    void showResumedGame() override;
     int getSavedGameId() const override { return ChallengeLadder::CANFIELD; }
     const char* getStateClassName() const override { return "CanfieldState"; }
-    // Reads the position stored under "_Current" (current) or "_SameDeal".
-    bool loadGame(SolitaireState* state, bool current) override;
+    // The base rank shows, and the pass under way is not saved: a resumed game counts it as
+    // having found a move, so it is never lost on half a pass.
+    bool acceptLoadedState(SolitaireState* state, bool current) override;
 
     // ---- For the table's own use and its tests ----
     CanfieldState* getCanfieldState() const;
@@ -86,46 +76,23 @@ public:
     // is empty and that is allowed. False when nothing moved.
     bool turnStockCards();
     // 100 when a drop at (x, y) lands on the pile, -1 when not.
-    int rateTarget(int pile, int x, int y);
-    bool getPileRect(int pile, int& left, int& top, int& width, int& height) const;
+    int rateTarget(int pile, int x, int y) { return rateCardOrRect(pile, x, y); }
     // Where a card of the pile at that index is placed (its sprite's location).
-    void placeOf(int pile, int index, int& x, int& y);
+    void placeOf(int pile, int index, int& x, int& y) override;
     // Every card sprite not held takes the pile, index and face of the position, placed at once.
     void syncCardsToState();
-    // The next new deal uses a deck from this seed (0: a freshly seeded deck).
-    void setDeckSeed(int seed) { m_deckSeed = seed; }
-    int getOriginPile() const { return m_originPile; }
     // The frame each base-rank marker shows (-1 without markers).
     int getMarkerFrame() const;
 
 protected:
-    // The cards of the pile from index up are taken into the pointer's hand (canvas state 12).
-    void pickUp(int pile, int index, window::Event* event);
     // Moves count cards of `from` to `to` through the rules; the sprites follow, with the
     // sounds, the sparkle of a completed foundation and the end test. False when refused.
     bool applyMove(int from, int to, int count);
     // The held card to the first foundation that takes it; false when none does.
     bool moveHeldToFoundation();
     void showBaseRank(int frame);
-    bool checkEnd();
-    // The layout's own board, shown where the canvas puts no board picture under the game.
-    void showOwnBoard();
 
-    struct PileRect {
-        bool bound;
-        int left;
-        int top;
-        int width;
-        int height;
-    };
-    PileRect m_pileRects[PILE_COUNT];
-    int m_pileX[PILE_COUNT];
-    int m_pileY[PILE_COUNT];
     sprite::AnimateSprite* m_markers[MARKER_COUNT];
-    int m_originPile;
-    int m_originIndex;
-    int m_deckSeed;
-    int m_pressCount;
 };
 
 // Places Canfield's class object at its position of the second start-up run.

@@ -17,12 +17,6 @@ int rankOf(int card) {
     return card % 13 + 1;
 }
 
-void setInt(util::Vector* list, int index, int value) {
-    lang::Integer* boxed = new lang::Integer(value);
-    list->setElementAt(boxed, index);
-    boxed->release();
-}
-
 } // namespace
 
 CanfieldState::CanfieldState(sprite::User* settings) : SolitaireState(settings), m_moveMark(false) {
@@ -40,12 +34,6 @@ void CanfieldState::clearTable() {
             entry = NO_MOVE;
         }
     }
-}
-
-void CanfieldState::addCardToPile(int pile, int card) {
-    lang::Integer* boxed = new lang::Integer(card);
-    m_cardLists[pile]->addElement(boxed);
-    boxed->release();
 }
 
 void CanfieldState::deal() {
@@ -111,7 +99,7 @@ int CanfieldState::placeBaseCard() {
 void CanfieldState::exposeReserveTop() {
     int size = getPileSize(RESERVE);
     for (int i = 0; i < size; ++i) {
-        setInt(m_shownLists[RESERVE], i, i == size - 1 ? getCard(RESERVE, i) : -1);
+        setShownValue(RESERVE, i, i == size - 1 ? getCard(RESERVE, i) : -1);
     }
 }
 
@@ -204,30 +192,11 @@ bool CanfieldState::isSearchMove(int from, int to, int count) const {
     return !(isTableau(from) && getPileSize(to) == 0 && count == getPileSize(from));
 }
 
-void CanfieldState::takeTop(int pile, int& card, int& shown) {
-    int last = getPileSize(pile) - 1;
-    card = getCard(pile, last);
-    shown = getShownValue(pile, last);
-    m_cardLists[pile]->removeElementAt(last);
-    m_shownLists[pile]->removeElementAt(last);
-}
-
-void CanfieldState::moveTop(int from, int to, int count) {
-    int first = getPileSize(from) - count;
-    for (int i = first; i < first + count; ++i) {
-        appendCard(to, getCard(from, i), getShownValue(from, i));
-    }
-    for (int i = 0; i < count; ++i) {
-        m_cardLists[from]->removeElementAt(first);
-        m_shownLists[from]->removeElementAt(first);
-    }
-}
-
 bool CanfieldState::moveCards(int from, int to, int count) {
     if (count <= 0 || from == to || !canMove(from, to, count)) {
         return false;
     }
-    moveTop(from, to, count);
+    moveTopCards(from, count, to);
     recordMove(from, to, count, false);
     exposeReserveTop();
     int filled = -1;
@@ -247,7 +216,7 @@ bool CanfieldState::fillEmptyTableau(int& pile) {
         if (getPileSize(p) == 0) {
             int card;
             int shown;
-            takeTop(RESERVE, card, shown);
+            takeTopCard(RESERVE, card, shown);
             appendCard(p, card, card);
             recordMove(RESERVE, p, 1, true);
             exposeReserveTop();
@@ -351,25 +320,13 @@ bool CanfieldState::turnStock() {
     if (!canTurnStock()) {
         return false;
     }
-    int card;
-    int shown;
     if (getPileSize(STOCK) == 0) {
         // The discard's top becomes the stock's bottom: the next pass turns the same order.
-        int count = getPileSize(DISCARD);
-        for (int i = 0; i < count; ++i) {
-            takeTop(DISCARD, card, shown);
-            appendCard(STOCK, card, -1);
-        }
-        recordMove(DISCARD, STOCK, count, false);
+        recordMove(DISCARD, STOCK, turnCards(DISCARD, STOCK, getPileSize(DISCARD), false), false);
         m_moveMark = false;
     }
     int draw = m_drawCount < 1 ? 1 : m_drawCount;
-    int count = draw < getPileSize(STOCK) ? draw : getPileSize(STOCK);
-    for (int i = 0; i < count; ++i) {
-        takeTop(STOCK, card, shown);
-        appendCard(DISCARD, card, card);
-    }
-    recordMove(STOCK, DISCARD, count, false);
+    recordMove(STOCK, DISCARD, turnCards(STOCK, DISCARD, draw, true), false);
     if (!findMoves(false)) {
         checkEndGame();
     }
@@ -380,11 +337,10 @@ bool CanfieldState::turnStock() {
 
 bool CanfieldState::undoMove() {
     m_changed = true;
-    int records = getUndoCount();
-    if (records == 0) {
+    const Undo* record = lastUndo();
+    if (record == nullptr) {
         return false;
     }
-    const Undo* record = getUndo(records - 1);
     bool fill = record->m_from == RESERVE && isTableau(record->m_to) && record->m_flag != 0;
     int filledPile = record->m_to;
     undoLastMove();
@@ -396,33 +352,24 @@ bool CanfieldState::undoMove() {
 }
 
 bool CanfieldState::undoLastMove() {
-    int records = getUndoCount();
-    if (records == 0) {
+    const Undo* record = lastUndo();
+    if (record == nullptr) {
         return false;
     }
-    const Undo* record = getUndo(records - 1);
     int from = record->m_from;
     int to = record->m_to;
-    int card;
-    int shown;
     bool valid = from >= RESERVE && from <= DISCARD && to >= RESERVE && to <= DISCARD;
     int count = valid ? record->m_count : 0;
     if (from == STOCK) {
-        for (int i = 0; i < count && getPileSize(to) > 0; ++i) {
-            takeTop(to, card, shown);
-            appendCard(STOCK, card, -1);
-        }
+        turnCards(to, STOCK, count, false);
     } else if (to == STOCK) {
-        for (int i = 0; i < count && getPileSize(STOCK) > 0; ++i) {
-            takeTop(STOCK, card, shown);
-            appendCard(from, card, card);
-        }
+        turnCards(STOCK, from, count, true);
     } else if (valid) {
-        moveTop(to, from, count < getPileSize(to) ? count : getPileSize(to));
+        moveTopCards(to, count, from);
     }
     exposeReserveTop();
     GameContext::get().setGameLost(false);
-    m_undoList.removeElementAt(records - 1);
+    dropLastUndo();
     // The pass under way is no longer the one the mark judged.
     m_moveMark = true;
     return true;
@@ -448,19 +395,11 @@ bool CanfieldState::isOutOfMoves() {
 }
 
 bool CanfieldState::checkEndGame() {
-    GameContext& context = GameContext::get();
-    if (context.isGameWon()) {
-        return false;
-    }
-    if (context.areCardsMoving() && !m_changed) {
-        context.notifyIn(4, lang::String("Delay check for engame again"), 0);
+    if (isEndTestDeferred()) {
         return false;
     }
     if (getFoundationCount() == kDeckSize) {
-        context.setGameLost(false);
-        context.setGameWon(true);
-        ++m_wins;
-        return true;
+        return declareWon();
     }
     if (!SolitaireState::checkEndGame()) {
         return false;

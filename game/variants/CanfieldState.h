@@ -35,7 +35,6 @@ public:
     // can bring one, or when the clock has run out.
     bool checkEndGame() override;
     bool redealShuffle() override { return false; }
-    void addCardToPile(int pile, int card) override;
     // Reserve, base card (to its suit's foundation), one card to each tableau pile, the rest to
     // the stock.
     void deal() override;
@@ -89,8 +88,6 @@ private:
     bool acceptsOnTableau(int pile, int card) const;
     // Counts for findMoves: the move is legal and leaves the target within its cap.
     bool isSearchMove(int from, int to, int count) const;
-    void moveTop(int from, int to, int count);
-    void takeTop(int pile, int& card, int& shown);
     bool isOutOfMoves();
     void markLost();
     void clearTable();

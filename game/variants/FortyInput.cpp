@@ -12,71 +12,10 @@
 
 namespace {
 
-// The right button's events carry this bit among their modifier flags.
-const int kRightButton = 4;
 const int kAutoplayDelay = 10;
 const int kUpdateDelay = 10;
 
-void post(FennimoorCanvas* canvas, int delay, const char* name) {
-    if (canvas != nullptr) {
-        canvas->notifyIn(delay, name, 0, nullptr, nullptr);
-    }
-}
-
 } // namespace
-
-void Forty::afterMove() {
-    FortyState* state = getFortyState();
-    FennimoorCanvas* canvas = getCanvas();
-    if (state == nullptr) {
-        return;
-    }
-    bool over = state->checkEndGame();
-    if (!over && canvas != nullptr && !canvas->isGameLost() && !canvas->isGameWon() &&
-        canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
-        canvas->setState(FennimoorCanvas::STATE_PLAYING);
-    }
-}
-
-int Forty::rateTarget(int pile, int x, int y) {
-    int spritePile = -1;
-    int spriteIndex = -1;
-    if (cardAtPoint(spritePile, spriteIndex, x, y) && spritePile == pile) {
-        return RATING_TAKEN;
-    }
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    if (getPileRect(pile, left, top, width, height) && x >= left && x < left + width && y >= top &&
-        y < top + height) {
-        return RATING_TAKEN;
-    }
-    return RATING_REFUSED;
-}
-
-void Forty::pickUpCards(int pile, int index) {
-    FortyState* state = getFortyState();
-    FennimoorCanvas* canvas = getCanvas();
-    m_dragSource = pile;
-    m_heldCards.removeAllElements();
-    int size = state->getPileSize(pile);
-    for (int i = index; i < size; ++i) {
-        sprite::RotateCardSprite* card = spriteAt(pile, i);
-        if (card == nullptr) {
-            continue;
-        }
-        m_heldCards.addElement(card);
-        add(card);
-        int above = i == index ? 0 : getCardHeight() / 2 + 1;
-        int below = i == size - 1 ? 0 : getCardHeight() / 2 - 14;
-        card->setShadow(5, 5, above, below);
-    }
-    if (canvas != nullptr) {
-        canvas->setState(FennimoorCanvas::STATE_CARDS_MOVING);
-    }
-    post(canvas, 1, "Sound: pick up card");
-}
 
 void Forty::turnStockCards() {
     FortyState* state = getFortyState();
@@ -84,7 +23,7 @@ void Forty::turnStockCards() {
     if (state == nullptr || state->getPileSize(FortyState::STOCK) == 0) {
         return;
     }
-    post(canvas, 1, "Sound: flip cards to discard pile");
+    notify(1, "Sound: flip cards to discard pile");
     int stockSize = state->getPileSize(FortyState::STOCK);
     int discardSize = state->getPileSize(FortyState::DISCARD);
     state->turnStock();
@@ -115,7 +54,7 @@ void Forty::turnStockCards() {
     if (canvas != nullptr) {
         canvas->setGameInProgress(true);
     }
-    afterMove();
+    checkEnd();
     if (canvas != nullptr) {
         canvas->updateUndoButton();
     }
@@ -148,10 +87,10 @@ bool Forty::moveHeld(int pile, const char* sound) {
         return false;
     }
     // The rules keep a tableau pile to 15 cards; the move is refused past that.
-    if (!state->moveCards(m_dragSource, pile, m_heldCards.size())) {
+    if (!state->moveCards(m_originPile, pile, m_heldCards.size())) {
         return false;
     }
-    post(canvas, 1, sound);
+    notify(1, sound);
     if (canvas != nullptr) {
         canvas->setGameInProgress(true);
     }
@@ -165,7 +104,7 @@ bool Forty::moveHeldTo(int pile) {
         m_selectionHighlight->setVisible(false);
     }
     if (moved) {
-        afterMove();
+        checkEnd();
     }
     return moved;
 }
@@ -176,41 +115,22 @@ bool Forty::moveHeldToPile(int pile) {
         return false;
     }
     if (isPileComplete(pile)) {
-        sparkleFoundation(pile);
-        // Over the pile itself, not where its last card still flies from.
-        sprite::SpriteBase* sparkle = getSprite("icardsparkle_foundationcomplete");
-        if (sparkle != nullptr) {
-            int x = 0;
-            int y = 0;
-            placeOf(pile, 12, x, y);
-            sparkle->setLocation(x + getCardWidth() / 2 - sparkle->getWidth() / 2,
-                                 y + getCardHeight() / 2 - sparkle->getHeight() / 2);
-        }
+        sparkleOverPile(pile);
     }
     if (canvas != nullptr && !canvas->isGameWon() && !canvas->isGameLost()) {
         canvas->setState(FennimoorCanvas::STATE_PLAYING);
     }
-    afterMove();
+    checkEnd();
     return true;
 }
 
 void Forty::endCardMove() {
     FennimoorCanvas* canvas = getCanvas();
-    if (m_selectionHighlight != nullptr) {
-        m_selectionHighlight->setVisible(false);
+    bool carrying = canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING;
+    CardGame::endCardMove();
+    if (carrying) {
+        notify(1, "Sound: place card");
     }
-    if (canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
-        for (int i = 0; i < m_heldCards.size(); ++i) {
-            auto* card = static_cast<sprite::RotateCardSprite*>(m_heldCards.elementAt(i));
-            card->setShadow(0, 0, 0, 0);
-            placeCardSprite(card, true);
-            add(card);
-        }
-        post(canvas, 1, "Sound: place card");
-        m_heldCards.removeAllElements();
-        canvas->setState(FennimoorCanvas::STATE_PLAYING);
-    }
-    m_heldCards.removeAllElements();
 }
 
 bool Forty::dropHeldCards(window::Event* event) {
@@ -230,7 +150,7 @@ bool Forty::dropHeldCards(window::Event* event) {
     int target = -1;
     for (int pile = 0; pile < PILE_COUNT && target < 0; ++pile) {
         if (rateTarget(pile, event->x, event->y) == RATING_TAKEN &&
-            (pile == m_dragSource || state->canMove(m_dragSource, pile, held))) {
+            (pile == m_originPile || state->canMove(m_originPile, pile, held))) {
             target = pile;
         }
     }
@@ -248,29 +168,17 @@ int Forty::mousePressed(window::Event* event) {
         return CardGame::mousePressed(event);
     }
     m_pressCount = event->count;
-    if (canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING && hasHeldCards()) {
-        // Cards picked up by a click: the next press puts them down, the right button back.
-        CardGame::mousePressed(event);
-        if ((event->modifiers & kRightButton) == 0) {
-            dropHeldCards(event);
-        } else {
-            endCardMove();
-        }
-        return CONSUMED;
-    }
-    if (canvas->getState() != FennimoorCanvas::STATE_PLAYING) {
+    bool carrying = canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING && hasHeldCards();
+    if (!carrying && canvas->getState() != FennimoorCanvas::STATE_PLAYING) {
         return CardGame::mousePressed(event);
     }
-    sprite::RotateCardSprite* hit = nullptr;
     // The topmost card under the pointer decides.
-    for (int i = getChildren()->size() - 1; i >= 0 && hit == nullptr; --i) {
-        auto* child = static_cast<sprite::SpriteBase*>(getChildren()->elementAt(i));
-        if (child->isInstanceOf("RotateCardSprite") && child->isVisible() &&
-            child->contains(event->x, event->y) && !isHeld(child)) {
-            hit = static_cast<sprite::RotateCardSprite*>(child);
-        }
-    }
+    sprite::RotateCardSprite* hit = carrying ? nullptr : topCardAt(event->x, event->y);
     int answer = CardGame::mousePressed(event);
+    // Cards picked up by a click: the next press puts them down, the right button back.
+    if (putDownHeldCards(event, false)) {
+        return CONSUMED;
+    }
     recordPress(event);
     if (hit == nullptr || hit->pile < 0 || hit->pile >= PILE_COUNT) {
         return answer;
@@ -308,31 +216,17 @@ bool Forty::mouseMoved(window::Event* event) {
     FortyState* state = getFortyState();
     int pile = -1;
     int index = -1;
-    bool overTop = state != nullptr && cardAtPoint(pile, index, event->x, event->y) &&
+    hoverHeldCards(state != nullptr && cardAtPoint(pile, index, event->x, event->y) &&
                    pile != FortyState::STOCK && pile != FortyState::DISCARD &&
-                   getCardSprite(index)->index == state->getPileSize(pile) - 1;
-    if (overTop) {
-        for (int i = 0; i < m_heldCards.size(); ++i) {
-            add(static_cast<sprite::SpriteBase*>(m_heldCards.elementAt(i)));
-        }
-    } else if (m_selectionHighlight != nullptr) {
-        m_selectionHighlight->setVisible(false);
-    }
+                   getCardSprite(index)->index == state->getPileSize(pile) - 1);
     return answer;
 }
 
 bool Forty::autoplayStep() {
     FennimoorCanvas* canvas = getCanvas();
     FortyState* state = getFortyState();
-    if (canvas == nullptr || state == nullptr) {
+    if (state == nullptr || !beginAutoplayStep()) {
         return false;
-    }
-    sprite::SpriteBase* sign = canvas->getAutoplaySign();
-    if (sign != nullptr) {
-        sign->setVisible(true);
-    }
-    if (m_selectionHighlight != nullptr) {
-        m_selectionHighlight->setVisible(false);
     }
     if (canvas->getState() != FennimoorCanvas::STATE_PLAYING) {
         return false;
@@ -349,7 +243,7 @@ bool Forty::autoplayStep() {
                     continue;
                 }
                 sprite::RotateCardSprite* card = spriteAt(from, state->getPileSize(from) - 1);
-                m_dragSource = from;
+                m_originPile = from;
                 m_heldCards.removeAllElements();
                 if (card != nullptr) {
                     m_heldCards.addElement(card);
@@ -359,10 +253,10 @@ bool Forty::autoplayStep() {
                 if (card != nullptr) {
                     add(card);
                 }
-                post(canvas, kAutoplayDelay, "Autoplay");
-                post(canvas, 1, "Sound: autoplay");
+                notify(kAutoplayDelay, "Autoplay");
+                notify(1, "Sound: autoplay");
                 m_autoplayStart = from;
-                post(canvas, kUpdateDelay, "UpdateCardsToState");
+                notify(kUpdateDelay, "UpdateCardsToState");
                 return true;
             }
         }

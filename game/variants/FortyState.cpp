@@ -14,12 +14,6 @@ bool isAce(int card) {
     return card >= 0 && card % 13 == 0;
 }
 
-void setInt(util::Vector* list, int index, int value) {
-    lang::Integer* boxed = new lang::Integer(value);
-    list->setElementAt(boxed, index);
-    boxed->release();
-}
-
 } // namespace
 
 FortyState::FortyState(sprite::User* settings) : SolitaireState(settings) {
@@ -150,18 +144,10 @@ bool FortyState::canMove(int from, int to, int count) const {
     return getPileSize(to) == 0 || isSuccessor(moving, top);
 }
 
-void FortyState::takeTop(int pile, int& card, int& shown) {
-    int last = getPileSize(pile) - 1;
-    card = getCard(pile, last);
-    shown = getShownValue(pile, last);
-    m_cardLists[pile]->removeElementAt(last);
-    m_shownLists[pile]->removeElementAt(last);
-}
-
 void FortyState::exposeTop(int pile) {
     int size = getPileSize(pile);
     if (size > 0) {
-        setInt(m_shownLists[pile], size - 1, getCard(pile, size - 1));
+        setShownValue(pile, size - 1, getCard(pile, size - 1));
     }
 }
 
@@ -170,16 +156,10 @@ bool FortyState::moveCards(int from, int to, int count) {
         return false;
     }
     if (from == STOCK) {
-        turnCards(count);
+        recordMove(STOCK, DISCARD, turnCards(STOCK, DISCARD, count, true), true);
     } else {
         int first = getPileSize(from) - count;
-        for (int i = first; i < first + count; ++i) {
-            appendCard(to, getCard(from, i), getShownValue(from, i));
-        }
-        for (int i = 0; i < count; ++i) {
-            m_cardLists[from]->removeElementAt(first);
-            m_shownLists[from]->removeElementAt(first);
-        }
+        moveCardsFrom(from, first, to);
         // The face-down challenge turns up what a move uncovers; the flag tells the undo to turn
         // it down again, and only then.
         bool uncovered = isTableau(from) && first > 0 && getShownValue(from, first - 1) == -1;
@@ -193,23 +173,13 @@ bool FortyState::moveCards(int from, int to, int count) {
     return true;
 }
 
-void FortyState::turnCards(int count) {
-    int card;
-    int shown;
-    for (int i = 0; i < count; ++i) {
-        takeTop(STOCK, card, shown);
-        appendCard(DISCARD, card, card);
-    }
-    recordMove(STOCK, DISCARD, count, true);
-}
-
 bool FortyState::turnStock() {
     int size = getPileSize(STOCK);
     if (size == 0) {
         return false;
     }
     int draw = m_drawCount < 1 ? 1 : m_drawCount;
-    turnCards(draw < size ? draw : size);
+    recordMove(STOCK, DISCARD, turnCards(STOCK, DISCARD, draw, true), true);
     findMoves();
     checkEndGame();
     return true;
@@ -217,47 +187,30 @@ bool FortyState::turnStock() {
 
 bool FortyState::undoLastMove() {
     m_changed = true;
-    int records = getUndoCount();
-    if (records == 0) {
+    const Undo* record = lastUndo();
+    if (record == nullptr) {
         return false;
     }
-    const Undo* record = getUndo(records - 1);
     int from = record->m_from;
     int to = record->m_to;
     bool flagged = record->m_flag != 0;
     if (from < 0 || from >= PILE_COUNT || to < 0 || to >= PILE_COUNT || from == to) {
-        m_undoList.removeElementAt(records - 1);
+        dropLastUndo();
         return false;
     }
-    int card;
-    int shown;
     if (from == STOCK) {
-        for (int i = 0; i < record->m_count && getPileSize(to) > 0; ++i) {
-            takeTop(to, card, shown);
-            appendCard(STOCK, card, -1);
-        }
+        turnCards(to, STOCK, record->m_count, false);
     } else if (to == STOCK) {
-        for (int i = 0; i < record->m_count && getPileSize(STOCK) > 0; ++i) {
-            takeTop(STOCK, card, shown);
-            appendCard(from, card, card);
-        }
+        turnCards(STOCK, from, record->m_count, true);
     } else {
         int size = getPileSize(from);
         if (flagged && isTableau(from) && size > 0) {
-            setInt(m_shownLists[from], size - 1, -1);
+            setShownValue(from, size - 1, -1);
         }
-        int count = record->m_count < getPileSize(to) ? record->m_count : getPileSize(to);
-        int first = getPileSize(to) - count;
-        for (int i = first; i < first + count; ++i) {
-            appendCard(from, getCard(to, i), getShownValue(to, i));
-        }
-        for (int i = 0; i < count; ++i) {
-            m_cardLists[to]->removeElementAt(first);
-            m_shownLists[to]->removeElementAt(first);
-        }
+        moveTopCards(to, record->m_count, from);
     }
     GameContext::get().setGameLost(false);
-    m_undoList.removeElementAt(records - 1);
+    dropLastUndo();
     findMoves();
     checkEndGame();
     return true;
@@ -353,19 +306,12 @@ bool FortyState::areFoundationsComplete() const {
 }
 
 bool FortyState::checkEndGame() {
+    if (isEndTestDeferred()) {
+        return false;
+    }
     GameContext& context = GameContext::get();
-    if (context.isGameWon()) {
-        return false;
-    }
-    if (context.areCardsMoving() && !m_changed) {
-        context.notifyIn(4, lang::String("Delay check for engame again"), 0);
-        return false;
-    }
     if (areFoundationsComplete()) {
-        context.setGameLost(false);
-        context.setGameWon(true);
-        ++m_wins;
-        return true;
+        return declareWon();
     }
     if (context.getRemainingReshuffles() > 0) {
         return false;

@@ -76,9 +76,7 @@ public:
 private:
     void copyFrom(const FortyState* source);
     // The stock's top count cards to the discard pile face up, top card first, as one record.
-    void turnCards(int count);
     // The card at the top of the pile is taken off both lists.
-    void takeTop(int pile, int& card, int& shown);
     // A move of the tableau top card at `index` of `pile` onto the top of tableau pile `onto`
     // that gains something: it empties the pile, uncovers a card, or (a card lying on its
     // natural successor) uncovers one that can then go up or onto another pile.

@@ -200,11 +200,10 @@ bool FreecellState::moveCards(int from, int to, int n) {
 }
 
 bool FreecellState::undoLast() {
-    int records = getUndoCount();
-    if (records == 0) {
+    const Undo* record = lastUndo();
+    if (record == nullptr) {
         return false;
     }
-    const Undo* record = getUndo(records - 1);
     int from = record->m_from;
     int to = record->m_to;
     int count = record->m_count < getPileSize(to) ? record->m_count : getPileSize(to);
@@ -215,7 +214,7 @@ bool FreecellState::undoLast() {
     }
     removeTop(to, count);
     GameContext::get().setGameLost(false);
-    m_undoList.removeElementAt(records - 1);
+    dropLastUndo();
     recomputeMovableCounts();
     return true;
 }
@@ -288,19 +287,12 @@ bool FreecellState::hasMove() {
 }
 
 bool FreecellState::checkEndGame() {
+    if (isEndTestDeferred()) {
+        return false;
+    }
     GameContext& context = GameContext::get();
-    if (context.isGameWon()) {
-        return false;
-    }
-    if (context.areCardsMoving() && !m_changed) {
-        context.notifyIn(4, lang::String("Delay check for engame again"), 0);
-        return false;
-    }
     if (isWon()) {
-        context.setGameLost(false);
-        context.setGameWon(true);
-        ++m_wins;
-        return true;
+        return declareWon();
     }
     if (context.getRemainingReshuffles() > 0) {
         return false;

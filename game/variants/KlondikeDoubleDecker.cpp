@@ -1,9 +1,9 @@
 // The double decker's layout names, small-card placement and class object.
 #include "game/variants/KlondikeDoubleDecker.h"
 
+#include "game/shell/CardPlacement.h"
 #include "game/shell/FennimoorCanvas.h"
 #include "game/variants/KlondikeState.h"
-#include "sprite/RotateCardSprite.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,6 +37,8 @@ namespace {
 // discard's a pixel right for every fifth.
 const int kPileStep = 6;
 const int kDiscardStep = 5;
+// The small cards' column steps.
+const CardPlacement::ColumnFan kColumn = {14, 16, 220, 4, true};
 
 } // namespace
 
@@ -45,19 +47,12 @@ bool KlondikeDoubleDecker::isInstanceOf(const char* className) const {
 }
 
 void KlondikeDoubleDecker::placeOf(int pile, int index, int& x, int& y) {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    getPileRect(pile, left, top, width, height);
-    x = left - PILE_ORIGIN_DX + getCardWidth() / 2;
-    y = top - PILE_ORIGIN_DY + getCardHeight() / 2;
+    CardGame::placeOf(pile, index, x, y);
     KlondikeState* state = getKlondikeState();
     int count = state != nullptr ? state->getPileSize(pile) : index + 1;
     if (state != nullptr ? state->isTableau(pile) : pile >= 10) {
         int faceDown = state != nullptr ? std::min(state->firstFaceUpIndex(pile), count) : 0;
-        y +=
-            columnOffset(count, faceDown, index, DD_FACE_DOWN_STEP, DD_FACE_UP_STEP, COLUMN_HEIGHT);
+        y += CardPlacement::columnOffset(kColumn, count, faceDown, index);
     } else if (pile == KlondikeState::DISCARD) {
         x += index / kDiscardStep;
         if (count >= 3 && index > count - 4) {
@@ -72,17 +67,10 @@ void KlondikeDoubleDecker::placeOf(int pile, int index, int& x, int& y) {
 }
 
 void KlondikeDoubleDecker::rebuildCardSprites() {
-    Klondike::rebuildCardSprites();
     // Piles brought forward bottom card first, so each column's cards lie in order over the
     // cards of the columns before it.
-    KlondikeState* state = getKlondikeState();
-    for (int pile = 0; state != nullptr && pile <= state->m_lastPile; ++pile) {
-        for (int index = 0; index < state->getPileSize(pile); ++index) {
-            sprite::RotateCardSprite* card = spriteAt(pile, index);
-            if (card != nullptr && !isHeld(card)) {
-                add(card);
-            }
-        }
+    if (KlondikeState* state = getKlondikeState()) {
+        showPosition(state->m_firstPile, state->m_lastPile, true);
     }
     FennimoorCanvas* canvas = getCanvas();
     if (canvas != nullptr) {

@@ -18,9 +18,6 @@ public:
     // The layout rectangles of piles 0..18, in pile order.
     static const int DD_RECT_COUNT = 19;
     static const char* const DD_PILE_RECT_NAMES[DD_RECT_COUNT];
-    // Placement in the columns for the small cards.
-    static const int DD_FACE_DOWN_STEP = 14;
-    static const int DD_FACE_UP_STEP = 16;
     // The discard's last three cards lie this far apart, the first of them this far left of the
     // point the pile's count moves it to.
     static const int DD_DISCARD_FAN = 14;
@@ -31,7 +28,8 @@ public:
 
     int getLastFoundation() override { return 9; }
     int getPileRectCount() const override { return DD_RECT_COUNT; }
-    const char* getPileRectName(int pile) const override { return DD_PILE_RECT_NAMES[pile]; }
+    const char* const* getPileRectNames() const override { return DD_PILE_RECT_NAMES; }
+    // Klondike's placement for the small cards.
     void placeOf(int pile, int index, int& x, int& y) override;
     // Klondike's rebuild with every card brought forward in pile order, then the undo button
     // follows the position.

@@ -10,57 +10,29 @@
 
 namespace {
 
-// The right button's events carry this bit among their modifier flags.
-const int kRightButton = 4;
 const int kCheatRepeatDelay = 10;
 const int kAutoplayDelay = 10;
 // Orders in which the shortcut tries its first five kinds of helpful move; turning the stock
 // always comes last.
 const int kCheatOrders[4][5] = {{0, 1, 2, 3, 4}, {1, 0, 3, 2, 4}, {2, 0, 1, 4, 3}, {4, 3, 0, 1, 2}};
 
-void post(FennimoorCanvas* canvas, int delay, const char* name) {
-    if (canvas != nullptr) {
-        canvas->notifyIn(delay, name, 0, nullptr, nullptr);
-    }
-}
-
 } // namespace
 
-bool Klondike::checkEnd() {
-    KlondikeState* state = getKlondikeState();
-    FennimoorCanvas* canvas = getCanvas();
-    if (state == nullptr) {
-        return false;
-    }
-    bool over = state->checkEndGame();
-    if (!over && canvas != nullptr && !canvas->isGameLost() && !canvas->isGameWon() &&
-        canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
-        canvas->setState(FennimoorCanvas::STATE_PLAYING);
-    }
-    return over;
-}
-
 int Klondike::rateDropTarget(int pile, int x, int y) {
-    int spritePile = -1;
-    int spriteIndex = -1;
-    if (cardAtPoint(spritePile, spriteIndex, x, y) && spritePile == pile) {
+    if (rateCardOrRect(pile, x, y) == RATING_TAKEN) {
         return RATING_TAKEN;
     }
     int left = 0;
     int top = 0;
     int width = 0;
     int height = 0;
-    if (!getPileRect(pile, left, top, width, height)) {
-        return RATING_REFUSED;
-    }
-    bool inside = x >= left && x < left + width && y >= top && y < top + height;
     KlondikeState* state = getKlondikeState();
     bool column = state != nullptr ? state->isTableau(pile) : pile >= 6;
     // A column takes a drop anywhere below its rectangle's top, within its width.
-    if (inside || (column && x >= left && x < left + width && y >= top)) {
-        return RATING_TAKEN;
-    }
-    return RATING_REFUSED;
+    return column && getPileRect(pile, left, top, width, height) && x >= left &&
+                   x < left + width && y >= top
+               ? RATING_TAKEN
+               : RATING_REFUSED;
 }
 
 int Klondike::foundationFor(int pile) const {
@@ -87,7 +59,7 @@ void Klondike::clickStock() {
         checkEnd();
         return;
     }
-    post(canvas, 1, "Sound: flip cards to discard pile");
+    notify(1, "Sound: flip cards to discard pile");
     std::vector<int> before = spriteCards();
     state->turnStock();
     followPosition(before, true);
@@ -99,68 +71,22 @@ void Klondike::clickStock() {
     checkEnd();
 }
 
-void Klondike::pickUp(int pile, int index, window::Event* event) {
-    KlondikeState* state = getKlondikeState();
-    FennimoorCanvas* canvas = getCanvas();
-    post(canvas, 1, "Sound: pick up card");
-    m_originPile = pile;
-    m_originIndex = index;
-    m_heldCards.removeAllElements();
-    for (int i = index; i < state->getPileSize(pile); ++i) {
-        sprite::RotateCardSprite* card = spriteAt(pile, i);
-        if (card == nullptr) {
-            continue;
-        }
-        m_heldCards.addElement(card);
-        add(card);
-        card->setShadow(5, 5, 0, 0);
-    }
-    if (canvas != nullptr) {
-        canvas->setState(FennimoorCanvas::STATE_CARDS_MOVING);
-    }
-    if (event != nullptr) {
-        layoutHeldCards(event);
-    }
-}
-
 int Klondike::mousePressed(window::Event* event) {
-    int result = CardGame::mousePressed(event);
-    FennimoorCanvas* canvas = getCanvas();
+    // Cards picked up by a click: the next press puts them down (the second press of a double
+    // click sends a single card to its foundation), the right button back.
+    int result = NOT_HANDLED;
+    if (!beginTablePress(event, true, result)) {
+        return result;
+    }
     KlondikeState* state = getKlondikeState();
-
-    if (!isVisible() || canvas == nullptr || state == nullptr || isOverPopUpMenu(event)) {
-        return result;
-    }
-    if (canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING && hasHeldCards()) {
-        // Cards picked up by a click: the next press puts them down (the second press of a
-        // double click sends a single card to its foundation), the right button back.
-        m_pressCount = event->count;
-        if ((event->modifiers & kRightButton) == 0) {
-            post(canvas, 1, "Sound: place card");
-            dropHeldCards(event);
-        } else {
-            endCardMove();
-        }
-        return CONSUMED;
-    }
-    if (canvas->getState() != FennimoorCanvas::STATE_PLAYING) {
-        return result;
-    }
     recordPress(event);
     m_pressCount = event->count;
     if (rateDropTarget(KlondikeState::STOCK, event->x, event->y) == RATING_TAKEN) {
         clickStock();
         return CONSUMED;
     }
-    sprite::RotateCardSprite* hit = nullptr;
     // The topmost card under the pointer decides.
-    for (int i = getChildren()->size() - 1; i >= 0 && hit == nullptr; --i) {
-        auto* child = static_cast<sprite::SpriteBase*>(getChildren()->elementAt(i));
-        if (child->isInstanceOf("RotateCardSprite") && child->isVisible() &&
-            child->contains(event->x, event->y) && !isHeld(child)) {
-            hit = static_cast<sprite::RotateCardSprite*>(child);
-        }
-    }
+    sprite::RotateCardSprite* hit = topCardAt(event->x, event->y);
     if (hit == nullptr || hit->pile < 0 || hit->pile > state->m_lastPile) {
         return result;
     }
@@ -172,7 +98,7 @@ int Klondike::mousePressed(window::Event* event) {
     }
     if (pile == KlondikeState::DISCARD) {
         if (size > 0) {
-            pickUp(pile, size - 1, event);
+            pickUp(pile, size - 1, event, false);
         }
     } else if (state->isTableau(pile) && hit->index < size) {
         if (hit->index == size - 1 && state->getShownValue(pile, hit->index) == -1) {
@@ -182,7 +108,7 @@ int Klondike::mousePressed(window::Event* event) {
             return CONSUMED;
         }
         if (state->getShownValue(pile, hit->index) != -1) {
-            pickUp(pile, hit->index, event);
+            pickUp(pile, hit->index, event, false);
         }
     }
     if (hasHeldCards() && m_heldCards.size() == 1 && m_pressCount >= 2) {
@@ -200,13 +126,10 @@ void Klondike::moveToFoundation(int from, int foundation) {
     if (state == nullptr || state->getPileSize(from) == 0) {
         return;
     }
-    for (int i = 0; i < m_heldCards.size(); ++i) {
-        static_cast<sprite::RotateCardSprite*>(m_heldCards.elementAt(i))->setShadow(0, 0, 0, 0);
-    }
-    m_heldCards.removeAllElements();
+    letGoOfHeldCards();
     std::vector<int> before = spriteCards();
     state->moveCards(from, foundation, state->getPileSize(from) - 1);
-    post(canvas, 1, "Sound: pick up card");
+    notify(1, "Sound: pick up card");
     if (canvas != nullptr) {
         canvas->setGameInProgress(true);
         if (canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
@@ -217,16 +140,7 @@ void Klondike::moveToFoundation(int from, int foundation) {
     bool over = state->areFoundationsComplete() || (canvas != nullptr && canvas->isGameLost());
     followPosition(before, !over);
     if (state->getPileSize(foundation) == 13) {
-        sparkleFoundation(foundation);
-        // Over the pile itself, not where the card still flies from.
-        sprite::SpriteBase* sparkle = getSprite("icardsparkle_foundationcomplete");
-        if (sparkle != nullptr) {
-            int x = 0;
-            int y = 0;
-            placeOf(foundation, 12, x, y);
-            sparkle->setLocation(x + getCardWidth() / 2 - sparkle->getWidth() / 2,
-                                 y + getCardHeight() / 2 - sparkle->getHeight() / 2);
-        }
+        sparkleOverPile(foundation);
     }
     checkEnd();
 }
@@ -269,7 +183,7 @@ bool Klondike::dropHeldCards(window::Event* event) {
                     target >= state->m_firstPile && target <= state->m_lastPile &&
                     state->getMove(m_originPile, target) == m_originIndex;
     if (accepted && (target == KlondikeState::STOCK || target == KlondikeState::DISCARD)) {
-        post(canvas, 1, "Sound: place card");
+        notify(1, "Sound: place card");
         accepted = false;
     } else if (accepted && state->isFoundation(target)) {
         accepted = held == 1;
@@ -285,13 +199,10 @@ bool Klondike::dropHeldCards(window::Event* event) {
         moveToFoundation(m_originPile, target);
         return true;
     }
-    for (int i = 0; i < held; ++i) {
-        static_cast<sprite::RotateCardSprite*>(m_heldCards.elementAt(i))->setShadow(0, 0, 0, 0);
-    }
-    m_heldCards.removeAllElements();
+    letGoOfHeldCards();
     std::vector<int> before = spriteCards();
     state->moveCards(m_originPile, target, m_originIndex);
-    post(canvas, 1, "Sound: place card");
+    notify(1, "Sound: place card");
     if (canvas != nullptr) {
         canvas->setGameInProgress(true);
     }
@@ -302,37 +213,11 @@ bool Klondike::dropHeldCards(window::Event* event) {
     return true;
 }
 
-void Klondike::endCardMove() {
-    FennimoorCanvas* canvas = getCanvas();
-    if (canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
-        for (int i = 0; i < m_heldCards.size(); ++i) {
-            auto* card = static_cast<sprite::RotateCardSprite*>(m_heldCards.elementAt(i));
-            card->setShadow(0, 0, 0, 0);
-            placeCardSprite(card, true);
-            add(card);
-        }
-    }
-    if (m_selectionHighlight != nullptr) {
-        m_selectionHighlight->setVisible(false);
-    }
-    m_heldCards.removeAllElements();
-    if (canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
-        canvas->setState(FennimoorCanvas::STATE_PLAYING);
-    }
-}
-
 bool Klondike::autoplayStep() {
     FennimoorCanvas* canvas = getCanvas();
     KlondikeState* state = getKlondikeState();
-    if (canvas == nullptr || state == nullptr) {
+    if (state == nullptr || !beginAutoplayStep()) {
         return false;
-    }
-    sprite::SpriteBase* sign = canvas->getAutoplaySign();
-    if (sign != nullptr) {
-        sign->setVisible(true);
-    }
-    if (m_selectionHighlight != nullptr) {
-        m_selectionHighlight->setVisible(false);
     }
     canvas->setGameInProgress(true);
     int from = -1;
@@ -340,8 +225,8 @@ bool Klondike::autoplayStep() {
     if (canvas->getState() == FennimoorCanvas::STATE_PLAYING &&
         state->findFoundationMove(from, to)) {
         moveToFoundation(from, to);
-        post(canvas, kAutoplayDelay, "Autoplay");
-        post(canvas, 1, "Sound: autoplay");
+        notify(kAutoplayDelay, "Autoplay");
+        notify(1, "Sound: autoplay");
         return true;
     }
     if (canvas->transition == nullptr && state->checkEndGame()) {
@@ -420,7 +305,7 @@ bool Klondike::cheatToEndgame() {
     }
     // Nothing helped: the stock turns, and the shortcut runs again.
     clickStock();
-    post(canvas, kCheatRepeatDelay, "CheatToEndgame");
+    notify(kCheatRepeatDelay, "CheatToEndgame");
     state->buildMoveTable();
     return true;
 }

@@ -19,12 +19,6 @@ int rankOf(int card) {
     return card % 13 + 1;
 }
 
-void setInt(util::Vector* list, int index, int value) {
-    lang::Integer* boxed = new lang::Integer(value);
-    list->setElementAt(boxed, index);
-    boxed->release();
-}
-
 } // namespace
 
 KlondikeState::KlondikeState(sprite::User* settings)
@@ -44,12 +38,6 @@ KlondikeState::KlondikeState(sprite::User* settings)
             entry = NO_MOVE;
         }
     }
-}
-
-void KlondikeState::addCardToPile(int pile, int card) {
-    lang::Integer* boxed = new lang::Integer(card);
-    m_cardLists[pile]->addElement(boxed);
-    boxed->release();
 }
 
 void KlondikeState::deal() {
@@ -223,15 +211,7 @@ void KlondikeState::buildMoveTable() {
         m_moveFound = true;
         m_moveFoundSaved = true;
     }
-    for (int from = m_firstPile; from <= m_lastPile; ++from) {
-        for (int to = m_firstPile; to <= m_lastPile; ++to) {
-            if (m_moveTable[from][to] != NO_MOVE) {
-                char line[48];
-                std::snprintf(line, sizeof(line), " %d %d = %d\n", from, to, m_moveTable[from][to]);
-                OutputDebugStringA(line);
-            }
-        }
-    }
+    traceMoveTable(&m_moveTable[0][0], MAX_KLONDIKE_PILES, m_firstPile, m_lastPile);
 }
 
 int KlondikeState::getMove(int from, int to) const {
@@ -306,38 +286,18 @@ bool KlondikeState::canTurnStock() const {
     return getPileSize(STOCK) > 0 || (getPileSize(DISCARD) > 0 && mayTurnBack());
 }
 
-void KlondikeState::takeTop(int pile, int& card, int& shown) {
-    int last = getPileSize(pile) - 1;
-    card = getCard(pile, last);
-    shown = getShownValue(pile, last);
-    m_cardLists[pile]->removeElementAt(last);
-    m_shownLists[pile]->removeElementAt(last);
-}
-
 bool KlondikeState::turnStock() {
     if (!canTurnStock()) {
         return false;
     }
-    int card;
-    int shown;
     if (getPileSize(STOCK) == 0) {
         // The discard's top card becomes the stock's bottom card.
-        int count = getPileSize(DISCARD);
-        for (int i = 0; i < count; ++i) {
-            takeTop(DISCARD, card, shown);
-            appendCard(STOCK, card, -1);
-        }
-        recordMove(DISCARD, STOCK, count, false);
+        recordMove(DISCARD, STOCK, turnCards(DISCARD, STOCK, getPileSize(DISCARD), false), false);
         m_moveFound = false;
         m_moveFoundSaved = false;
     }
     int draw = m_drawCount < 1 ? 1 : m_drawCount;
-    int count = draw < getPileSize(STOCK) ? draw : getPileSize(STOCK);
-    for (int i = 0; i < count; ++i) {
-        takeTop(STOCK, card, shown);
-        appendCard(DISCARD, card, card);
-    }
-    recordMove(STOCK, DISCARD, count, false);
+    recordMove(STOCK, DISCARD, turnCards(STOCK, DISCARD, draw, true), false);
     buildMoveTable();
     return true;
 }
@@ -347,14 +307,14 @@ bool KlondikeState::turnTopFaceUp(int pile) {
     if (size == 0 || getShownValue(pile, size - 1) != -1) {
         return false;
     }
-    setInt(m_shownLists[pile], size - 1, getCard(pile, size - 1));
+    setShownValue(pile, size - 1, getCard(pile, size - 1));
     return true;
 }
 
 void KlondikeState::turnTopFaceDown(int pile) {
     int size = getPileSize(pile);
     if (size > 0) {
-        setInt(m_shownLists[pile], size - 1, -1);
+        setShownValue(pile, size - 1, -1);
     }
 }
 
@@ -363,13 +323,7 @@ void KlondikeState::moveCards(int from, int to, int firstIndex) {
     if (count <= 0 || firstIndex < 0 || from == to) {
         return;
     }
-    for (int i = firstIndex; i < firstIndex + count; ++i) {
-        appendCard(to, getCard(from, i), getShownValue(from, i));
-    }
-    for (int i = 0; i < count; ++i) {
-        m_cardLists[from]->removeElementAt(firstIndex);
-        m_shownLists[from]->removeElementAt(firstIndex);
-    }
+    moveCardsFrom(from, firstIndex, to);
     // The flag tells the undo to hide the card again: only when this move uncovered it.
     recordMove(from, to, count, turnTopFaceUp(from));
     bool stockAndDiscardEmpty = getPileSize(STOCK) == 0 && getPileSize(DISCARD) == 0;
@@ -391,43 +345,26 @@ void KlondikeState::moveCards(int from, int to, int firstIndex) {
 
 bool KlondikeState::undoMove() {
     m_changed = true;
-    int records = getUndoCount();
-    if (records == 0) {
+    const Undo* record = lastUndo();
+    if (record == nullptr) {
         return false;
     }
     m_moveFound = true;
     m_moveFoundSaved = true;
-    const Undo* record = getUndo(records - 1);
     int from = record->m_from;
     int to = record->m_to;
-    int card;
-    int shown;
     if (record->m_flag != 0) {
         turnTopFaceDown(from);
     }
     if (from == STOCK && to == DISCARD) {
-        for (int i = 0; i < record->m_count && getPileSize(DISCARD) > 0; ++i) {
-            takeTop(DISCARD, card, shown);
-            appendCard(STOCK, card, -1);
-        }
+        turnCards(DISCARD, STOCK, record->m_count, false);
     } else if (from == DISCARD && to == STOCK) {
-        for (int i = 0; i < record->m_count && getPileSize(STOCK) > 0; ++i) {
-            takeTop(STOCK, card, shown);
-            appendCard(DISCARD, card, card);
-        }
+        turnCards(STOCK, DISCARD, record->m_count, true);
     } else {
-        int count = record->m_count < getPileSize(to) ? record->m_count : getPileSize(to);
-        int first = getPileSize(to) - count;
-        for (int i = first; i < first + count; ++i) {
-            appendCard(from, getCard(to, i), getShownValue(to, i));
-        }
-        for (int i = 0; i < count; ++i) {
-            m_cardLists[to]->removeElementAt(first);
-            m_shownLists[to]->removeElementAt(first);
-        }
+        moveTopCards(to, record->m_count, from);
     }
     GameContext::get().setGameLost(false);
-    m_undoList.removeElementAt(records - 1);
+    dropLastUndo();
     buildMoveTable();
     return true;
 }
@@ -463,19 +400,12 @@ void KlondikeState::markLost() {
 }
 
 bool KlondikeState::checkEndGame() {
+    if (isEndTestDeferred()) {
+        return false;
+    }
     GameContext& context = GameContext::get();
-    if (context.isGameWon()) {
-        return false;
-    }
-    if (context.areCardsMoving() && !m_changed) {
-        context.notifyIn(4, lang::String("Delay check for engame again"), 0);
-        return false;
-    }
     if (areFoundationsComplete()) {
-        context.setGameLost(false);
-        context.setGameWon(true);
-        ++m_wins;
-        return true;
+        return declareWon();
     }
     if (context.getRemainingReshuffles() > 0) {
         return false;

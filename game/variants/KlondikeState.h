@@ -25,7 +25,6 @@ public:
     // clock has run out.
     bool checkEndGame() override;
     bool redealShuffle() override { return false; }
-    void addCardToPile(int pile, int card) override;
     // The columns in rows from the deck, face down with their tops turned up; the rest to the
     // stock.
     void deal() override;
@@ -87,7 +86,6 @@ private:
     bool fitsFoundation(int card) const;
     bool acceptsOnFoundation(int foundation, int card) const;
     bool acceptsOnColumn(int topCard, int card) const;
-    void takeTop(int pile, int& card, int& shown);
     // No move in the table, and no turn of the stock can bring one.
     bool isOutOfMoves() const;
     bool mayTurnBack() const;

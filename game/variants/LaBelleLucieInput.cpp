@@ -10,40 +10,16 @@
 
 namespace {
 
-const int kRightButton = 4;
 const int kRepeatDelay = 10;
-const int kShadowOffset = 5;
 
 // Which steps the cheat tries, in order, by the value drawn: 0 shows a hidden top card (none in
 // this game, every card lies face up), 1 plays a foundation move, 2 a fan-to-fan move; -1 ends.
 const int kCheatOrders[4][3] = {{0, 1, 2}, {1, 2, 0}, {2, 1, 0}, {-1, -1, -1}};
 
-void post(FennimoorCanvas* canvas, int delay, const char* name) {
-    if (canvas != nullptr) {
-        canvas->notifyIn(delay, name, 0, nullptr, nullptr);
-    }
-}
-
 } // namespace
 
-bool LaBelleLucie::checkEnd() {
-    LaBelleLucieState* state = getLaBelleLucieState();
-    FennimoorCanvas* canvas = getCanvas();
-    if (state == nullptr) {
-        return false;
-    }
-    bool over = state->checkEndGame();
-    if (!over && canvas != nullptr && !canvas->isGameLost() && !canvas->isGameWon() &&
-        canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
-        canvas->setState(FennimoorCanvas::STATE_PLAYING);
-    }
-    return over;
-}
-
 int LaBelleLucie::rateDropTarget(int pile, int x, int y) {
-    int spritePile = -1;
-    int spriteIndex = -1;
-    if (cardAtPoint(spritePile, spriteIndex, x, y) && spritePile == pile) {
+    if (rateCardOrRect(pile, x, y) == RATING_TAKEN) {
         return RATING_TAKEN;
     }
     int left = 0;
@@ -59,7 +35,7 @@ int LaBelleLucie::rateDropTarget(int pile, int x, int y) {
         int cardX = 0;
         int cardY = 0;
         placeOf(pile, state->getPileSize(pile) - 1, cardX, cardY);
-        height = cardY - (top - PILE_ORIGIN_DY + getCardHeight() / 2) + height;
+        height = cardY - (top - m_pileOriginDy + getCardHeight() / 2) + height;
     }
     bool inside = x >= left && x < left + width && y >= top && y < top + height;
     return inside ? RATING_TAKEN : RATING_REFUSED;
@@ -79,59 +55,18 @@ int LaBelleLucie::foundationFor(int pile) const {
     return -1;
 }
 
-void LaBelleLucie::pickUpTopCard(int pile, window::Event* event) {
-    LaBelleLucieState* state = getLaBelleLucieState();
-    FennimoorCanvas* canvas = getCanvas();
-    int index = state->getPileSize(pile) - 1;
-    sprite::RotateCardSprite* card = spriteAt(pile, index);
-    if (card == nullptr) {
-        return;
-    }
-    post(canvas, 1, "Sound: pick up card");
-    m_originPile = pile;
-    m_originIndex = index;
-    m_heldCards.removeAllElements();
-    m_heldCards.addElement(card);
-    add(card);
-    card->setShadow(kShadowOffset, kShadowOffset, 0, 0);
-    if (canvas != nullptr) {
-        canvas->setState(FennimoorCanvas::STATE_CARDS_MOVING);
-    }
-    if (event != nullptr) {
-        layoutHeldCards(event);
-    }
-}
-
 int LaBelleLucie::mousePressed(window::Event* event) {
-    int result = CardGame::mousePressed(event);
+    // A card picked up by a click: the next press puts it down, the right button back.
+    int result = NOT_HANDLED;
+    if (!beginTablePress(event, false, result)) {
+        return result;
+    }
     FennimoorCanvas* canvas = getCanvas();
     LaBelleLucieState* state = getLaBelleLucieState();
-    if (!isVisible() || canvas == nullptr || state == nullptr || isOverPopUpMenu(event)) {
-        return result;
-    }
-    if (canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING && hasHeldCards()) {
-        // A card picked up by a click: the next press puts it down, the right button back.
-        if ((event->modifiers & kRightButton) == 0) {
-            dropHeldCards(event);
-        } else {
-            endCardMove();
-        }
-        return CONSUMED;
-    }
-    if (canvas->getState() != FennimoorCanvas::STATE_PLAYING) {
-        return result;
-    }
     recordPress(event);
     m_pressCount = event->count;
-    sprite::RotateCardSprite* hit = nullptr;
     // The topmost card under the pointer decides.
-    for (int i = getChildren()->size() - 1; i >= 0 && hit == nullptr; --i) {
-        auto* child = static_cast<sprite::SpriteBase*>(getChildren()->elementAt(i));
-        if (child->isInstanceOf("RotateCardSprite") && child->isVisible() &&
-            child->contains(event->x, event->y) && !isHeld(child)) {
-            hit = static_cast<sprite::RotateCardSprite*>(child);
-        }
-    }
+    sprite::RotateCardSprite* hit = topCardAt(event->x, event->y);
     if (hit == nullptr || !state->isFan(hit->pile)) {
         return result;
     }
@@ -139,7 +74,7 @@ int LaBelleLucie::mousePressed(window::Event* event) {
     sprite::SpriteBase* giveUp = canvas->getGiveUpDialog();
     bool giveUpShown = giveUp != nullptr && giveUp->isVisible();
     if (hit->index == state->getPileSize(hit->pile) - 1 && !giveUpShown) {
-        pickUpTopCard(hit->pile, event);
+        pickUp(hit->pile, hit->index, event, true);
     }
     if (hasHeldCards() && m_pressCount >= 2) {
         int foundation = foundationFor(m_originPile);
@@ -158,15 +93,12 @@ bool LaBelleLucie::playToPile(int target) {
         return false;
     }
     sprite::RotateCardSprite* card = spriteAt(m_originPile, m_originIndex);
-    for (int i = 0; i < m_heldCards.size(); ++i) {
-        static_cast<sprite::RotateCardSprite*>(m_heldCards.elementAt(i))->setShadow(0, 0, 0, 0);
-    }
-    m_heldCards.removeAllElements();
+    letGoOfHeldCards();
     if (m_selectionHighlight != nullptr) {
         m_selectionHighlight->setVisible(false);
     }
     int landing = state->getPileSize(target);
-    post(canvas, 1, "Sound: place card");
+    notify(1, "Sound: place card");
     if (canvas != nullptr) {
         canvas->setGameInProgress(true);
         canvas->setState(FennimoorCanvas::STATE_PLAYING);
@@ -226,45 +158,29 @@ bool LaBelleLucie::dropHeldCards(window::Event* event) {
 
 void LaBelleLucie::endCardMove() {
     FennimoorCanvas* canvas = getCanvas();
-    if (m_selectionHighlight != nullptr) {
-        m_selectionHighlight->setVisible(false);
+    bool carrying = canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING;
+    CardGame::endCardMove();
+    if (carrying) {
+        notify(1, "Sound: place card");
     }
-    if (canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
-        for (int i = 0; i < m_heldCards.size(); ++i) {
-            auto* card = static_cast<sprite::RotateCardSprite*>(m_heldCards.elementAt(i));
-            card->setShadow(0, 0, 0, 0);
-            placeCardSprite(card, true);
-            add(card);
-        }
-        post(canvas, 1, "Sound: place card");
-        canvas->setState(FennimoorCanvas::STATE_PLAYING);
-    }
-    m_heldCards.removeAllElements();
     updateShimmer();
 }
 
 bool LaBelleLucie::autoplayStep() {
     FennimoorCanvas* canvas = getCanvas();
     LaBelleLucieState* state = getLaBelleLucieState();
-    if (canvas == nullptr || state == nullptr) {
+    if (state == nullptr || !beginAutoplayStep()) {
         return false;
-    }
-    sprite::SpriteBase* sign = canvas->getAutoplaySign();
-    if (sign != nullptr) {
-        sign->setVisible(true);
-    }
-    if (m_selectionHighlight != nullptr) {
-        m_selectionHighlight->setVisible(false);
     }
     canvas->setGameInProgress(true);
     int from = -1;
     int to = -1;
     if (canvas->getState() == FennimoorCanvas::STATE_PLAYING && isAutoplayOn() &&
         state->findFoundationMove(from, to)) {
-        pickUpTopCard(from, nullptr);
+        pickUp(from, state->getPileSize(from) - 1, nullptr, true);
         playToPile(to);
-        post(canvas, kRepeatDelay, "Autoplay");
-        post(canvas, 1, "Sound: autoplay");
+        notify(kRepeatDelay, "Autoplay");
+        notify(1, "Sound: autoplay");
         return true;
     }
     if (canvas->transition == nullptr && state->checkEndGame()) {
@@ -301,9 +217,9 @@ bool LaBelleLucie::cheatToEndgame() {
                 }
             }
             if (from >= 0) {
-                pickUpTopCard(from, nullptr);
+                pickUp(from, state->getPileSize(from) - 1, nullptr, true);
                 playToPile(to);
-                post(canvas, kRepeatDelay, "CheatToEndgame");
+                notify(kRepeatDelay, "CheatToEndgame");
                 state->buildMoveTable();
                 return true;
             }
@@ -314,7 +230,7 @@ bool LaBelleLucie::cheatToEndgame() {
         resetCheatKey();
         return false;
     }
-    post(canvas, kRepeatDelay, "CheatToEndgame");
+    notify(kRepeatDelay, "CheatToEndgame");
     state->buildMoveTable();
     return true;
 }

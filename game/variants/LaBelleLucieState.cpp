@@ -39,12 +39,6 @@ LaBelleLucieState::LaBelleLucieState(sprite::User* settings)
     }
 }
 
-void LaBelleLucieState::addCardToPile(int pile, int card) {
-    lang::Integer* boxed = new lang::Integer(card);
-    m_cardLists[pile]->addElement(boxed);
-    boxed->release();
-}
-
 int LaBelleLucieState::fourCardThreshold() const {
     int onFoundations = 0;
     for (int pile = FIRST_FOUNDATION; pile <= LAST_FOUNDATION; ++pile) {
@@ -185,15 +179,7 @@ void LaBelleLucieState::buildMoveTable() {
             }
         }
     }
-    for (int from = 0; from < PILE_COUNT; ++from) {
-        for (int to = 0; to < PILE_COUNT; ++to) {
-            if (m_moveTable[from][to] != NO_MOVE) {
-                char line[48];
-                std::snprintf(line, sizeof(line), " %d %d = %d\n", from, to, m_moveTable[from][to]);
-                OutputDebugStringA(line);
-            }
-        }
-    }
+    traceMoveTable(&m_moveTable[0][0], PILE_COUNT, 0, PILE_COUNT - 1);
 }
 
 int LaBelleLucieState::getMove(int from, int to) const {
@@ -227,27 +213,13 @@ bool LaBelleLucieState::findFoundationMove(int& from, int& to) const {
     return false;
 }
 
-void LaBelleLucieState::takeTop(int pile, int& card, int& shown) {
-    int last = getPileSize(pile) - 1;
-    card = getCard(pile, last);
-    shown = getShownValue(pile, last);
-    m_cardLists[pile]->removeElementAt(last);
-    m_shownLists[pile]->removeElementAt(last);
-}
-
 bool LaBelleLucieState::moveCards(int from, int to) {
     int first = getMove(from, to);
     if (first == NO_MOVE || first >= getPileSize(from)) {
         return false;
     }
     int count = getPileSize(from) - first;
-    for (int i = first; i < first + count; ++i) {
-        appendCard(to, getCard(from, i), getShownValue(from, i));
-    }
-    for (int i = 0; i < count; ++i) {
-        m_cardLists[from]->removeElementAt(first);
-        m_shownLists[from]->removeElementAt(first);
-    }
+    moveCardsFrom(from, first, to);
     // Every card lies face up, so the first face-up index is 0: the flag marks an emptied fan.
     recordMove(from, to, count, first == 0);
     buildMoveTable();
@@ -257,26 +229,17 @@ bool LaBelleLucieState::moveCards(int from, int to) {
 
 bool LaBelleLucieState::undoLastMove() {
     m_changed = true;
-    int records = getUndoCount();
-    if (records == 0) {
+    const Undo* record = lastUndo();
+    if (record == nullptr) {
         return false;
     }
-    const Undo* record = getUndo(records - 1);
     int from = record->m_from;
     int to = record->m_to;
     if (from >= 0 && from < PILE_COUNT && to >= 0 && to < PILE_COUNT) {
-        int count = record->m_count < getPileSize(to) ? record->m_count : getPileSize(to);
-        int first = getPileSize(to) - count;
-        for (int i = first; i < first + count; ++i) {
-            appendCard(from, getCard(to, i), getShownValue(to, i));
-        }
-        for (int i = 0; i < count; ++i) {
-            m_cardLists[to]->removeElementAt(first);
-            m_shownLists[to]->removeElementAt(first);
-        }
+        moveTopCards(to, record->m_count, from);
     }
     GameContext::get().setGameLost(false);
-    m_undoList.removeElementAt(records - 1);
+    dropLastUndo();
     buildMoveTable();
     return true;
 }
@@ -345,7 +308,7 @@ void LaBelleLucieState::dealBack(const int* cards, int count) {
     if (lastFilled > FIRST_FAN && getPileSize(lastFilled) == 1 && getPileSize(before) == 3) {
         int card;
         int shown;
-        takeTop(before, card, shown);
+        takeTopCard(before, card, shown);
         int single = getCard(lastFilled, 0);
         int singleShown = getShownValue(lastFilled, 0);
         m_cardLists[lastFilled]->removeAllElements();
@@ -367,19 +330,12 @@ bool LaBelleLucieState::isComplete() const {
 }
 
 bool LaBelleLucieState::checkEndGame() {
+    if (isEndTestDeferred()) {
+        return false;
+    }
     GameContext& context = GameContext::get();
-    if (context.isGameWon()) {
-        return false;
-    }
-    if (context.areCardsMoving() && !m_changed) {
-        context.notifyIn(4, lang::String("Delay check for engame again"), 0);
-        return false;
-    }
     if (isComplete()) {
-        context.setGameLost(false);
-        context.setGameWon(true);
-        ++m_wins;
-        return true;
+        return declareWon();
     }
     if (!SolitaireState::checkEndGame()) {
         return false;

@@ -34,7 +34,6 @@ public:
     // fans in the aces-not-removed challenge), a three and a one made two twos; false when the
     // fans are empty.
     bool redealShuffle() override;
-    void addCardToPile(int pile, int card) override;
     // The four aces to the foundations (not in challenge 19), then the fans.
     void deal() override;
     SolitaireState* clone() const override;
@@ -75,7 +74,6 @@ public:
 private:
     bool acceptsOnFoundation(int foundation, int card) const;
     bool acceptsOnFan(int fan, int card) const;
-    void takeTop(int pile, int& card, int& shown);
     // Deals the cards back to the empty fans, as the redeal lays them out.
     void dealBack(const int* cards, int count);
 

@@ -11,87 +11,30 @@
 
 namespace {
 
-// The right button's events carry this bit among their modifier flags.
-const int kRightButton = 4;
 const int kCheatRepeatDelay = 10;
 const int kFaceUpdateDelay = 7;
 // The sparkle of a full discard pile sits this far left of its rectangle.
 const int kSparkleShift = 10;
 
-void post(FennimoorCanvas* canvas, int delay, const char* name) {
-    if (canvas != nullptr) {
-        canvas->notifyIn(delay, name, 0, nullptr, nullptr);
-    }
-}
-
 } // namespace
 
 bool Nestor::checkEnd() {
     NestorState* state = getNestorState();
-    FennimoorCanvas* canvas = getCanvas();
-    if (state == nullptr) {
-        return false;
-    }
-    if (canvas != nullptr && (canvas->getState() == FennimoorCanvas::STATE_DEALING ||
-                              canvas->getState() == FennimoorCanvas::STATE_GATHERING)) {
-        return false;
-    }
-    return state->checkEndGame();
-}
-
-void Nestor::pickUpTopCard(int pile, window::Event* event) {
-    NestorState* state = getNestorState();
-    FennimoorCanvas* canvas = getCanvas();
-    sprite::RotateCardSprite* card = spriteAt(pile, state->getPileSize(pile) - 1);
-    if (card == nullptr) {
-        return;
-    }
-    post(canvas, 1, "Sound: pick up card");
-    m_originPile = pile;
-    m_originIndex = state->getPileSize(pile) - 1;
-    m_heldCards.removeAllElements();
-    m_heldCards.addElement(card);
-    add(card);
-    card->setShadow(5, 5, 0, 0);
-    if (canvas != nullptr) {
-        canvas->setState(FennimoorCanvas::STATE_CARDS_MOVING);
-    }
-    if (event != nullptr) {
-        layoutHeldCards(event);
-    }
+    return state != nullptr && !isDealingOrGathering() && state->checkEndGame();
 }
 
 int Nestor::mousePressed(window::Event* event) {
-    int result = CardGame::mousePressed(event);
+    // A card picked up by a click: the next press puts it down, the right button back.
+    int result = NOT_HANDLED;
+    if (!beginTablePress(event, true, result)) {
+        return result;
+    }
     FennimoorCanvas* canvas = getCanvas();
     NestorState* state = getNestorState();
-    if (!isVisible() || canvas == nullptr || state == nullptr || isOverPopUpMenu(event)) {
-        return result;
-    }
-    if (canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING && hasHeldCards()) {
-        // A card picked up by a click: the next press puts it down, the right button back.
-        if ((event->modifiers & kRightButton) == 0) {
-            post(canvas, 1, "Sound: place card");
-            dropHeldCards(event);
-        } else {
-            endCardMove();
-        }
-        return CONSUMED;
-    }
-    if (canvas->getState() != FennimoorCanvas::STATE_PLAYING) {
-        return result;
-    }
     recordPress(event);
     // No double-click shortcut in this game.
     event->count = 0;
-    sprite::RotateCardSprite* hit = nullptr;
-    for (int i = getChildren()->size() - 1; i >= 0 && hit == nullptr; --i) {
-        auto* child = static_cast<sprite::SpriteBase*>(getChildren()->elementAt(i));
-        if (child->isInstanceOf("RotateCardSprite") && child->isVisible() &&
-            child->contains(event->x, event->y) && !isHeld(child)) {
-            hit = static_cast<sprite::RotateCardSprite*>(child);
-        }
-    }
+    sprite::RotateCardSprite* hit = topCardAt(event->x, event->y);
     if (hit == nullptr || hit->pile < NestorState::FIRST_COLUMN ||
         hit->pile > NestorState::LAST_RESERVE) {
         return result;
@@ -101,7 +44,7 @@ int Nestor::mousePressed(window::Event* event) {
     bool top = hit->index == state->getPileSize(hit->pile) - 1 &&
                state->getShownValue(hit->pile, hit->index) != -1;
     if (top && (giveUp == nullptr || !giveUp->isVisible())) {
-        pickUpTopCard(hit->pile, event);
+        pickUp(hit->pile, hit->index, event, true);
         return CONSUMED;
     }
     return result;
@@ -115,16 +58,9 @@ bool Nestor::mouseMoved(window::Event* event) {
     NestorState* state = getNestorState();
     int pile = -1;
     int index = -1;
-    bool overTop = state != nullptr && cardAtPoint(pile, index, event->x, event->y) &&
+    hoverHeldCards(state != nullptr && cardAtPoint(pile, index, event->x, event->y) &&
                    pile >= NestorState::FIRST_COLUMN && pile <= NestorState::LAST_RESERVE &&
-                   getCardSprite(index)->index == state->getPileSize(pile) - 1;
-    if (overTop) {
-        for (int i = 0; i < m_heldCards.size(); ++i) {
-            add(static_cast<sprite::SpriteBase*>(m_heldCards.elementAt(i)));
-        }
-    } else if (m_selectionHighlight != nullptr) {
-        m_selectionHighlight->setVisible(false);
-    }
+                   getCardSprite(index)->index == state->getPileSize(pile) - 1);
     return true;
 }
 
@@ -177,7 +113,7 @@ void Nestor::discardPair(int target) {
     NestorState* state = getNestorState();
     FennimoorCanvas* canvas = getCanvas();
     sprite::RotateCardSprite* partner = spriteAt(target, state->getPileSize(target) - 1);
-    post(canvas, 1, "Sound: pick up card");
+    notify(1, "Sound: pick up card");
     int source = m_originPile;
     state->removePair(source, target);
     // The held card first, then its partner, as they now lie on the discard pile.
@@ -214,7 +150,7 @@ void Nestor::discardPair(int target) {
         }
     }
     if (ChallengeLadder::isFaceDownChallenge(canvas != nullptr ? canvas->getCurrentId() : -1)) {
-        post(canvas, kFaceUpdateDelay, "Update cards to state");
+        notify(kFaceUpdateDelay, "Update cards to state");
     }
     if (state->getPileSize(NestorState::DISCARD) == 52) {
         sparkleFoundation(NestorState::DISCARD);
@@ -226,25 +162,6 @@ void Nestor::discardPair(int target) {
         }
     }
     checkEnd();
-}
-
-void Nestor::endCardMove() {
-    FennimoorCanvas* canvas = getCanvas();
-    if (m_selectionHighlight != nullptr) {
-        m_selectionHighlight->setVisible(false);
-    }
-    if (canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
-        for (int i = 0; i < m_heldCards.size(); ++i) {
-            auto* card = static_cast<sprite::RotateCardSprite*>(m_heldCards.elementAt(i));
-            card->setShadow(0, 0, 0, 0);
-            placeCardSprite(card, true);
-            add(card);
-        }
-    }
-    m_heldCards.removeAllElements();
-    if (canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
-        canvas->setState(FennimoorCanvas::STATE_PLAYING);
-    }
 }
 
 bool Nestor::cheatToEndgame() {
@@ -269,7 +186,7 @@ bool Nestor::cheatToEndgame() {
         resetCheatKey();
         return false;
     }
-    post(canvas, kCheatRepeatDelay, "CheatToEndgame");
+    notify(kCheatRepeatDelay, "CheatToEndgame");
     state->buildMoveTable();
     return true;
 }

@@ -21,24 +21,12 @@ bool isFaceDownGame() {
            ChallengeLadder::baseGameOf(id) == ChallengeLadder::NESTOR;
 }
 
-void setInt(util::Vector* list, int index, int value) {
-    lang::Integer* boxed = new lang::Integer(value);
-    list->setElementAt(boxed, index);
-    boxed->release();
-}
-
 } // namespace
 
 NestorState::NestorState(sprite::User* settings) : SolitaireState(settings), m_pairAvailable(false) {
     m_decks = 1;
     initPiles(FIRST_COLUMN, DISCARD);
     clearMoveTable();
-}
-
-void NestorState::addCardToPile(int pile, int card) {
-    lang::Integer* boxed = new lang::Integer(card);
-    m_cardLists[pile]->addElement(boxed);
-    boxed->release();
 }
 
 void NestorState::deal() {
@@ -159,34 +147,25 @@ void NestorState::turnTopsFaceUp() {
     for (int pile = FIRST_COLUMN; pile <= LAST_RESERVE; ++pile) {
         int last = getPileSize(pile) - 1;
         if (last >= 0 && getShownValue(pile, last) == -1) {
-            setInt(m_shownLists[pile], last, getCard(pile, last));
+            setShownValue(pile, last, getCard(pile, last));
         }
     }
 }
 
 bool NestorState::undoLastMove() {
-    int records = getUndoCount();
-    if (records == 0) {
+    const Undo* record = lastUndo();
+    if (record == nullptr) {
         return false;
     }
-    const Undo* record = getUndo(records - 1);
     int from = record->m_from;
     int to = record->m_to;
     // The card it uncovered lay face down before the pair left.
     if (isFaceDownGame() && getPileSize(from) > 0) {
-        setInt(m_shownLists[from], getPileSize(from) - 1, -1);
+        setShownValue(from, getPileSize(from) - 1, -1);
     }
-    int count = record->m_count < getPileSize(to) ? record->m_count : getPileSize(to);
-    int first = getPileSize(to) - count;
-    for (int i = first; i < first + count; ++i) {
-        appendCard(from, getCard(to, i), getShownValue(to, i));
-    }
-    for (int i = 0; i < count; ++i) {
-        m_cardLists[to]->removeElementAt(first);
-        m_shownLists[to]->removeElementAt(first);
-    }
+    moveTopCards(to, record->m_count, from);
     GameContext::get().setGameLost(false);
-    m_undoList.removeElementAt(records - 1);
+    dropLastUndo();
     buildMoveTable();
     return true;
 }
@@ -234,14 +213,10 @@ bool NestorState::isWhole() const {
 }
 
 bool NestorState::checkEndGame() {
-    GameContext& context = GameContext::get();
-    if (context.isGameWon()) {
-        return false; // counted once
-    }
-    if (context.areCardsMoving() && !m_changed) {
-        context.notifyIn(4, lang::String("Delay check for engame again"), 0);
+    if (isEndTestDeferred()) {
         return false;
     }
+    GameContext& context = GameContext::get();
     if (!SolitaireState::checkEndGame()) {
         return false;
     }

@@ -27,7 +27,6 @@ public:
     // pile, lost when no pair is left or the clock has run out.
     bool checkEndGame() override;
     bool redealShuffle() override { return false; }
-    void addCardToPile(int pile, int card) override;
     // The columns in passes, then the reserve; face down in the face-down challenge but for
     // the top cards. Builds the pair table.
     void deal() override;

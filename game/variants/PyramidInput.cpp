@@ -12,37 +12,11 @@ namespace {
 
 const int kCheatRepeatDelay = 10;
 
-void post(FennimoorCanvas* canvas, int delay, const char* name) {
-    if (canvas != nullptr) {
-        canvas->notifyIn(delay, name, 0, nullptr, nullptr);
-    }
-}
-
 } // namespace
 
 bool Pyramid::checkEnd() {
     PyramidState* state = getPyramidState();
-    FennimoorCanvas* canvas = getCanvas();
-    if (state == nullptr) {
-        return false;
-    }
-    // Neither a deal nor a gathering is lost for want of a pair.
-    if (canvas != nullptr && (canvas->getState() == FennimoorCanvas::STATE_DEALING ||
-                              canvas->getState() == FennimoorCanvas::STATE_GATHERING)) {
-        return false;
-    }
-    return state->checkEndGame();
-}
-
-sprite::RotateCardSprite* Pyramid::cardUnderPointer(int x, int y) {
-    for (int i = getChildren()->size() - 1; i >= 0; --i) {
-        auto* child = static_cast<sprite::SpriteBase*>(getChildren()->elementAt(i));
-        if (child->isInstanceOf("RotateCardSprite") && child->isVisible() &&
-            child->contains(x, y) && !isHeld(child)) {
-            return static_cast<sprite::RotateCardSprite*>(child);
-        }
-    }
-    return nullptr;
+    return state != nullptr && !isDealingOrGathering() && state->checkEndGame();
 }
 
 void Pyramid::clearSelection() {
@@ -67,7 +41,7 @@ void Pyramid::clickStock() {
     }
     int stockBefore = state->getPileSize(PyramidState::STOCK);
     if (stockBefore > 0) {
-        post(canvas, 1, "Sound: flip cards to discard pile");
+        notify(1, "Sound: flip cards to discard pile");
         state->turnStock();
         // The turned cards fly from the stock to the three discard piles and turn over there:
         // the stock's top card to the first.
@@ -127,12 +101,11 @@ void Pyramid::afterRemoval(const int piles[2], int count) {
         canvas->updateUndoButton();
     }
     checkEnd();
-    post(canvas, REMOVE_FRAMES, "Update cards to state");
+    notify(REMOVE_FRAMES, "Update cards to state");
 }
 
 bool Pyramid::selectCard(int pile, window::Event* event) {
     PyramidState* state = getPyramidState();
-    FennimoorCanvas* canvas = getCanvas();
     if (state == nullptr || state->getVisibleTop(pile) == -1 || !state->isExposed(pile)) {
         if (m_selected) {
             // A card that cannot take part ends the selection as a failed pair does.
@@ -146,26 +119,13 @@ bool Pyramid::selectCard(int pile, window::Event* event) {
             state->removeKing(pile);
             int piles[2] = {pile, -1};
             afterRemoval(piles, 1);
-            post(canvas, 1, "Sound: pick up card");
+            notify(1, "Sound: pick up card");
             return true;
         }
         m_selected = true;
         m_selectedPile = pile;
         m_selectedIndex = state->getPileSize(pile) - 1;
-        post(canvas, 1, "Sound: pick up card");
-        sprite::RotateCardSprite* card = spriteAt(pile, m_selectedIndex);
-        m_heldCards.removeAllElements();
-        if (card != nullptr) {
-            m_heldCards.addElement(card);
-            add(card);
-            card->setShadow(5, 5, 0, 0);
-        }
-        if (canvas != nullptr) {
-            canvas->setState(FennimoorCanvas::STATE_CARDS_MOVING);
-        }
-        if (event != nullptr) {
-            layoutHeldCards(event);
-        }
+        pickUp(pile, m_selectedIndex, event, true);
         m_pickedByPress = true;
         return true;
     }
@@ -177,7 +137,7 @@ bool Pyramid::selectCard(int pile, window::Event* event) {
         state->removePair(pile, selected);
         int piles[2] = {pile, selected};
         afterRemoval(piles, 2);
-        post(canvas, 1, "Sound: pick up card");
+        notify(1, "Sound: pick up card");
         return true;
     }
     clearSelection();
@@ -198,7 +158,7 @@ int Pyramid::mousePressed(window::Event* event) {
         return result;
     }
     recordPress(event);
-    sprite::RotateCardSprite* hit = cardUnderPointer(event->x, event->y);
+    sprite::RotateCardSprite* hit = topCardAt(event->x, event->y);
     if (canvasState == FennimoorCanvas::STATE_CARDS_MOVING && hasHeldCards()) {
         // The selected card is in the hand: the press offers the card under it as its partner.
         if (hit != nullptr && hit->pile >= PyramidState::FIRST_DISCARD &&
@@ -248,7 +208,7 @@ void Pyramid::updatePartnerHighlight(window::Event* event) {
         return;
     }
     PyramidState* state = getPyramidState();
-    sprite::RotateCardSprite* under = cardUnderPointer(event->x, event->y);
+    sprite::RotateCardSprite* under = topCardAt(event->x, event->y);
     bool partner = state != nullptr && m_selected && under != nullptr &&
                    under->pile != m_selectedPile && under->pile > PyramidState::STOCK &&
                    under->index == state->getPileSize(under->pile) - 1 &&
@@ -277,7 +237,7 @@ int Pyramid::mouseReleased(window::Event* event) {
         m_pickedByPress = false;
     }
     if (m_pickedByPress && isHighlightShowing()) {
-        sprite::RotateCardSprite* under = cardUnderPointer(event->x, event->y);
+        sprite::RotateCardSprite* under = topCardAt(event->x, event->y);
         PyramidState* state = getPyramidState();
         if (under != nullptr && state != nullptr &&
             under->index == state->getPileSize(under->pile) - 1) {
@@ -302,22 +262,10 @@ int Pyramid::mouseReleased(window::Event* event) {
 }
 
 void Pyramid::endCardMove() {
-    FennimoorCanvas* canvas = getCanvas();
-    bool anyHeld = m_heldCards.size() > 0;
-    for (int i = 0; i < m_heldCards.size(); ++i) {
-        auto* card = static_cast<sprite::RotateCardSprite*>(m_heldCards.elementAt(i));
-        card->setShadow(0, 0, 0, 0);
-        placeCardSprite(card, true);
-    }
+    bool anyHeld = hasHeldCards();
+    CardGame::endCardMove();
     if (anyHeld) {
-        post(canvas, 1, "Sound: place card");
-    }
-    if (m_selectionHighlight != nullptr) {
-        m_selectionHighlight->setVisible(false);
-    }
-    m_heldCards.removeAllElements();
-    if (canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
-        canvas->setState(FennimoorCanvas::STATE_PLAYING);
+        notify(1, "Sound: place card");
     }
 }
 
@@ -332,15 +280,8 @@ bool Pyramid::dropHeldCards(window::Event* event) {
 
 bool Pyramid::autoplayStep() {
     FennimoorCanvas* canvas = getCanvas();
-    if (canvas == nullptr) {
+    if (!beginAutoplayStep()) {
         return false;
-    }
-    sprite::SpriteBase* sign = canvas->getAutoplaySign();
-    if (sign != nullptr) {
-        sign->setVisible(true);
-    }
-    if (m_selectionHighlight != nullptr) {
-        m_selectionHighlight->setVisible(false);
     }
     canvas->setGameInProgress(true);
     if (canvas->transition == nullptr && checkEnd()) {
@@ -371,13 +312,13 @@ bool Pyramid::cheatToEndgame() {
             }
             int piles[2] = {a, b};
             afterRemoval(piles, a == b ? 1 : 2);
-            post(canvas, kCheatRepeatDelay, "CheatToEndgame");
+            notify(kCheatRepeatDelay, "CheatToEndgame");
             return true;
         }
     }
     if (state->getPileSize(PyramidState::STOCK) > 0) {
         clickStock();
-        post(canvas, kCheatRepeatDelay, "CheatToEndgame");
+        notify(kCheatRepeatDelay, "CheatToEndgame");
         return true;
     }
     if (canvas->transition == nullptr) {

@@ -38,12 +38,6 @@ bool isFaceDownGame() {
            ChallengeLadder::baseGameOf(GameContext::get().getCurrentId()) == ChallengeLadder::PYRAMID;
 }
 
-void setInt(util::Vector* list, int index, int value) {
-    lang::Integer* boxed = new lang::Integer(value);
-    list->setElementAt(boxed, index);
-    boxed->release();
-}
-
 } // namespace
 
 PyramidState::PyramidState(sprite::User* settings) : SolitaireState(settings), m_moveAvailable(false) {
@@ -51,12 +45,6 @@ PyramidState::PyramidState(sprite::User* settings) : SolitaireState(settings), m
     m_layoutValueA = 3;
     initPiles(STOCK, LAST_PLACE);
     clearMoveTable();
-}
-
-void PyramidState::addCardToPile(int pile, int card) {
-    lang::Integer* boxed = new lang::Integer(card);
-    m_cardLists[pile]->addElement(boxed);
-    boxed->release();
 }
 
 void PyramidState::deal() {
@@ -169,15 +157,7 @@ void PyramidState::buildMoveTable() {
             m_moveAvailable = true;
         }
     }
-    for (int from = STOCK; from <= LAST_PLACE; ++from) {
-        for (int to = STOCK; to <= LAST_PLACE; ++to) {
-            if (m_moveTable[from][to] != NO_MOVE) {
-                char line[48];
-                std::snprintf(line, sizeof(line), " %d %d = %d\n", from, to, m_moveTable[from][to]);
-                OutputDebugStringA(line);
-            }
-        }
-    }
+    traceMoveTable(&m_moveTable[0][0], PILE_COUNT, STOCK, LAST_PLACE);
 }
 
 int PyramidState::getMove(int first, int second) const {
@@ -247,12 +227,11 @@ bool PyramidState::removePair(int first, int second) {
 }
 
 bool PyramidState::undoLast() {
-    int records = getUndoCount();
-    if (records == 0) {
+    const Undo* record = lastUndo();
+    if (record == nullptr) {
         return false;
     }
     m_changed = true;
-    const Undo* record = getUndo(records - 1);
     if (record->m_from == -1) {
         // A turn filled discard piles 1, 2 and 3 from the stock's top: the stock takes pile 3's
         // card first so that pile 1's lies on top again. Every turn serves all three piles,
@@ -271,7 +250,7 @@ bool PyramidState::undoLast() {
             putBack(record->m_to, record->m_extra);
         }
     }
-    m_undoList.removeElementAt(records - 1);
+    dropLastUndo();
     updateFaceDown();
     return true;
 }
@@ -288,10 +267,10 @@ bool PyramidState::updateFaceDown() {
             int shown = getShownValue(pile, last);
             bool exposed = isExposed(pile);
             if (exposed && shown == -1) {
-                setInt(m_shownLists[pile], last, card);
+                setShownValue(pile, last, card);
                 turned = true;
             } else if (!exposed && shown != -1) {
-                setInt(m_shownLists[pile], last, -1);
+                setShownValue(pile, last, -1);
                 turned = true;
             }
         }
@@ -346,22 +325,15 @@ bool PyramidState::isWhole() const {
 }
 
 bool PyramidState::checkEndGame() {
-    GameContext& context = GameContext::get();
-    if (context.isGameWon()) {
-        return false; // counted once
-    }
-    if (context.areCardsMoving() && !m_changed) {
-        context.notifyIn(4, lang::String("Delay check for engame again"), 0);
+    if (isEndTestDeferred()) {
         return false;
     }
+    GameContext& context = GameContext::get();
     if (getPileSize(STOCK) > 0) {
         return false;
     }
     if (isCleared()) {
-        context.setGameLost(false);
-        context.setGameWon(true);
-        ++m_wins;
-        return true;
+        return declareWon();
     }
     if (!SolitaireState::checkEndGame()) {
         return false;

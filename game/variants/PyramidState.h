@@ -28,7 +28,6 @@ public:
     // the clock has run out.
     bool checkEndGame() override;
     bool redealShuffle() override { return false; }
-    void addCardToPile(int pile, int card) override;
     // The 28 places from the deck (face up; in the face-down challenge only the bottom row),
     // then the stock face down.
     void deal() override;

@@ -12,49 +12,10 @@
 
 namespace {
 
-// The right button's events carry this bit among their modifier flags.
-const int kRightButton = 4;
 // A press event, for the double click that sends a whole run away.
 const int kPressEvent = 1;
 
-void post(FennimoorCanvas* canvas, int delay, const char* name) {
-    if (canvas != nullptr) {
-        canvas->notifyIn(delay, name, 0, nullptr, nullptr);
-    }
-}
-
 } // namespace
-
-bool Spider::checkEnd() {
-    SpiderState* state = getSpiderState();
-    FennimoorCanvas* canvas = getCanvas();
-    if (state == nullptr) {
-        return false;
-    }
-    bool over = state->checkEndGame();
-    if (!over && canvas != nullptr && !canvas->isGameLost() && !canvas->isGameWon() &&
-        canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
-        canvas->setState(FennimoorCanvas::STATE_PLAYING);
-    }
-    return over;
-}
-
-int Spider::rateTarget(int pile, int x, int y) {
-    int spritePile = -1;
-    int spriteIndex = -1;
-    if (cardAtPoint(spritePile, spriteIndex, x, y) && spritePile == pile) {
-        return RATING_TAKEN;
-    }
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    if (getPileRect(pile, left, top, width, height) && x >= left && x < left + width && y >= top &&
-        y < top + height) {
-        return RATING_TAKEN;
-    }
-    return RATING_REFUSED;
-}
 
 void Spider::dealFromStock() {
     SpiderState* state = getSpiderState();
@@ -62,7 +23,7 @@ void Spider::dealFromStock() {
     if (state == nullptr || state->getPileSize(SpiderState::STOCK) == 0) {
         return;
     }
-    post(canvas, 1, "Sound: flip cards to discard pile");
+    notify(1, "Sound: flip cards to discard pile");
     std::vector<int> before = spriteCards();
     state->dealRow();
     followPosition(before, true);
@@ -72,81 +33,25 @@ void Spider::dealFromStock() {
     checkEnd();
 }
 
-void Spider::pickUpTopCard(int pile) {
-    SpiderState* state = getSpiderState();
-    FennimoorCanvas* canvas = getCanvas();
-    post(canvas, 1, "Sound: pick up card");
-    m_sourcePile = pile;
-    m_sourceIndex = state->getPileSize(pile) - 1;
-    m_heldCards.removeAllElements();
-    sprite::RotateCardSprite* card = spriteAt(pile, m_sourceIndex);
-    if (card != nullptr) {
-        add(card);
-        card->setShadow(5, 5, 0, 0);
-        m_heldCards.addElement(card);
-    }
-    if (canvas != nullptr) {
-        canvas->setState(FennimoorCanvas::STATE_CARDS_MOVING);
-    }
-}
-
 void Spider::pickUpRun(int pile, int index) {
     SpiderState* state = getSpiderState();
-    FennimoorCanvas* canvas = getCanvas();
     int count = state->getPileSize(pile);
-    if (index < 0 || index >= count || !state->isMovableRun(pile, count - index)) {
-        return;
+    if (index >= 0 && index < count && state->isMovableRun(pile, count - index)) {
+        pickUp(pile, index, nullptr, true);
     }
-    m_sourcePile = pile;
-    m_sourceIndex = index;
-    m_heldCards.removeAllElements();
-    int half = getCardHeight() / 2;
-    for (int i = index; i < count; ++i) {
-        sprite::RotateCardSprite* card = spriteAt(pile, i);
-        if (card == nullptr) {
-            m_heldCards.removeAllElements();
-            return;
-        }
-        card->setShadow(5, 5, i == index ? 0 : half + 1, i == count - 1 ? 0 : half - 14);
-        add(card);
-        m_heldCards.addElement(card);
-    }
-    if (canvas != nullptr) {
-        canvas->setState(FennimoorCanvas::STATE_CARDS_MOVING);
-    }
-    post(canvas, 1, "Sound: pick up card");
 }
 
 int Spider::mousePressed(window::Event* event) {
-    int result = CardGame::mousePressed(event);
+    // Cards picked up by a click: the next press puts them down, the right button back.
+    int result = NOT_HANDLED;
+    if (!beginTablePress(event, true, result)) {
+        return result;
+    }
     FennimoorCanvas* canvas = getCanvas();
     SpiderState* state = getSpiderState();
-    if (!isVisible() || canvas == nullptr || state == nullptr || isOverPopUpMenu(event)) {
-        return result;
-    }
-    if (canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING && hasHeldCards()) {
-        // Cards picked up by a click: the next press puts them down, the right button back.
-        if ((event->modifiers & kRightButton) == 0) {
-            post(canvas, 1, "Sound: place card");
-            dropHeldCards(event);
-        } else {
-            endCardMove();
-        }
-        return CONSUMED;
-    }
-    if (canvas->getState() != FennimoorCanvas::STATE_PLAYING) {
-        return result;
-    }
     m_pressCount = event->count;
-    sprite::RotateCardSprite* hit = nullptr;
     // The topmost card under the pointer decides.
-    for (int i = getChildren()->size() - 1; i >= 0 && hit == nullptr; --i) {
-        auto* child = static_cast<sprite::SpriteBase*>(getChildren()->elementAt(i));
-        if (child->isInstanceOf("RotateCardSprite") && child->isVisible() &&
-            child->contains(event->x, event->y) && !isHeld(child)) {
-            hit = static_cast<sprite::RotateCardSprite*>(child);
-        }
-    }
+    sprite::RotateCardSprite* hit = topCardAt(event->x, event->y);
     if (hit != nullptr && hit->pile >= 0 && hit->pile < PILE_COUNT) {
         canvas->setGameInProgress(true);
         int pile = hit->pile;
@@ -161,7 +66,7 @@ int Spider::mousePressed(window::Event* event) {
         } else if (state->isColumn(pile) && hit->index == size - 1) {
             sprite::SpriteBase* giveUp = canvas->getGiveUpDialog();
             if (giveUp == nullptr || !giveUp->isVisible()) {
-                pickUpTopCard(pile);
+                pickUp(pile, size - 1, nullptr, true);
             }
         } else if (state->isColumn(pile) && hit->index < size &&
                    state->getShownValue(pile, hit->index) != -1) {
@@ -190,7 +95,7 @@ int Spider::mouseReleased(window::Event* event) {
         // A click only picks up: the cards stay held until the next press.
         return sprite::DialogSprite::mouseReleased(event);
     }
-    post(getCanvas(), 1, "Sound: place card");
+    notify(1, "Sound: place card");
     dropHeldCards(event);
     return CONSUMED;
 }
@@ -211,21 +116,8 @@ bool Spider::mouseMoved(window::Event* event) {
         sprite::RotateCardSprite* card = getCardSprite(index);
         overColumnTop = card != nullptr && card->index == state->getPileSize(pile) - 1;
     }
-    if (overColumnTop) {
-        for (int i = 0; i < m_heldCards.size(); ++i) {
-            add(static_cast<sprite::SpriteBase*>(m_heldCards.elementAt(i)));
-        }
-    } else if (m_selectionHighlight != nullptr) {
-        m_selectionHighlight->setVisible(false);
-    }
+    hoverHeldCards(overColumnTop);
     return true;
-}
-
-void Spider::letGoOfHeldCards() {
-    for (int i = 0; i < m_heldCards.size(); ++i) {
-        static_cast<sprite::RotateCardSprite*>(m_heldCards.elementAt(i))->setShadow(0, 0, 0, 0);
-    }
-    m_heldCards.removeAllElements();
 }
 
 bool Spider::moveHeldCardsTo(int pile) {
@@ -241,14 +133,14 @@ bool Spider::moveHeldCardsTo(int pile) {
         return false;
     }
     std::vector<int> before = spriteCards();
-    if (!state->moveCards(m_sourcePile, pile, held)) {
+    if (!state->moveCards(m_originPile, pile, held)) {
         return false;
     }
     letGoOfHeldCards();
     if (m_selectionHighlight != nullptr) {
         m_selectionHighlight->setVisible(false);
     }
-    post(canvas, 1, "Sound: place card");
+    notify(1, "Sound: place card");
     if (canvas != nullptr) {
         canvas->setGameInProgress(true);
     }
@@ -284,19 +176,19 @@ bool Spider::dropHeldCards(window::Event* event) {
         if (rating <= best) {
             continue;
         }
-        bool taken = pile == m_sourcePile;
+        bool taken = pile == m_originPile;
         if (!taken) {
             int size = state->getPileSize(pile);
             sprite::RotateCardSprite* top = size > 0 ? spriteAt(pile, size - 1) : nullptr;
             bool faceShown = top == nullptr || !isCardShowingBack(top);
-            taken = faceShown && state->canMove(m_sourcePile, pile, held);
+            taken = faceShown && state->canMove(m_originPile, pile, held);
         }
         if (taken) {
             best = rating;
             target = pile;
         }
     }
-    bool moved = target >= 0 && target != m_sourcePile && moveHeldCardsTo(target);
+    bool moved = target >= 0 && target != m_originPile && moveHeldCardsTo(target);
     if (!moved) {
         endCardMove();
     }
@@ -307,23 +199,4 @@ bool Spider::dropHeldCards(window::Event* event) {
         }
     }
     return true;
-}
-
-void Spider::endCardMove() {
-    FennimoorCanvas* canvas = getCanvas();
-    if (canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
-        for (int i = 0; i < m_heldCards.size(); ++i) {
-            auto* card = static_cast<sprite::RotateCardSprite*>(m_heldCards.elementAt(i));
-            card->setShadow(0, 0, 0, 0);
-            placeCardSprite(card, true);
-            add(card);
-        }
-    }
-    if (m_selectionHighlight != nullptr) {
-        m_selectionHighlight->setVisible(false);
-    }
-    m_heldCards.removeAllElements();
-    if (canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
-        canvas->setState(FennimoorCanvas::STATE_PLAYING);
-    }
 }

@@ -13,12 +13,6 @@ int rankOf(int card) {
     return card % 13 + 1;
 }
 
-void setInt(util::Vector* list, int index, int value) {
-    lang::Integer* boxed = new lang::Integer(value);
-    list->setElementAt(boxed, index);
-    boxed->release();
-}
-
 // Cards dealt to the columns and how many of them lie face down, by deck count.
 const int kTableauCards[2] = {54, 64};
 const int kFaceDownCards[2] = {44, 63};
@@ -31,12 +25,6 @@ const int kShortDealFirstColumn = 5;
 SpiderState::SpiderState(sprite::User* settings) : SolitaireState(settings) {
     m_decks = GameContext::get().getCurrentId() == THREE_DECK_ID ? 3 : 2;
     initPiles(STOCK, COMPLETED);
-}
-
-void SpiderState::addCardToPile(int pile, int card) {
-    lang::Integer* boxed = new lang::Integer(card);
-    m_cardLists[pile]->addElement(boxed);
-    boxed->release();
 }
 
 void SpiderState::deal() {
@@ -135,14 +123,6 @@ bool SpiderState::canMove(int from, int to, int n) const {
     return top != -1 && rankOf(lowest) == rankOf(top) - 1;
 }
 
-void SpiderState::takeTop(int pile, int& card, int& shown) {
-    int last = getPileSize(pile) - 1;
-    card = getCard(pile, last);
-    shown = getShownValue(pile, last);
-    m_cardLists[pile]->removeElementAt(last);
-    m_shownLists[pile]->removeElementAt(last);
-}
-
 bool SpiderState::moveCards(int from, int to, int n) {
     if (!canMove(from, to, n)) {
         return false;
@@ -164,7 +144,7 @@ bool SpiderState::moveCards(int from, int to, int n) {
 void SpiderState::turnTopFaceUp(int pile) {
     int size = getPileSize(pile);
     if (size > 0) {
-        setInt(m_shownLists[pile], size - 1, getCard(pile, size - 1));
+        setShownValue(pile, size - 1, getCard(pile, size - 1));
     }
 }
 
@@ -203,7 +183,7 @@ bool SpiderState::dealRow() {
     for (int i = 0; i < count; ++i) {
         int card;
         int shown;
-        takeTop(STOCK, card, shown);
+        takeTopCard(STOCK, card, shown);
         appendCard(columns[i], card, card);
     }
     recordMove(STOCK, STOCK, 0, false);
@@ -249,11 +229,10 @@ bool SpiderState::hasMove() {
 }
 
 bool SpiderState::undoLast() {
-    int records = getUndoCount();
-    if (records == 0) {
+    const Undo* record = lastUndo();
+    if (record == nullptr) {
         return false;
     }
-    const Undo* record = getUndo(records - 1);
     int from = record->m_from;
     int to = record->m_to;
     int card;
@@ -266,14 +245,14 @@ bool SpiderState::undoLast() {
         int count = columnsOfDeal(dealt, columns);
         for (int i = count - 1; i >= 0; --i) {
             if (getPileSize(columns[i]) > 0) {
-                takeTop(columns[i], card, shown);
+                takeTopCard(columns[i], card, shown);
                 appendCard(STOCK, card, -1);
             }
         }
     } else if (from == to) {
         int size = getPileSize(from);
         if (size > 0) {
-            setInt(m_shownLists[from], size - 1, -1);
+            setShownValue(from, size - 1, -1);
         }
     } else {
         int count = record->m_count < getPileSize(to) ? record->m_count : getPileSize(to);
@@ -287,7 +266,7 @@ bool SpiderState::undoLast() {
             m_shownLists[to]->removeElementAt(first);
         }
     }
-    m_undoList.removeElementAt(records - 1);
+    dropLastUndo();
     return true;
 }
 
@@ -298,11 +277,10 @@ void SpiderState::endTestWhenStuck() {
 }
 
 bool SpiderState::checkEndGame() {
-    GameContext& context = GameContext::get();
-    if (context.areCardsMoving() && !m_changed) {
-        context.notifyIn(4, lang::String("Delay check for engame again"), 0);
+    if (isEndTestDeferred()) {
         return false;
     }
+    GameContext& context = GameContext::get();
     if (getPileSize(STOCK) > 0 || !SolitaireState::checkEndGame()) {
         return false;
     }

@@ -27,7 +27,6 @@ public:
     // the stock empty or when the clock has run out.
     bool checkEndGame() override;
     bool redealShuffle() override { return false; }
-    void addCardToPile(int pile, int card) override;
     // The columns in rows from the deck (face down but for the last cards), then the stock; every
     // column's top turned up.
     void deal() override;
@@ -69,6 +68,5 @@ public:
     const char* getClassName() const override { return "SpiderState"; }
 
 private:
-    void takeTop(int pile, int& card, int& shown);
     void endTestWhenStuck();
 };

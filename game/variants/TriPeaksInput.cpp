@@ -17,18 +17,10 @@ const char kUpdateEvent[] = "Update cards to state";
 const int kSparkleDx = 30;
 const int kSparkleDy = 45;
 
-void post(FennimoorCanvas* canvas, int delay, const char* name) {
-    if (canvas != nullptr) {
-        canvas->notifyIn(delay, name, 0, nullptr, nullptr);
-    }
-}
-
 } // namespace
 
 bool TriPeaks::isOverStock(int x, int y) const {
-    const PileRect& rect = m_pileRects[TriPeaksState::STOCK];
-    if (rect.bound && x >= rect.left && x < rect.left + rect.width && y >= rect.top &&
-        y < rect.top + rect.height) {
+    if (isOverPileRect(TriPeaksState::STOCK, x, y)) {
         return true;
     }
     for (int i = 0; i < getCardSpriteCount(); ++i) {
@@ -40,27 +32,9 @@ bool TriPeaks::isOverStock(int x, int y) const {
     return false;
 }
 
-bool TriPeaks::checkEnd() {
-    TriPeaksState* state = getTriPeaksState();
-    FennimoorCanvas* canvas = getCanvas();
-    if (state == nullptr) {
-        return false;
-    }
-    bool over = state->checkEndGame();
-    if (!over && canvas != nullptr && !canvas->isGameLost() && !canvas->isGameWon() &&
-        canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING) {
-        canvas->setState(FennimoorCanvas::STATE_PLAYING);
-    }
-    return over;
-}
-
 int TriPeaks::keyPressed(int key) {
     CardGame::keyPressed(key);
     return CONSUMED;
-}
-
-bool TriPeaks::mouseMoved(window::Event* event) {
-    return CardGame::mouseMoved(event);
 }
 
 int TriPeaks::mousePressed(window::Event* event) {
@@ -73,18 +47,11 @@ int TriPeaks::mousePressed(window::Event* event) {
     }
     if (isOverStock(event->x, event->y) && state->getPileSize(TriPeaksState::STOCK) > 0) {
         ++m_queuedStockClicks;
-        post(canvas, 1, kTurnEvent);
+        notify(1, kTurnEvent);
         return CONSUMED;
     }
-    sprite::RotateCardSprite* hit = nullptr;
     // The topmost card under the pointer decides.
-    for (int i = getChildren()->size() - 1; i >= 0 && hit == nullptr; --i) {
-        auto* child = static_cast<sprite::SpriteBase*>(getChildren()->elementAt(i));
-        if (child->isInstanceOf("RotateCardSprite") && child->isVisible() &&
-            child->contains(event->x, event->y)) {
-            hit = static_cast<sprite::RotateCardSprite*>(child);
-        }
-    }
+    sprite::RotateCardSprite* hit = topCardAt(event->x, event->y);
     if (hit != nullptr && hit->pile >= TriPeaksState::FIRST_PLACE &&
         hit->pile <= TriPeaksState::LAST_PLACE) {
         canvas->setGameInProgress(true);
@@ -121,8 +88,8 @@ bool TriPeaks::playPlace(int pile) {
         canvas->setGameInProgress(true);
     }
     checkEnd();
-    post(canvas, UPDATE_DELAY, kUpdateEvent);
-    post(canvas, 1, "Sound: place card");
+    notify(UPDATE_DELAY, kUpdateEvent);
+    notify(1, "Sound: place card");
     return true;
 }
 
@@ -132,7 +99,7 @@ void TriPeaks::turnStockCard() {
     if (state == nullptr || state->getPileSize(TriPeaksState::STOCK) == 0) {
         return;
     }
-    post(canvas, 1, "Sound: flip cards to discard pile");
+    notify(1, "Sound: flip cards to discard pile");
     std::vector<int> before = spriteCards();
     state->turnStock();
     checkEnd();
@@ -152,9 +119,10 @@ void TriPeaks::sparkleFullDiscard() {
     }
     sparkleFoundation(TriPeaksState::DISCARD);
     sprite::SpriteBase* sparkle = getSprite("icardsparkle_foundationcomplete");
-    const PileRect& rect = m_pileRects[TriPeaksState::DISCARD];
-    if (sparkle != nullptr && rect.bound) {
-        sparkle->setLocation(rect.left - kSparkleDx, rect.top - kSparkleDy);
+    int left = 0;
+    int top = 0;
+    if (sparkle != nullptr && getPileRect(TriPeaksState::DISCARD, left, top)) {
+        sparkle->setLocation(left - kSparkleDx, top - kSparkleDy);
     }
 }
 
@@ -177,33 +145,21 @@ bool TriPeaks::dropHeldCards(window::Event* event) {
 }
 
 void TriPeaks::endCardMove() {
-    FennimoorCanvas* canvas = getCanvas();
-    for (int i = 0; i < m_heldCards.size(); ++i) {
-        auto* card = static_cast<sprite::RotateCardSprite*>(m_heldCards.elementAt(i));
-        card->setShadow(0, 0, 0, 0);
-        placeCardSprite(card, true);
-    }
-    m_heldCards.removeAllElements();
-    if (m_selectionHighlight != nullptr) {
-        m_selectionHighlight->setVisible(false);
-    }
-    if (canvas != nullptr) {
-        canvas->setState(FennimoorCanvas::STATE_PLAYING);
+    CardGame::endCardMove();
+    if (getCanvas() != nullptr) {
+        getCanvas()->setState(FennimoorCanvas::STATE_PLAYING);
     }
 }
 
 // ---- Named events ----------------------------------------------------------------------------
 
 int TriPeaks::onNamedEvent(lang::String* eventName) {
-    int handled = CardGame::onNamedEvent(eventName);
+    int handled = onTableEvent(eventName);
     FennimoorCanvas* canvas = getCanvas();
     if (eventName == nullptr || canvas == nullptr) {
         return handled;
     }
-    if (eventName->equals("bmainmenupopup")) {
-        // The record is the empty one unless a move was made and the game is not lost.
-        saveGameInProgress();
-    } else if (eventName->equals(kTurnEvent)) {
+    if (eventName->equals(kTurnEvent)) {
         // Each click turns a card; the deal's own turn only starts an empty discard, so a click
         // in the frames before it does not turn a second card.
         TriPeaksState* state = getTriPeaksState();
@@ -220,19 +176,10 @@ int TriPeaks::onNamedEvent(lang::String* eventName) {
     } else if (eventName->equals(kUpdateEvent)) {
         if (ChallengeLadder::isFaceDownChallenge(canvas->getCurrentId()) &&
             (anyCardSpriteMoving() || hasHeldCards())) {
-            post(canvas, UPDATE_RETRY_DELAY, kUpdateEvent);
+            notify(UPDATE_RETRY_DELAY, kUpdateEvent);
         } else {
             updateCardsToState();
         }
-    } else if (eventName->equals("Delay check for engame again")) {
-        if (isPlaying()) {
-            checkEnd();
-        }
-    } else if (eventName->equals("Delay same deal")) {
-        sameDeal();
-    } else if (eventName->equals("Delay new deal")) {
-        canvas->resetGameOutcome();
-        startNewGameAndDeal();
     }
     return handled;
 }

@@ -40,12 +40,6 @@ TriPeaksState::TriPeaksState(sprite::User* settings) : SolitaireState(settings),
     }
 }
 
-void TriPeaksState::addCardToPile(int pile, int card) {
-    lang::Integer* boxed = new lang::Integer(card);
-    m_cardLists[pile]->addElement(boxed);
-    boxed->release();
-}
-
 void TriPeaksState::deal() {
     clearUndoList();
     SolitaireState::deal();
@@ -122,20 +116,6 @@ bool TriPeaksState::canPlay(int pile) const {
     return (discardRank == kKing && rank == kAce) || (discardRank == kAce && rank == kKing);
 }
 
-void TriPeaksState::takeTop(int pile, int& card, int& shown) {
-    int last = getPileSize(pile) - 1;
-    card = getCard(pile, last);
-    shown = getShownValue(pile, last);
-    m_cardLists[pile]->removeElementAt(last);
-    m_shownLists[pile]->removeElementAt(last);
-}
-
-void TriPeaksState::setShown(int pile, int index, int value) {
-    lang::Integer* boxed = new lang::Integer(value);
-    m_shownLists[pile]->setElementAt(boxed, index);
-    boxed->release();
-}
-
 bool TriPeaksState::turnStock() {
     if (getPileSize(STOCK) == 0) {
         return false;
@@ -143,10 +123,7 @@ bool TriPeaksState::turnStock() {
     // The discard's first card opens the game (the dealer's turn, or a click that came before
     // it): it is never taken back, so an undo never leaves the discard empty.
     bool opening = getPileSize(DISCARD) == 0;
-    int card;
-    int shown;
-    takeTop(STOCK, card, shown);
-    appendCard(DISCARD, card, card);
+    turnCards(STOCK, DISCARD, 1, true);
     if (!opening) {
         recordMove(STOCK, DISCARD, 1, true);
     }
@@ -159,10 +136,7 @@ void TriPeaksState::playCard(int pile) {
     if (pile < FIRST_PLACE || pile > LAST_PLACE || getPileSize(pile) == 0) {
         return;
     }
-    int card;
-    int shown;
-    takeTop(pile, card, shown);
-    appendCard(DISCARD, card, card);
+    turnCards(pile, DISCARD, 1, true);
     recordMove(pile, DISCARD, 1, true);
     // The places it uncovered turn up at once in the face-down challenge.
     updateFaceDown();
@@ -177,9 +151,9 @@ void TriPeaksState::updateFaceDown() {
             int shown = getShownValue(pile, 0);
             bool exposed = isExposed(pile);
             if (exposed && shown == -1) {
-                setShown(pile, 0, getCard(pile, 0));
+                setShownValue(pile, 0, getCard(pile, 0));
             } else if (!exposed && shown != -1) {
-                setShown(pile, 0, -1);
+                setShownValue(pile, 0, -1);
             }
         }
     }
@@ -203,15 +177,7 @@ void TriPeaksState::buildMoveTable() {
             m_playable = true;
         }
     }
-    for (int from = 0; from < PILE_COUNT; ++from) {
-        for (int to = 0; to < PILE_COUNT; ++to) {
-            if (m_moveTable[from][to] != NO_MOVE) {
-                char line[48];
-                std::snprintf(line, sizeof(line), " %d %d = %d\n", from, to, m_moveTable[from][to]);
-                OutputDebugStringA(line);
-            }
-        }
-    }
+    traceMoveTable(&m_moveTable[0][0], PILE_COUNT, 0, PILE_COUNT - 1);
 }
 
 int TriPeaksState::getMove(int from, int to) const {
@@ -222,29 +188,25 @@ int TriPeaksState::getMove(int from, int to) const {
 }
 
 bool TriPeaksState::undoLast() {
-    int records = getUndoCount();
-    if (records == 0) {
+    const Undo* record = lastUndo();
+    if (record == nullptr) {
         return false;
     }
-    const Undo* record = getUndo(records - 1);
     int from = record->m_from;
     bool backToStock = from == STOCK;
     bool backToPlace = from >= FIRST_PLACE && from <= LAST_PLACE && getPileSize(from) == 0;
     // A record of another shape cannot be taken back; it is dropped so the rest still can.
     if (record->m_to != DISCARD || getPileSize(DISCARD) == 0 || (!backToStock && !backToPlace)) {
-        m_undoList.removeElementAt(records - 1);
+        dropLastUndo();
         buildMoveTable();
         return false;
     }
     if (record->m_flag != 0 && getPileSize(from) > 0) {
-        setShown(from, getPileSize(from) - 1, -1);
+        setShownValue(from, getPileSize(from) - 1, -1);
     }
-    int card;
-    int shown;
-    takeTop(DISCARD, card, shown);
-    appendCard(from, card, backToStock ? -1 : card);
+    turnCards(DISCARD, from, 1, !backToStock);
     GameContext::get().setGameLost(false);
-    m_undoList.removeElementAt(records - 1);
+    dropLastUndo();
     // The places it covers again turn down in the face-down challenge.
     updateFaceDown();
     return true;
@@ -280,11 +242,10 @@ bool TriPeaksState::arePlacesCleared() const {
 }
 
 bool TriPeaksState::checkEndGame() {
-    GameContext& context = GameContext::get();
-    if (context.areCardsMoving() && !m_changed) {
-        context.notifyIn(4, lang::String("Delay check for engame again"), 0);
+    if (isEndTestDeferred()) {
         return false;
     }
+    GameContext& context = GameContext::get();
     if (!SolitaireState::checkEndGame()) {
         return false;
     }
@@ -297,10 +258,7 @@ bool TriPeaksState::checkEndGame() {
         setClock(-1);
     }
     if (arePlacesCleared()) {
-        context.setGameLost(false);
-        context.setGameWon(true);
-        ++m_wins;
-        return true;
+        return declareWon();
     }
     if (clockOut || (getPileSize(STOCK) == 0 && !m_playable)) {
         context.setGameLost(true);

@@ -27,7 +27,6 @@ public:
     // lost when the stock is empty and nothing can be played, or when the clock has run out.
     bool checkEndGame() override;
     bool redealShuffle() override { return false; }
-    void addCardToPile(int pile, int card) override;
     // The 28 places from the deck, face up (in the face-down challenge only the bottom row),
     // then the rest to the stock face down.
     void deal() override;
@@ -74,8 +73,5 @@ public:
     bool m_playable;
 
 private:
-    void takeTop(int pile, int& card, int& shown);
-    void setShown(int pile, int index, int value);
-
     int m_moveTable[PILE_COUNT][PILE_COUNT];
 };
