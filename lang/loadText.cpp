@@ -1,6 +1,7 @@
 // loadText over the resource chain and the code page conversions.
 #include "lang/loadText.h"
 
+#include "lang/ItemReport.h"
 #include "lang/ResourceFile.h"
 
 #include <vector>
@@ -26,13 +27,14 @@ lang::String textFromUtf8(const char* data, int length) {
     return lang::String(narrow.data(), 0, bytes > 0 ? bytes : 0);
 }
 
-lang::String loadText(const char* key) {
+namespace {
+
+lang::String readText(const char* key, bool needed) {
     lang::ResourceFile* root = lang::ResourceFile::getRoot();
-    if (root == nullptr) {
-        return lang::String();
-    }
-    lang::ResourceItem* item = root->getItem(key, true);
+    lang::ResourceItem* item = root != nullptr ? root->getItem(key, true) : nullptr;
     if (item == nullptr) {
+        if (needed)
+            lang::reportItemOnce("loadText", "text", key, "is missing");
         return lang::String();
     }
     const char* data = item->getData();
@@ -44,4 +46,14 @@ lang::String loadText(const char* key) {
     lang::String text = textFromUtf8(data, length);
     item->release();
     return text;
+}
+
+} // namespace
+
+lang::String loadText(const char* key) {
+    return readText(key, true);
+}
+
+lang::String loadOptionalText(const char* key) {
+    return readText(key, false);
 }

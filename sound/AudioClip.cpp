@@ -2,6 +2,7 @@
 // and the engine's start and stop for the whole program.
 #include "sound/AudioClip.h"
 
+#include "lang/ItemReport.h"
 #include "lang/ObjectLock.h"
 #include "lang/ResourceFile.h"
 #include "sound/rorozu_init.h"
@@ -189,11 +190,12 @@ bool AudioClip::load(int kind, const lang::String& name) {
     }
     m_loadFailed = m_object == nullptr;
     if (m_loadFailed) {
-        // A missing or damaged sound plays as silence; this line is the only trace of why.
-        char line[320];
-        std::snprintf(line, sizeof line, "Sound \"%.256s\" failed to load: error %d\n",
-                      m_name.getBytes(), itemMissing ? SND_ERR_FILE_NOT_FOUND : sndGetError());
-        OutputDebugStringA(line);
+        // A missing or damaged sound plays as silence; this line is the only trace of why, once
+        // per sound however many entries name it.
+        char problem[64];
+        std::snprintf(problem, sizeof problem, "failed to load: error %d",
+                      itemMissing ? SND_ERR_FILE_NOT_FOUND : sndGetError());
+        lang::reportItemOnce("AudioClip", "sound", m_name, problem);
     }
     return m_object != nullptr;
 }

@@ -145,31 +145,50 @@ int AnimateSprite::wrapLow(int f) {
     return f;
 }
 
+bool AnimateSprite::cyclesEndlessly() const {
+    // Neither a count nor a period can end it, and no ping-pong turns it round to an end.
+    return step != 0 && !pingPong && loop && loopCount <= 0 &&
+           (loopPeriod == 0 || loopCount < 0);
+}
+
 bool AnimateSprite::isIdle() {
     // The clock counts on while no frame animation runs, but animate starts it again from 0.
-    return (step == 0 || held) && ImageSprite::isIdle();
+    // Hidden, an endless cycle only moves its counters, which skipIdleFrames replays.
+    return (step == 0 || held || (!visible && cyclesEndlessly())) && ImageSprite::isIdle();
+}
+
+void AnimateSprite::skipIdleFrames(int count) {
+    ImageSprite::skipIdleFrames(count);
+    // Hidden, it shows where the cycle stands once it is shown again.
+    if (!held && step != 0 && !visible) {
+        for (int i = 0; i < count; ++i)
+            advanceFrameClock();
+    }
 }
 
 bool AnimateSprite::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
-    if (!held) {
-        ++clock;
-        if (step != 0) {
-            if (startDelay >= 1) {
-                --startDelay;
-            } else if (!(delay > 1 && clock % delay != 0)) {
-                bool wasRunning = frameAnimationRunning();
-                int f = currentFrame + step;
-                if (f > lastFrame)
-                    f = wrapHigh(f);
-                else if (f < firstFrame)
-                    f = wrapLow(f);
-                setFrame(f);
-                if (wasRunning && !frameAnimationRunning())
-                    finished = 1;
-            }
-        }
-    }
+    if (!held)
+        advanceFrameClock();
     return ImageSprite::tick(frame, outBounds, region);
+}
+
+void AnimateSprite::advanceFrameClock() {
+    ++clock;
+    if (step == 0)
+        return;
+    if (startDelay >= 1) {
+        --startDelay;
+    } else if (!(delay > 1 && clock % delay != 0)) {
+        bool wasRunning = frameAnimationRunning();
+        int f = currentFrame + step;
+        if (f > lastFrame)
+            f = wrapHigh(f);
+        else if (f < firstFrame)
+            f = wrapLow(f);
+        setFrame(f);
+        if (wasRunning && !frameAnimationRunning())
+            finished = 1;
+    }
 }
 
 // ---- Description entries and copies --------------------------------------------------------------

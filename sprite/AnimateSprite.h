@@ -31,6 +31,7 @@ public:
     bool isAnimating() override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
     bool isIdle() override;
+    void skipIdleFrames(int count) override;
     // Numbers [0], [1] top-left, [2] columns, [3] rows (fewer than four fail); with five or more
     // [4] the frame (-1 hides); with eight or more [5] delay, [6] ping-pong, [7] the looping step.
     bool init(lang::ObjectArray* images, lang::IntArray* numbers) override;
@@ -73,6 +74,10 @@ protected:
     void updateSourceCell();
     // A counted or one-shot animation is under way.
     bool frameAnimationRunning() const;
+    // A frame animation that runs for ever: nothing but its frame and counters ever changes.
+    bool cyclesEndlessly() const;
+    // One frame of the clock and the frame animation (not while held).
+    void advanceFrameClock();
 
     int columns;
     int rows;

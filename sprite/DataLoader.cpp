@@ -6,6 +6,7 @@
 #include "io/StreamTokenizer.h"
 #include "lang/Class.h"
 #include "lang/Exception.h"
+#include "lang/ItemReport.h"
 #include "lang/ResourceFile.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
@@ -110,8 +111,10 @@ io::InputStream* DataLoader::openStream(const lang::String& path) {
         lang::ResourceFile* root = lang::ResourceFile::getRoot();
         lang::ResourceItem* item =
             root != nullptr ? root->getItem(path.substring(1), true) : nullptr;
-        if (item == nullptr)
+        if (item == nullptr) {
+            lang::reportItemOnce("DataLoader", "description", path, "is missing");
             return nullptr;
+        }
         item->release();
         stream = new io::ByteArrayInputStream(path);
     } else {
@@ -119,6 +122,7 @@ io::InputStream* DataLoader::openStream(const lang::String& path) {
             stream = new io::FileInputStream(path, name);
         } catch (lang::Exception* e) {
             e->release();
+            lang::reportItemOnce("DataLoader", "description", path, "is missing or unreadable");
             return nullptr;
         }
     }

@@ -69,6 +69,8 @@ private:
     // One pass over a file; counting only adds up units, loading makes things.
     struct Pass;
     bool runPass(const lang::String& path, Pass& pass);
+    // The stream of a description (cached per path), or null, named once on the debug output,
+    // when it is missing.
     io::InputStream* openStream(const lang::String& path);
     // Next token as text; false at the end of the file. number tells whether it was a number.
     static bool nextText(io::StreamTokenizer& tokens, lang::String* text, bool* number);

@@ -19,6 +19,23 @@
 
 namespace sprite {
 
+namespace {
+
+// Until the first frame is on the screen the window shows the loading picture, and a press the
+// window system still holds was made there: over a stage nobody has seen yet. Taken now, it would
+// choose whatever lies under it on that stage, seconds later. Both halves of such clicks go.
+void dropPressesMadeBeforeTheFirstFrame() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, WM_LBUTTONDOWN, WM_MBUTTONDBLCLK, PM_REMOVE)) {
+        if (message.message == WM_QUIT) { // a quit is read whatever the filter: it stays
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+    }
+}
+
+} // namespace
+
 GameCanvas3::GameCanvas3()
     : names(nullptr), owner(nullptr), lastInterval(0.0), startTime(0.0), accumulator(0.0),
       frameCounter(0), backlog(0), showFps(false), sprites(nullptr), removals(10),
@@ -352,8 +369,10 @@ void GameCanvas3::paintFrame() {
     }
     if (transition && transition->isFinished())
         finishTransition();
-    if (takeShowOnce())
+    if (takeShowOnce()) {
         PostMessageA(hwnd, window::WMP_SHOW, 0, 0);
+        dropPressesMadeBeforeTheFirstFrame();
+    }
 }
 
 int GameCanvas3::firstUncoveredSprite() {

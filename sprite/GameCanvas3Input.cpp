@@ -134,6 +134,7 @@ bool GameCanvas3::processEvent() {
         break;
     case window::Event::MOUSE_MOVE:
     case window::Event::MOUSE_DRAG:
+    case window::Event::MOUSE_EXIT:
         produced = mouseMoved(e, &source, &outName);
         break;
     case window::Event::KEY_RELEASE:

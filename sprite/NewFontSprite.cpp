@@ -149,7 +149,8 @@ void NewFontSprite::replaceText(const lang::String& newText, std::vector<int32_t
 }
 
 void NewFontSprite::fetchTextItem() {
-    setText(loadText(name.getBytes()));
+    // Only some text sprites have a text item under their name.
+    setText(loadOptionalText(name.getBytes()));
 }
 
 void NewFontSprite::eraseAt(int i) {

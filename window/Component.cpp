@@ -413,6 +413,9 @@ LRESULT Component::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
         mouseMoveMessage(lParam);
         return 0;
+    case WM_MOUSELEAVE:
+        mouseLeaveMessage();
+        return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
         pressMessage(msg, lParam);
@@ -553,6 +556,11 @@ void Component::character(WPARAM wParam, LPARAM lParam) {
 void Component::mouseMoveMessage(LPARAM lParam) {
     if (GetFocus() != hwnd)
         return;
+    // The pointer is over the component: it asks to hear when it goes (once per visit).
+    if (!trackingLeave) {
+        TRACKMOUSEEVENT track = {sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd, 0};
+        trackingLeave = TrackMouseEvent(&track) != FALSE;
+    }
     Event* event = new Event(this, Event::MOUSE_MOVE, static_cast<lang::Object*>(this));
     event->x = signedLow(lParam);
     event->y = signedHigh(lParam);
@@ -567,6 +575,18 @@ void Component::mouseMoveMessage(LPARAM lParam) {
     } else {
         mouseMove(event, event->x, event->y);
     }
+    event->release();
+}
+
+// Whatever the pointer was over lets go, as when it moves off to empty space; focus or not,
+// a hover that began must end.
+void Component::mouseLeaveMessage() {
+    trackingLeave = false;
+    Event* event = new Event(this, Event::MOUSE_EXIT, static_cast<lang::Object*>(this));
+    event->x = Event::OUTSIDE;
+    event->y = Event::OUTSIDE;
+    event->when = GetTickCount();
+    mouseMove(event, event->x, event->y);
     event->release();
 }
 

@@ -108,6 +108,8 @@ public:
     uint32_t lastPressTime;
     int clickCount;
     int buttonsDown;
+    // The window has asked to be told when the pointer leaves it.
+    bool trackingLeave = false;
 
 protected:
     LRESULT defaultProcessing(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -118,6 +120,8 @@ private:
     void keyRelease(WPARAM wParam);
     void character(WPARAM wParam, LPARAM lParam);
     void mouseMoveMessage(LPARAM lParam);
+    // WM_MOUSELEAVE: a MOUSE_EXIT event through mouseMove.
+    void mouseLeaveMessage();
     void pressMessage(UINT msg, LPARAM lParam);
     void releaseMessage(UINT msg, LPARAM lParam);
     void captureLost();

@@ -19,7 +19,12 @@ public:
         MOUSE_DRAG = 4,
         KEY_PRESS = 5,
         KEY_RELEASE = 6,
+        // The pointer left the component: handed on as a move to a point far outside it, so
+        // that whatever it was over lets go.
+        MOUSE_EXIT = 8,
     };
+    // Where a MOUSE_EXIT puts the pointer.
+    static constexpr int OUTSIDE = -100000;
     // Special keys arrive as 1000 plus their virtual-key code.
     enum Key {
         KEY_LEFT = 1037,

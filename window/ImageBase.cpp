@@ -4,6 +4,7 @@
 
 #include "io/FileInputStream.h"
 #include "lang/Exception.h"
+#include "lang/ItemReport.h"
 #include "lang/ResourceFile.h"
 #include "window/ImageDecoding.h"
 #include "window/ImageWinDX.h"
@@ -81,6 +82,13 @@ void ImageBase::load() {
 }
 
 void ImageBase::loadByName(const lang::String& itemName) {
+    // A picture the program asked for and cannot show is named once; a caller that only wants to
+    // know whether an optional file is there looks for it before it makes the image.
+    if (const char* problem = readByName(itemName))
+        lang::reportItemOnce("ImageBase", "picture", itemName, problem);
+}
+
+const char* ImageBase::readByName(const lang::String& itemName) {
     if (itemName.startsWith("+")) {
         lang::ResourceFile* root = lang::ResourceFile::getRoot();
         // Unshared: the file's bytes go once the picture is decoded, instead of staying cached in
@@ -89,43 +97,42 @@ void ImageBase::loadByName(const lang::String& itemName) {
             root != nullptr ? root->getItem(itemName.substring(1), false) : nullptr;
         if (item == nullptr) {
             loadFailed = 1;
-            return;
+            return "is missing";
         }
         const char* data = item->getData();
+        const char* problem = "could not be read";
         if (data == nullptr)
             loadFailed = 1;
         else
-            decodeFromMemory(reinterpret_cast<const unsigned char*>(data), item->getSize());
+            problem = decodeWhole(data, item->getSize());
         item->release();
-        return;
+        return problem;
     }
     const char* path = itemName.getBytes();
     if (GetFileAttributesA(path) == static_cast<DWORD>(-1)) {
         loadFailed = 1;
-        return;
+        return "is missing";
     }
     int capacity = 8192;
     int used = 0;
     char* buffer = static_cast<char*>(std::malloc(capacity));
-    bool readable = buffer != nullptr;
+    const char* problem = buffer != nullptr ? nullptr : "could not be read";
     io::FileInputStream* stream = nullptr;
     try {
         stream = new io::FileInputStream(path);
-        while (readable) {
+        while (problem == nullptr) {
             int count = stream->read(buffer, used, capacity - used);
             if (count <= 0)
                 break;
             used += count;
             if (used == capacity) {
                 if (capacity >= kMaxFileBuffer) {
-                    OutputDebugStringA(
-                        (std::string("Image file too large: ") + path + "\n").c_str());
-                    readable = false;
+                    problem = "is too large";
                     break;
                 }
                 char* larger = static_cast<char*>(std::malloc(size_t(capacity) * 2));
                 if (larger == nullptr) {
-                    readable = false;
+                    problem = "could not be read";
                     break;
                 }
                 std::memcpy(larger, buffer, size_t(used));
@@ -137,16 +144,24 @@ void ImageBase::loadByName(const lang::String& itemName) {
         stream->close();
     } catch (lang::Exception* error) {
         // A file that cannot be opened or read is a missing picture, not a fault of the program.
-        OutputDebugStringA((std::string("Image file unreadable: ") + path + "\n").c_str());
         error->release();
-        readable = false;
+        problem = "could not be read";
     }
     lang::safeRelease(stream);
-    if (readable)
-        decodeFromMemory(reinterpret_cast<const unsigned char*>(buffer), used);
+    if (problem == nullptr)
+        problem = decodeWhole(buffer, used);
     else
         loadFailed = 1;
     std::free(buffer);
+    return problem;
+}
+
+const char* ImageBase::decodeWhole(const char* data, int length) {
+    decodeFromMemory(reinterpret_cast<const unsigned char*>(data), length);
+    // A size-only decode (loading not allowed) has a size and no pixels: that is no failure.
+    if (pixels == nullptr && (loadFailed || width <= 0))
+        return "could not be decoded";
+    return nullptr;
 }
 
 void ImageBase::decodeFromMemory(const unsigned char* data, int length) {

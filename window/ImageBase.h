@@ -36,6 +36,8 @@ public:
     // The pixels, loading them first when there are none; may still be null.
     uint32_t* getPixels();
     void load();
+    // Loads the picture of an archive item ("+name") or a file; one that is missing or cannot be
+    // read or decoded sets loadFailed and is named once on the debug output.
     void loadByName(const lang::String& name);
     void decodeFromMemory(const unsigned char* data, int length);
     // fill 1: every pixel 0 (transparent black); anything else leaves the contents as they come.
@@ -62,6 +64,9 @@ public:
     lang::String name;
 
 protected:
+    // loadByName without the line: what went wrong, or null when the picture loaded.
+    const char* readByName(const lang::String& name);
+    const char* decodeWhole(const char* data, int length);
     // Frees the pixel block this class allocated (not a DIB section's bits).
     void freePixels();
     // Tiles the mask over the pixels (alpha := 255 - the mask's blue byte).

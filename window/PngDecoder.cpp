@@ -56,7 +56,9 @@ bool decodePNG(const unsigned char* data, int length, uint32_t** pixels, int* wi
     PngSource source{data, length > 0 ? static_cast<size_t>(length) : 0, 0};
     // Locals the jump may cross are volatile, so their values survive it.
     uint32_t* volatile out = nullptr;
+    png_bytep* volatile rows = nullptr;
     if (setjmp(png_jmpbuf(png))) {
+        std::free(rows);
         std::free(out);
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
@@ -71,37 +73,38 @@ bool decodePNG(const unsigned char* data, int length, uint32_t** pixels, int* wi
         png_destroy_read_struct(&png, &info, nullptr);
         return true;
     }
-    png_read_png(png, info, PNG_TRANSFORM_STRIP_16 | PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_BGR,
-                 nullptr);
-    int w = static_cast<int>(png_get_image_width(png, info));
-    int h = static_cast<int>(png_get_image_height(png, info));
-    int channels = png_get_channels(png, info);
+    // libpng writes each row straight into the block as the words we keep (bytes blue, green,
+    // red, alpha): no second copy of the picture and no pass to convert it.
+    png_read_info(png, info);
+    const int w = static_cast<int>(png_get_image_width(png, info));
+    const int h = static_cast<int>(png_get_image_height(png, info));
+    const int colorType = png_get_color_type(png, info);
+    const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    // An alpha channel of colour pictures counts; grey pictures with alpha keep it in their words
+    // but do not count as having alpha.
+    const bool colourAlpha =
+        colorType == PNG_COLOR_TYPE_RGB_ALPHA ||
+        (transparency && (colorType == PNG_COLOR_TYPE_RGB || colorType == PNG_COLOR_TYPE_PALETTE));
+    png_set_strip_16(png);
+    png_set_expand(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
     out = allocatePixels(w, h);
-    if (!out || channels < 1 || channels > 4)
+    if (!out || png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4)
         png_error(png, "image too large or of an unknown layout");
-    png_bytepp rows = png_get_rows(png, info);
-    for (int y = 0; y < h; ++y) {
-        const png_byte* row = rows[y];
-        uint32_t* target = out + static_cast<size_t>(y) * w;
-        for (int x = 0; x < w; ++x) {
-            const png_byte* p = row + static_cast<size_t>(x) * channels;
-            switch (channels) {
-            case 1: // grey
-                target[x] = 0xFF000000u | p[0] * 0x010101u;
-                break;
-            case 2: // grey and alpha
-                target[x] = (static_cast<uint32_t>(p[1]) << 24) | p[0] * 0x010101u;
-                break;
-            case 3: // blue, green, red
-                target[x] = 0xFF000000u | (p[2] << 16) | (p[1] << 8) | p[0];
-                break;
-            default: // blue, green, red, alpha: the word as it is
-                target[x] = (static_cast<uint32_t>(p[3]) << 24) | (p[2] << 16) | (p[1] << 8) | p[0];
-                break;
-            }
-        }
-    }
-    *hasAlpha = channels == 4;
+    rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * static_cast<size_t>(h)));
+    if (!rows)
+        png_error(png, "image too large or of an unknown layout");
+    for (int y = 0; y < h; ++y)
+        rows[y] = reinterpret_cast<png_bytep>(out + static_cast<size_t>(y) * w);
+    png_read_image(png, rows);
+    png_read_end(png, info);
+    std::free(rows);
+    rows = nullptr;
+    *hasAlpha = colourAlpha;
     *width = w;
     *height = h;
     *pixels = out;

@@ -63,8 +63,9 @@ lang::Object* ChallengeDialog::ChallengeDialogClass::newInstance() {
 
 ChallengeDialog::ChallengeDialog()
     : DialogSprite(false), m_marqueeLights(nullptr), m_profileStore(nullptr), m_selectedGame(-1),
-      m_description(nullptr), m_challenges{}, m_challengesCompleted{}, m_challengeNames{},
-      m_challengeNamesCompleted{}, m_homeX(0), m_homeY(0), m_spriteHomes{}, m_loaded(false) {
+      m_placesGame(-1), m_description(nullptr), m_challenges{}, m_challengesCompleted{},
+      m_challengeNames{}, m_challengeNamesCompleted{}, m_homeX(0), m_homeY(0), m_spriteHomes{},
+      m_loaded(false) {
     for (auto& ids : m_challengeIds)
         for (int& id : ids)
             id = -1;
@@ -219,7 +220,27 @@ int ChallengeDialog::ruleTypeOfPlace(int place) {
 
 bool ChallengeDialog::placeUnder(int place, int lx, int ly) {
     sprite::ButtonSprite* button = m_challenges[place];
-    return button != nullptr && button->isVisible() && button->contains(lx, ly);
+    return button != nullptr && button->isVisible() && challengeOfPlace(place) != -1 &&
+           !isFlying(place) && button->contains(lx, ly);
+}
+
+bool ChallengeDialog::isFlying(int place) const {
+    sprite::ButtonSprite* button = m_challenges[place];
+    return button != nullptr &&
+           (button->getMoveFrames() > 0 || (button->getTargetColor().value >> 24) == 0);
+}
+
+bool ChallengeDialog::flyingPlaceUnder(int lx, int ly) {
+    for (int i = 0; i < Places; ++i) {
+        sprite::ButtonSprite* button = m_challenges[i];
+        if (button != nullptr && button->isVisible() && isFlying(i) && button->contains(lx, ly))
+            return true;
+    }
+    return false;
+}
+
+int ChallengeDialog::challengeOfPlace(int place) const {
+    return getChallengeId(m_placesGame, place);
 }
 
 void ChallengeDialog::centreLine(const char* childName, const lang::String& text) {
@@ -235,7 +256,7 @@ void ChallengeDialog::centreLine(const char* childName, const lang::String& text
 
 void ChallengeDialog::hoverPlace(int place) {
     FennimoorCanvas* canvas = getCanvas();
-    const int id = getChallengeId(m_selectedGame, place);
+    const int id = challengeOfPlace(place);
     if (canvas != nullptr) {
         canvas->setCurrentId(id);
         int played = 0, percent = 0, won = 0, lost = 0, current = 0, longest = 0;
@@ -258,7 +279,7 @@ void ChallengeDialog::hoverPlace(int place) {
         }
     }
     if (canvas != nullptr)
-        canvas->setChallengeRuleName(makeChallengeName(m_selectedGame, rule));
+        canvas->setChallengeRuleName(ChallengeLadder::makeChallengeName(id));
 }
 
 bool ChallengeDialog::mouseMoved(window::Event* event) {
@@ -304,15 +325,23 @@ int ChallengeDialog::mousePressed(window::Event* event) {
     for (int i = 0; i < Places; ++i) {
         if (!placeUnder(i, lx, ly))
             continue;
+        // The place's own challenge: the one whose rule and statistics the player saw on it.
+        const int id = challengeOfPlace(i);
         if (m_marqueeLights != nullptr)
-            m_marqueeLights->startShow(m_selectedGame);
+            m_marqueeLights->startShow(m_placesGame);
         if (canvas != nullptr) {
-            canvas->notifyIn(1, lang::String("Sound: glamour lights ") + m_selectedGame, 0, nullptr,
+            canvas->notifyIn(1, lang::String("Sound: glamour lights ") + m_placesGame, 0, nullptr,
                              nullptr);
             canvas->setChallengeStartRequested(true);
         }
-        resultName = makeChallengeName(m_selectedGame, ruleTypeOfPlace(i));
+        resultName = ChallengeLadder::makeChallengeName(id);
         return RESULT;
+    }
+    // A press on a place in flight is no press on empty space either: it would fly the places
+    // apart again.
+    if (flyingPlaceUnder(lx, ly)) {
+        resultName = "";
+        return CONSUMED;
     }
     const int previous = m_selectedGame;
     int logo = -1;
@@ -404,7 +433,7 @@ void ChallengeDialog::onNotify(lang::Object* argument, lang::String* notifyName)
             if (s != nullptr) {
                 s->setAlpha(0);
                 s->setVisible(true);
-                s->fadeTo(128, BlingFadeFrames, 0);
+                s->fadeTo(FullAlpha, BlingFadeFrames, 0);
             }
         }
         if (picture != nullptr) {

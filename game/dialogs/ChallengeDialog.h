@@ -43,6 +43,8 @@ public:
     static constexpr int MoveFrames = 6;
     static constexpr int FadeInFrames = 7;
     static constexpr int FadeOutFrames = 8;
+    // Full opacity on the sprites' alpha scale.
+    static constexpr int FullAlpha = 128;
     static constexpr int FlyInDelay = 10;
     static constexpr int BlingDelay = 30;
     static constexpr int BlingFadeFrames = 14;
@@ -103,8 +105,20 @@ private:
     void placeSprites(int place, sprite::SpriteBase* out[4]) const;
     // The place's rule type from its rule picture's frame (-1 without one).
     int ruleTypeOfPlace(int place);
-    // True when a place's button lies under the pointer (dialog-local point).
+    // True when a place's button is at rest under the pointer (dialog-local point): a place
+    // that flies apart or in shows a game that is going or not yet settled, and takes no
+    // pointer.
     bool placeUnder(int place, int lx, int ly);
+    // The place is moving, or fading out to go.
+    bool isFlying(int place) const;
+    bool flyingPlaceUnder(int lx, int ly);
+    // A place that flew apart and was never flown back in comes home at full opacity at once:
+    // shown again without a flight, it would otherwise stay invisible. A place in flight is left
+    // to its flight.
+    void settleAtHome(int place);
+    // The challenge a place stands for: the id of the game whose places are laid out, -1 for
+    // an empty place.
+    int challengeOfPlace(int place) const;
     // Hover over place i: statistics, description, challenge name.
     void hoverPlace(int place);
     // Takes away what a pointer resting on a place showed: its frame, statistics and rule text.
@@ -120,6 +134,9 @@ private:
     MarqueeLightsDialog* m_marqueeLights;
     sprite::User* m_profileStore;
     int m_selectedGame;
+    // The game whose challenges the places were last laid out for (-1 none): during the flight
+    // after another logo the selected game has changed, the places have not.
+    int m_placesGame;
     int m_challengeIds[Games][Places];
     int m_gameRecords[Games][RecordLength];
     sprite::NewFontSprite* m_description;

@@ -63,6 +63,7 @@ void ChallengeDialog::showChallengeProgress(int game) {
     clearHover();
     if (game < 0 || game >= Games)
         return;
+    m_placesGame = game;
     for (int i = 0; i < Places; ++i) {
         disable(m_challenges[i]);
         disable(m_challengesCompleted[i]);
@@ -80,6 +81,7 @@ void ChallengeDialog::showChallengeProgress(int game) {
         sprite::ButtonSprite* button = m_challenges[i];
         sprite::ButtonSprite* mark = m_challengesCompleted[i];
         sprite::AnimateSprite* picture = m_challengeNamesCompleted[i];
+        settleAtHome(i);
         setVisibleIf(button, true);
         enable(button);
         setFrameIf(m_challengeNames[i], rule);
@@ -102,6 +104,18 @@ void ChallengeDialog::showChallengeProgress(int game) {
             picture->setVisible(false);
             canvas->notifyIn(BlingDelay, lang::String("DisplayWinBling_") + i, 0, nullptr, this);
         }
+    }
+}
+
+void ChallengeDialog::settleAtHome(int place) {
+    sprite::SpriteBase* sprites[4];
+    placeSprites(place, sprites);
+    for (int k = 0; k < 4; ++k) {
+        sprite::SpriteBase* s = sprites[k];
+        if (s == nullptr || s->isAnimating() || (s->getTargetColor().value >> 24) != 0)
+            continue;
+        s->setLocation(m_spriteHomes[place][k][0], m_spriteHomes[place][k][1]);
+        s->setAlpha(FullAlpha);
     }
 }
 
@@ -137,7 +151,7 @@ void ChallengeDialog::animateGameLogos(bool contract) {
                     enable(s);
                 if (moved)
                     s->moveTo(m_spriteHomes[i][k][0], m_spriteHomes[i][k][1], MoveFrames);
-                s->fadeTo(128, FadeInFrames, 0);
+                s->fadeTo(FullAlpha, FadeInFrames, 0);
             }
         }
         return;

@@ -337,9 +337,11 @@ void InstructionsDialog::loadPage(int i, const lang::String& name) {
     window::ImageWinDX* image = nullptr;
     if (!name.isEmpty()) {
         image = new window::ImageWinDX(name);
+        // The image layer has named a page that is missing or unreadable: the book shows the
+        // page without its picture.
         if (image->loadFailed || image->width <= 0) {
-            OutputDebugStringA(("InstructionsDialog: no picture " + name + "\n").getBytes());
-            lang::safeRelease(image);
+            image->release();
+            image = nullptr;
         }
     }
     page->setImage(image);

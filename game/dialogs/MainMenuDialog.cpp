@@ -71,6 +71,12 @@ MainMenuDialog::~MainMenuDialog() {
     lang::safeRelease(profileStore);
 }
 
+MainMenuDialog* MainMenuDialog::cast(sprite::SpriteBase* sprite) {
+    return sprite != nullptr && sprite->isInstanceOf("MainMenuDialog")
+               ? static_cast<MainMenuDialog*>(sprite)
+               : nullptr;
+}
+
 bool MainMenuDialog::isInstanceOf(const char* className) const {
     return std::strcmp(className, "MainMenuDialog") == 0 || DialogSprite::isInstanceOf(className);
 }
@@ -261,6 +267,9 @@ bool MainMenuDialog::mouseMoved(window::Event* event) {
         break;
     }
 
+    // The pointer left the window: no movement follows to end the hover, so it ends now.
+    if (event->id == window::Event::MOUSE_EXIT)
+        hovering = false;
     if (hovering && !rolloverPlaying) {
         rolloverPlaying = true;
         post("Sound: Start rollover game button", 1);

@@ -43,6 +43,8 @@ public:
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "MainMenuDialog"; }
+    // The sprite as a MainMenuDialog, or null when it is none or null.
+    static MainMenuDialog* cast(sprite::SpriteBase* sprite);
 
     void childrenLoaded(sprite::DataLoader* nested) override;
     // The logo's wobble after a spin.

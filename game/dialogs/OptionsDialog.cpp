@@ -109,14 +109,13 @@ bool OptionsDialog::isFullScreen() const {
     return m_frame != nullptr && m_frame->fullScreen;
 }
 
-void OptionsDialog::updateControls(int challengeMode) {
+void OptionsDialog::updateControls() {
     if (m_settingsStore != nullptr && m_knob != nullptr) {
         // A stored volume outside the slider's range would put the knob off the slider.
         int volume = std::clamp(m_settingsStore->getInt(VolumeValue, FullVolume), 0, FullVolume);
         m_knob->setLocation(m_knobLeft + volume, m_knobY);
     }
-    // The canvas starts outside either mode (-1): only challenge mode (1) leaves the mark.
-    if (m_profileStore != nullptr && challengeMode != 1 && m_globalScoresMark != nullptr)
+    if (m_profileStore != nullptr && m_globalScoresMark != nullptr)
         m_globalScoresMark->setVisible(m_profileStore->getInt(ScoreSharingValue, 1) != 0);
     clipOverlayToKnob();
     int chosen = m_profileStore != nullptr ? m_profileStore->getInt(CardBackValue, 1) : 1;

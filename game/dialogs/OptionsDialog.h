@@ -51,9 +51,10 @@ public:
     void setFrame(window::Frame* frame) { m_frame = frame; }
     // Keeps the clip the knob plays while it is dragged.
     void setTestSound(window::AudioClip* clip);
-    // The controls as the stores and the window stand: knob, sharing mark (not in challenge
-    // mode), slider overlay, card-back selector, full-screen mark.
-    void updateControls(int challengeMode);
+    // The controls as the stores and the window stand: knob, sharing mark, slider overlay,
+    // card-back selector, full-screen mark. The sharing mark shows the stored choice in every
+    // mode: a mark that said "not shared" while results are sent would mislead the player.
+    void updateControls();
 
     int getKnobLeft() const { return m_knobLeft; }
     int getKnobY() const { return m_knobY; }

@@ -75,6 +75,9 @@ int PopUpMenu::openTarget() {
 }
 
 void PopUpMenu::rollUp() {
+    FennimoorCanvas* canvas = getCanvas();
+    if (visible && isOpen() && canvas != nullptr)
+        canvas->notifyIn(1, lang::String("Sound: Roll up pop up menu"), 0, nullptr, nullptr);
     m_target = m_home;
 }
 
@@ -125,7 +128,7 @@ int PopUpMenu::mousePressed(window::Event* event) {
         return NOT_HANDLED;
     resultName = "";
     if (!contains(event->x, event->y)) {
-        m_target = m_home;
+        rollUp();
         return NOT_HANDLED;
     }
     int answer = DialogSprite::mousePressed(event);
@@ -138,7 +141,7 @@ int PopUpMenu::mousePressed(window::Event* event) {
         if (!gameHoldsCards())
             m_target = openTarget();
     } else {
-        m_target = m_home;
+        rollUp();
     }
     return RESULT;
 }

@@ -37,7 +37,7 @@ public:
     int mousePressed(window::Event* event) override;
     bool mouseMoved(window::Event* event) override;
 
-    // The menu slides closed.
+    // The menu slides closed; an open menu on show says so with its roll-up sound.
     void rollUp();
     // Whether the point (canvas coordinates) lies over the menu's button or one
     // of its entries while no loss has been booked; otherwise the result name is

@@ -178,6 +178,15 @@ bool CardGame::isIdle() {
     return !hasHeldCards() && sprite::DialogSprite::isIdle();
 }
 
+int CardGame::idleFrames() {
+    return isVisible() ? sprite::DialogSprite::idleFrames() : IdleForever;
+}
+
+void CardGame::skipIdleFrames(int count) {
+    if (isVisible())
+        sprite::DialogSprite::skipIdleFrames(count);
+}
+
 bool CardGame::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (!isVisible())
         return false;

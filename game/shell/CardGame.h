@@ -85,6 +85,9 @@ public:
     // then the dialog's tick.
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
     bool isIdle() override;
+    // Hidden, its tick does nothing at all: nothing in it counts frames either.
+    int idleFrames() override;
+    void skipIdleFrames(int count) override;
     // The dialog's handling; each game binds its pile rectangles and reads its layout numbers.
     void childrenLoaded(sprite::DataLoader* nested) override;
     int onNamedEvent(lang::String* eventName) override;

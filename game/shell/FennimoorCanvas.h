@@ -57,6 +57,9 @@ public:
     static constexpr int TRANSITION_RESUME_TO_CHALLENGES = 8;
     static constexpr int TRANSITION_RESUME_CHALLENGE_GAME = 9;
 
+    // The console clock shows three digits: a time limit from this many seconds on is not set.
+    static constexpr int MaxClockSeconds = 1000;
+
     static constexpr int FIREWORK_COUNT = 7;
     static constexpr int PARTICLE_IMAGE_COUNT = 4;
 
@@ -223,8 +226,9 @@ public:
     void playShuffleSound();
 
     // ---- Outcome flags ----
-    // true also stages the win: "Dim" under "winnerdlg", then "Dim", the rockets, the
-    // explosions and "winnerdlg" raised in that order.
+    // true also clears the undo list and the saved game of the current id, and stages the win:
+    // "Dim" under "winnerdlg", then "Dim", the rockets, the explosions and "winnerdlg" raised in
+    // that order.
     void setGameWon(bool won) override;
     bool isGameWon() const override;
     void setGameLost(bool lost) override;
@@ -445,8 +449,8 @@ public:
     // Challenge 40 allows one pass through the stock.
     void applyDeckTurnLimit();
     bool hasRunningGame() const { return currentGame != nullptr; }
-    // The game is decided: the pop-up menus roll down, the clock warning stops, and the result
-    // is staged once (state 2 or 0).
+    // The game is decided: the pop-up menu rolls up, the clock warning and the reshuffle shimmer
+    // stop, and the result is staged once (state 2 or 0).
     void onGameWon();
     void onGameLost();
     // A deal without the dealer's entrance.
@@ -516,7 +520,8 @@ protected:
     static void hide(sprite::SpriteBase* sprite);
     static void show(sprite::SpriteBase* sprite);
     static bool isShown(const sprite::SpriteBase* sprite);
-    // The pause (state 6) is allowed only while no box that takes the player's attention is up.
+    // The pause (state 6) is allowed only while no box that takes the player's attention is up
+    // and the running game, if shown, is in play (not dealing, redealing or gathering).
     bool pauseAllowed() const;
     // The state-7 entry: menus reset, music, the main menu faded in or shown, the chooser
     // when no profile is chosen.
@@ -631,6 +636,9 @@ protected:
     void showChallengeMenuAfresh();
     // The pop-up menu of the mode being played.
     sprite::DialogSprite* currentPopUpMenu() const;
+    // What a decided game ends on the table, won or lost: the menu's roll-down notice, the clock
+    // warning, the reshuffle shimmer, and the pop-up menu rolled up.
+    void clearTableForOutcome();
     // Held cards go back where they were picked up; false when none were held.
     bool dropHeldCardsBack();
     // The console's title laid out again for the running challenge, its frame fitted.

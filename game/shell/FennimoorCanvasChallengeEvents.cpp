@@ -37,7 +37,7 @@ int FennimoorCanvas::getBeatClockTime() {
 
 void FennimoorCanvas::startConsoleClock() {
     int seconds = getBeatClockTime();
-    if (seconds != -1 && seconds < 1000) {
+    if (seconds != -1 && seconds < MaxClockSeconds) {
         if (SolitaireState* running = getGameState())
             running->setClock(seconds);
         if (m_consoleTimerNumber)

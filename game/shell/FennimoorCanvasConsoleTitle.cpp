@@ -166,8 +166,12 @@ int FennimoorCanvas::layOutConsoleTitle(const lang::String& gameName,
         total += third->getWidth();
     }
     if (isBeatTheClockChallenge(currentId) && m_consoleTimerIcon != nullptr) {
-        if (!gameInProgress && m_consoleTimerNumber != nullptr)
-            m_consoleTimerNumber->setValue(0);
+        // Until the clock starts it shows the time the challenge gives: a 0 would read as time
+        // already up.
+        if (!gameInProgress && m_consoleTimerNumber != nullptr) {
+            const int seconds = getBeatClockTime();
+            m_consoleTimerNumber->setValue(seconds >= 0 && seconds < MaxClockSeconds ? seconds : 0);
+        }
         m_consoleTimerIcon->setLocation(second->getX() + second->getWidth() + TimerIconGap,
                                         m_consoleTimerIcon->getY());
         shiftLeft((m_consoleTimerIcon->getWidth() + TimerIconAllowance) / 2);

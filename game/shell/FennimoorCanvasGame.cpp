@@ -4,6 +4,7 @@
 #include "game/shell/FennimoorCanvas.h"
 
 #include "game/dialogs/ConsoleDialog.h"
+#include "game/dialogs/PopUpMenu.h"
 #include "game/shell/CardGame.h"
 #include "game/shell/DealerSprite.h"
 #include "game/shell/SolitaireState.h"
@@ -258,9 +259,19 @@ bool FennimoorCanvas::startGameWithInstructions() {
     return true;
 }
 
-void FennimoorCanvas::onGameWon() {
+void FennimoorCanvas::clearTableForOutcome() {
     notifyIn(1, lang::String("bmenurolldown"), 0, nullptr, nullptr);
     stopSoundAt(SoundClockWarning);
+    if (ConsoleDialog* console = ConsoleDialog::cast(m_console))
+        console->setReshuffleShimmer(false);
+    // The win or game-over box must not come up under a menu that autoplay or the clock found
+    // open.
+    if (PopUpMenu* menu = PopUpMenu::cast(currentPopUpMenu()))
+        menu->rollUp();
+}
+
+void FennimoorCanvas::onGameWon() {
+    clearTableForOutcome();
     stopGameAutoplay();
     if (winBooked)
         return;
@@ -271,8 +282,7 @@ void FennimoorCanvas::onGameWon() {
 }
 
 void FennimoorCanvas::onGameLost() {
-    notifyIn(1, lang::String("bmenurolldown"), 0, nullptr, nullptr);
-    stopSoundAt(SoundClockWarning);
+    clearTableForOutcome();
     if (challengeMode == 1)
         hide(m_autoplaySign);
     if (lossBooked)

@@ -7,6 +7,7 @@
 #include "game/dialogs/InstructionsDialog.h"
 #include "game/dialogs/MainMenuDialog.h"
 #include "game/dialogs/PopUpMenu.h"
+#include "game/shell/CardGame.h"
 #include "game/shell/SolitaireState.h"
 #include "lang/ObjectLock.h"
 #include "sprite/ButtonMixin.h"
@@ -31,7 +32,10 @@ bool FennimoorCanvas::pauseAllowed() const {
         if (isShown(box))
             return false;
     }
-    return true;
+    // Cards that are being dealt, redealt or gathered land first: the deal's countdown runs on
+    // while it may not move a card, so a pause in the middle of it would skip the dealer's cue
+    // or, long enough, stop the deal half done. The request stays and is honoured in play.
+    return currentGame == nullptr || !currentGame->isVisible() || currentGame->isPlaying();
 }
 
 void FennimoorCanvas::showPauseSigns(bool on) {
@@ -183,9 +187,7 @@ void FennimoorCanvas::enterMainMenu() {
     if (currentGame)
         resetGameOutcome();
     hideAllDialogs();
-    MainMenuDialog* menu = m_mainMenu && m_mainMenu->isInstanceOf("MainMenuDialog")
-                               ? static_cast<MainMenuDialog*>(m_mainMenu)
-                               : nullptr;
+    MainMenuDialog* menu = MainMenuDialog::cast(m_mainMenu);
     if (menu) {
         menu->resetMenu();
         menu->setUserStores(getSettings(), profileStore);

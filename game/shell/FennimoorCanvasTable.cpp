@@ -175,8 +175,12 @@ void FennimoorCanvas::setConsoleClock(int seconds) {
             stopSoundAt(ClockWarningSound);
         else
             loopSoundAt(ClockWarningSound);
-        if (seconds <= 5)
+        // The last seconds belong to the table: the menu goes and cannot be opened again.
+        if (seconds <= 5) {
+            if (PopUpMenu* menu = PopUpMenu::cast(m_challengePopUpMenu))
+                menu->rollUp();
             setMenuButtonState(m_challengePopUpMenu, 0, false);
+        }
     } else if (m_consoleTimerNumber) {
         m_consoleTimerNumber->setColor(255, 255, 255, 255);
     }

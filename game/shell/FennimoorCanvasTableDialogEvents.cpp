@@ -26,7 +26,7 @@ bool FennimoorCanvas::onMenuOptionsEvent(const lang::String& name) {
     raiseToTop(m_options);
     if (options != nullptr) {
         options->setUserStores(getSettings(), profileStore);
-        options->updateControls(challengeMode);
+        options->updateControls();
     }
     show(m_dim);
     turnCards(true);
@@ -66,7 +66,9 @@ bool FennimoorCanvas::onConsoleEvent(const lang::String& name) {
     }
     if (name.equalsIgnoreCase("Undo button hit")) {
         playSoundAt(ClickSound);
-        if (!isTableState(state) || currentGame == nullptr)
+        // A no-undo challenge hides the button, but the rule is the game's, not the button's:
+        // an undo that reaches here some other way is refused all the same.
+        if (!isTableState(state) || currentGame == nullptr || isNoUndoChallenge(currentId))
             return true;
         if (dropHeldCardsBack())
             return true;

@@ -2,6 +2,7 @@
 #include "game/shell/FennimoorCanvas.h"
 
 #include "game/dialogs/ChallengeDialog.h"
+#include "game/dialogs/MainMenuDialog.h"
 
 #include "sprite/ButtonMixin.h"
 #include "sprite/DialogSprite.h"
@@ -78,6 +79,10 @@ void FennimoorCanvas::swapScreens(int kind) {
         break;
     case TRANSITION_CHALLENGES_TO_MAIN:
         hide(m_challengeMenu);
+        // The menu comes back as new: its buttons enabled and its lights idle and dark, whatever
+        // the way into the challenges left them.
+        if (MainMenuDialog* menu = MainMenuDialog::cast(m_mainMenu))
+            menu->resetMenu();
         show(m_mainMenu);
         break;
     case TRANSITION_WINNER_TO_MAIN:

@@ -33,6 +33,8 @@ void FennimoorCanvas::setGameWon(bool won) {
     // A won game offers nothing to take back.
     if (SolitaireState* position = getGameState())
         position->clearUndoList();
+    // Nor anything to resume: a won game is over, however it was won.
+    clearSavedGame(currentId);
     // The run's count on the console now reads a completed run in full.
     refreshRunTicker();
     // The win is staged: the dimmed table, the fireworks over it and the winner's box on top.
@@ -57,7 +59,7 @@ bool FennimoorCanvas::onWinLossEvent(const lang::String& name) {
     }
     if (name.equalsIgnoreCase(GlobalScoresPrompt)) {
         if (OptionsDialog* options = OptionsDialog::cast(m_options))
-            options->updateControls(challengeMode);
+            options->updateControls();
         showGlobalScoresPrompt();
         return true;
     }

@@ -44,7 +44,8 @@ void setIcon(HWND window, WPARAM which, int size) {
 } // namespace
 
 MyFrame::MyFrame()
-    : loaded(false), loadingImage(nullptr), logoImage(nullptr), loadBarImage(nullptr) {
+    : loaded(false), loadingImage(nullptr), logoImage(nullptr), loadBarImage(nullptr),
+      paintedBarWidth(-1) {
     width = FRAME_WIDTH;
     height = FRAME_HEIGHT;
 }
@@ -96,6 +97,10 @@ void MyFrame::loadLoadingPictures() {
     static const char* const logoFiles[] = {"loading.gif", "loading.png", "loading.jpg"};
     window::ImageWinDX* logo = nullptr;
     for (const char* file : logoFiles) {
+        // Optional pictures beside the program: only one that is there is loaded (and named
+        // when it cannot be shown).
+        if (GetFileAttributesA(file) == static_cast<DWORD>(-1))
+            continue;
         logo = loadedOrNull(new window::ImageWinDX(lang::String(file)));
         if (logo)
             break;
@@ -113,7 +118,9 @@ void MyFrame::loadLoadingPictures() {
 
 LRESULT MyFrame::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_TIMER) {
-        InvalidateRect(hwnd, nullptr, FALSE);
+        // The screen is painted again only when the bar has grown since it was last painted.
+        if (loadBarWidth() != paintedBarWidth)
+            InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     }
     return LoaderFrame2::handleMessage(msg, wParam, lParam);
@@ -125,10 +132,16 @@ double MyFrame::loadingProgress() {
     return double(canvas->progress.load()) / double(canvas->descriptionCount);
 }
 
+int MyFrame::loadBarWidth() {
+    ObjectLock guard(this);
+    return hasPixels(loadBarImage) ? static_cast<int>(loadBarImage->width * loadingProgress()) : 0;
+}
+
 void MyFrame::update(window::Graphics* g) {
     if (loaded)
         return;
     ObjectLock guard(this);
+    paintedBarWidth = loadBarWidth();
     window::Graphics* screen = g->create();
     screen->setColor(ColorBase(80, 180, 76, 255));
     screen->fillRect(0, 0, width, height);
@@ -137,9 +150,8 @@ void MyFrame::update(window::Graphics* g) {
     if (hasPixels(loadingImage))
         screen->drawImage(loadingImage, BAR_X, BAR_Y);
     if (hasPixels(loadBarImage)) {
-        const int barWidth = static_cast<int>(loadBarImage->width * loadingProgress());
         window::Graphics* bar = screen->create();
-        bar->clipRect(BAR_X, BAR_Y, barWidth, loadBarImage->height);
+        bar->clipRect(BAR_X, BAR_Y, paintedBarWidth, loadBarImage->height);
         bar->drawImage(loadBarImage, BAR_X, BAR_Y);
         bar->dispose();
         bar->release();

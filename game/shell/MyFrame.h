@@ -41,7 +41,7 @@ public:
     void update(window::Graphics* g) override;
     // The whole set-up; false (and no window) while another game process runs.
     bool create(window::Component* parentComponent, const util::Rectangle& r) override;
-    // Timer 1 repaints; everything else goes to the component.
+    // Timer 1 repaints when the bar has grown; everything else goes to the component.
     LRESULT handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void dispose() override;
     // Deactivation pauses the canvas, activation resumes it.
@@ -67,6 +67,10 @@ protected:
     void loadLoadingPictures();
     // Items loaded over items to load by the canvas's loader; 0 before there are any.
     double loadingProgress();
+    // The width of the bar the progress shows (0 without the bar's picture).
+    int loadBarWidth();
+    // The bar's width as last painted, -1 before the first paint (window thread).
+    int paintedBarWidth;
     // Releases the three pictures, under the frame's monitor.
     void releaseLoadingPictures();
 };

@@ -20,6 +20,7 @@
 #include "lang/Exception.h"
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
+#include "platform/d3d9/GlDriverPreload.h"
 #include "platform/modules/modules.h"
 #include "platform/user/user.h"
 #include "sprite/LayerGlobals.h"
@@ -65,6 +66,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 }
 
 int main() {
+    // The GL driver loads meanwhile, on a thread of its own, for the window made later.
+    d3d9gl::preloadGlDriver();
     lang::StartupTable& table = lang::startupTable();
     sprite::placeAllLayerGlobals(table);
     placeGameUnitGlobals(table);

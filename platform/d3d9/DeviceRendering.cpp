@@ -452,9 +452,10 @@ HRESULT Device::drawBatched(GLenum mode, UINT startVertex, GLsizei vertices) {
         texture->atlasRect(&array, &slot)) {
         // Texel centres inside the texture only: its rectangle in the atlas serves as well.
         const double side = TextureAtlas::PageSide;
+        const double rows = TextureAtlas::instance().pageHeight(slot.page);
         for (BatchVertex& vertex : m_batchVertices) {
             vertex.u = static_cast<float>((slot.x + double(vertex.u) * texture->width()) / side);
-            vertex.v = static_cast<float>((slot.y + double(vertex.v) * texture->height()) / side);
+            vertex.v = static_cast<float>((slot.y + double(vertex.v) * texture->height()) / rows);
         }
         state.fragment.plainTexture = 1;
     } else if (texture && !texture->arrayLayer(&array, &layer)) {

@@ -64,6 +64,8 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
     if (m_locked || area.left < 0 || area.top < 0 || area.left > area.right ||
         area.top > area.bottom || area.right > LONG(m_width) || area.bottom > LONG(m_height))
         return D3DERR_INVALIDCALL;
+    if (!restorePixels())
+        return D3DERR_INVALIDCALL;
     m_locked = true;
     locked->Pitch = static_cast<INT>(m_width * 4);
     locked->pBits = m_pixels.data() + static_cast<size_t>(area.top) * m_width + area.left;
@@ -93,6 +95,8 @@ bool Texture::bind() {
                       GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
         m_dirty = true;
     }
+    if (m_dirty && !restorePixels())
+        return false;
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, m_name);
     if (m_dirty) {
@@ -102,6 +106,7 @@ bool Texture::bind() {
         gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_width, m_height, GL_BGRA,
                          GL_UNSIGNED_INT_8_8_8_8_REV, m_pixels.data());
         m_dirty = false;
+        uploaded(Home::Own);
     }
     return true;
 }
@@ -118,6 +123,8 @@ bool Texture::arrayLayer(GLuint* array, int* layer) {
     if (!name)
         return false;
     if (m_layerDirty) {
+        if (!restorePixels())
+            return false;
         // Draws waiting in the batch may sample this layer as it was.
         if (DrawBatch::instance().samples(name, m_slot.layer))
             DrawBatch::instance().flush();
@@ -128,7 +135,7 @@ bool Texture::arrayLayer(GLuint* array, int* layer) {
         gl.TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, m_slot.layer, m_width, m_height, 1, GL_BGRA,
                          GL_UNSIGNED_INT_8_8_8_8_REV, m_pixels.data());
         m_layerDirty = false;
-        noteOpacity();
+        uploaded(Home::Layer);
     }
     *array = name;
     *layer = m_slot.layer;
@@ -146,10 +153,16 @@ bool Texture::atlasRect(GLuint* page, AtlasSlot* slot) {
     }
     if (!m_atlasSlot.valid())
         return false;
-    GLuint name = TextureAtlas::instance().page(m_atlasSlot.page);
+    TextureAtlas& atlas = TextureAtlas::instance();
+    // A page made taller is a new texture: draws waiting on the old one go first.
+    if (atlas.pageWillChange(m_atlasSlot.page))
+        DrawBatch::instance().flush();
+    GLuint name = atlas.page(m_atlasSlot.page);
     if (!name)
         return false;
     if (m_atlasDirty) {
+        if (!restorePixels())
+            return false;
         // Draws waiting in the batch may sample this page as it was.
         if (DrawBatch::instance().samples(name, 0))
             DrawBatch::instance().flush();
@@ -160,14 +173,14 @@ bool Texture::atlasRect(GLuint* page, AtlasSlot* slot) {
         gl.TexSubImage2D(GL_TEXTURE_2D, 0, m_atlasSlot.x, m_atlasSlot.y, m_width, m_height, GL_BGRA,
                          GL_UNSIGNED_INT_8_8_8_8_REV, m_pixels.data());
         m_atlasDirty = false;
-        noteOpacity();
+        uploaded(Home::Atlas);
     }
     *page = name;
     *slot = m_atlasSlot;
     return true;
 }
 
-void Texture::noteOpacity() {
+void Texture::uploaded(Home home) {
     m_everyTexelOpaque = opaque();
     if (!m_everyTexelOpaque) {
         DWORD all = 0xFF000000u;
@@ -175,6 +188,64 @@ void Texture::noteOpacity() {
             all &= texel;
         m_everyTexelOpaque = all == 0xFF000000u;
     }
+    m_home = home;
+    // Pictures are written once and drawn often: a managed texture keeps its texels in GL only.
+    // A dynamic one is locked again and again, and keeps its copy.
+    if (m_pool == D3DPOOL_MANAGED && !(m_usage & D3DUSAGE_DYNAMIC) && !m_locked) {
+        std::vector<DWORD>().swap(m_pixels);
+        m_copyDropped = true;
+    }
+}
+
+bool Texture::restorePixels() {
+    if (!m_copyDropped)
+        return true;
+    if (!GlRuntime::instance().onOwnerThread())
+        return false;
+    GLuint name = 0;
+    int layer = -1, x = 0, y = 0;
+    switch (m_home) {
+    case Home::Own:
+        name = m_name;
+        break;
+    case Home::Layer:
+        name = TextureArrays::instance().arrayOf(m_width, m_height, m_slot);
+        layer = m_slot.layer;
+        break;
+    case Home::Atlas: {
+        TextureAtlas& atlas = TextureAtlas::instance();
+        if (atlas.pageWillChange(m_atlasSlot.page))
+            DrawBatch::instance().flush();
+        name = atlas.page(m_atlasSlot.page);
+        x = m_atlasSlot.x;
+        y = m_atlasSlot.y;
+        break;
+    }
+    case Home::None:
+        break;
+    }
+    if (!name)
+        return false;
+    std::vector<DWORD> pixels(static_cast<size_t>(m_width) * m_height);
+    GLint readBinding = 0;
+    gl.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
+    GLuint framebuffer = 0;
+    gl.GenFramebuffers(1, &framebuffer);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    if (layer >= 0)
+        gl.FramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, name, 0, layer);
+    else
+        gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    // Texture row 0 is row 0 of the copy, as it was uploaded.
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    gl.ReadPixels(x, y, GLsizei(m_width), GLsizei(m_height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                  pixels.data());
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readBinding));
+    gl.DeleteFramebuffers(1, &framebuffer);
+    m_pixels.swap(pixels);
+    m_copyDropped = false;
+    return true;
 }
 
 } // namespace d3d9gl

@@ -1,5 +1,7 @@
 // A one-level A8R8G8B8 (or X8R8G8B8) texture: the pixels live in a CPU copy that locks hand out,
-// and reach GL when the texture is next drawn, on the owning thread. Released from any thread.
+// and reach GL when the texture is next drawn, on the owning thread. Once a managed texture's
+// pixels are in GL the copy is let go (a picture would otherwise be held twice), and read back
+// from GL when a lock or another place in GL needs it again. Released from any thread.
 #pragma once
 
 #include "platform/d3d9/ComObject.h"
@@ -44,8 +46,14 @@ public:
 
 private:
     ~Texture() override;
-    // Notes whether every texel of the CPU copy is opaque (after an upload).
-    void noteOpacity();
+    // Where in GL the texels were last uploaded whole.
+    enum class Home { None, Own, Layer, Atlas };
+    // Notes whether every texel of the CPU copy is opaque, and lets the copy go when GL holds
+    // the texels (after an upload to `home`, under m_lock).
+    void uploaded(Home home);
+    // The CPU copy back from GL when it was let go (owning thread, under m_lock); false when it
+    // cannot be.
+    bool restorePixels();
 
     Device* m_device;
     UINT m_width;
@@ -64,6 +72,8 @@ private:
     bool m_atlasTried = false; // a place in the atlas was asked for
     bool m_atlasDirty = true;
     bool m_everyTexelOpaque = false;
+    Home m_home = Home::None;
+    bool m_copyDropped = false; // m_pixels let go: the texels are in GL only, at m_home
 };
 
 } // namespace d3d9gl

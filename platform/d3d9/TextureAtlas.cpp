@@ -8,6 +8,54 @@ namespace d3d9gl {
 namespace {
 
 const int mostPages = 8; // 128 MB of pages at most; textures past that use their size's array
+// A page's texture holds its shelves' rows rounded up to this: the driver clears a texture it
+// makes, and a page made taller is a new texture, so a page grows seldom and never far past
+// what its shelves use (three full-screen pictures take 1280 rows, not 2048).
+const int rowStep = 256;
+
+// A texture of the page's width and `rows` (texels as the page's, contents undefined).
+GLuint makePageTexture(int rows) {
+    GLuint name = 0;
+    gl.GenTextures(1, &name);
+    if (!name)
+        return 0;
+    gl.BindTexture(GL_TEXTURE_2D, name);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    // The unsized format with BGRA texels keeps them in BGRA order, which the software
+    // rasteriser's fast path reads (a sized GL_RGBA8 would be stored RGBA).
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, TextureAtlas::PageSide, rows, 0, GL_BGRA,
+                  GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    return name;
+}
+
+// Copies the first `rows` rows of one page texture into another, through framebuffers of its
+// own, and puts the framebuffer bindings back.
+void copyRows(GLuint from, GLuint to, int rows) {
+    GLint drawBinding = 0, readBinding = 0;
+    gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
+    gl.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
+    GLuint framebuffers[2] = {0, 0};
+    gl.GenFramebuffers(2, framebuffers);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[0]);
+    gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from, 0);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[1]);
+    gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, to, 0);
+    GLint scissor = 0; // a scissor cuts blits too, and a draw's colour mask may be left
+    gl.GetIntegerv(GL_SCISSOR_TEST, &scissor);
+    if (scissor)
+        gl.Disable(GL_SCISSOR_TEST);
+    GLint mask[4] = {1, 1, 1, 1};
+    gl.GetIntegerv(GL_COLOR_WRITEMASK, mask);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.BlitFramebuffer(0, 0, TextureAtlas::PageSide, rows, 0, 0, TextureAtlas::PageSide, rows,
+                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.ColorMask(mask[0] != 0, mask[1] != 0, mask[2] != 0, mask[3] != 0);
+    if (scissor)
+        gl.Enable(GL_SCISSOR_TEST);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawBinding));
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readBinding));
+    gl.DeleteFramebuffers(2, framebuffers);
+}
 
 } // namespace
 
@@ -87,24 +135,48 @@ void TextureAtlas::give(AtlasSlot slot) {
             entry.second.end());
 }
 
+int TextureAtlas::neededRowsLocked(int index) const {
+    const int made = index < int(m_heights.size()) ? m_heights[size_t(index)] : 0;
+    const int fill = std::max(1, m_pageFill[size_t(index)]);
+    const int rows = std::min(PageSide, (fill + rowStep - 1) / rowStep * rowStep);
+    return std::max(made, rows);
+}
+
+bool TextureAtlas::pageWillChange(int index) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (index < 0 || index >= int(m_pageFill.size()) || index >= int(m_names.size()) ||
+        !m_names[size_t(index)])
+        return false;
+    return neededRowsLocked(index) > m_heights[size_t(index)];
+}
+
+int TextureAtlas::pageHeight(int index) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return index >= 0 && index < int(m_heights.size()) ? m_heights[size_t(index)] : 0;
+}
+
 GLuint TextureAtlas::page(int index) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (index < 0 || index >= int(m_pageFill.size()))
         return 0;
-    if (index >= int(m_names.size()))
+    if (index >= int(m_names.size())) {
         m_names.resize(size_t(index) + 1, 0);
-    GLuint& name = m_names[size_t(index)];
-    if (!name) {
-        gl.GenTextures(1, &name);
-        if (!name)
-            return 0;
-        gl.BindTexture(GL_TEXTURE_2D, name);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        // The unsized format with BGRA texels keeps them in BGRA order, which the software
-        // rasteriser's fast path reads (a sized GL_RGBA8 would be stored RGBA).
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, PageSide, PageSide, 0, GL_BGRA,
-                      GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+        m_heights.resize(size_t(index) + 1, 0);
     }
+    GLuint& name = m_names[size_t(index)];
+    int& height = m_heights[size_t(index)];
+    const int rows = neededRowsLocked(index);
+    if (name && rows <= height)
+        return name;
+    GLuint taller = makePageTexture(rows);
+    if (!taller)
+        return name;
+    if (name) {
+        copyRows(name, taller, height);
+        gl.DeleteTextures(1, &name);
+    }
+    name = taller;
+    height = rows;
     return name;
 }
 

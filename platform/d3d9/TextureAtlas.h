@@ -6,7 +6,10 @@
 // on its fast path for screen-aligned rectangles (an array texture never is). Rectangles are
 // handed out on shelves; a rectangle given back serves the next texture it holds without wasting
 // more than its size again, and a page whose rectangles are all back starts empty. Pages are made
-// as they fill, up to a bound; the atlas lives as long as the context.
+// as they fill, up to a bound; the atlas lives as long as the context. A page's texture holds only
+// the rows its shelves reach, in steps, made taller as they grow (its contents copied over): a
+// texture's storage is cleared by the driver when made, and a page mostly empty would cost its
+// whole size.
 #pragma once
 
 #include "platform/d3d9/GlApi.h"
@@ -39,9 +42,14 @@ public:
     AtlasSlot take(int width, int height);
     // Gives the rectangle back (any thread).
     void give(AtlasSlot slot);
-    // The GL name of a page's texture, made when first needed (owning thread); 0 when GL
-    // refuses.
+    // The GL name of a page's texture, made when first needed and made taller (a new name) when
+    // its shelves reach past it (owning thread); 0 when GL refuses.
     GLuint page(int index);
+    // Whether page() would make a new texture for the page (so draws waiting on the old one go
+    // first).
+    bool pageWillChange(int index);
+    // The rows of a page's texture (the page side is its width); 0 before it is made.
+    int pageHeight(int index);
 
 private:
     struct Shelf {
@@ -56,7 +64,10 @@ private:
     std::vector<int> m_pageFill;  // height taken by shelves, per page
     std::vector<int> m_pageSlots; // rectangles handed out and not given back, per page
     std::map<Size, std::vector<AtlasSlot>> m_returned;
-    std::vector<GLuint> m_names; // per page made so far
+    std::vector<GLuint> m_names;  // per page made so far
+    std::vector<int> m_heights;   // rows of each page's texture
+    // The rows a page's texture needs for its shelves, under m_lock.
+    int neededRowsLocked(int index) const;
 };
 
 } // namespace d3d9gl

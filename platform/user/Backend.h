@@ -31,6 +31,8 @@ struct RawEvent {
     enum Kind {
         MouseMove,
         MouseButton,
+        // The pointer went out of the top-level window.
+        MouseLeave,
         Key,
         Activate,
         Close,

@@ -181,6 +181,19 @@ void deliverMouse(const winuser::RawEvent& event) {
     winuser::MessageQueue::forThread(top.thread).postInput(message, true);
 }
 
+// Read like a pointer message: resolvePointer gives it to the window that asked to hear of it.
+void deliverLeave(const winuser::RawEvent& event) {
+    winuser::WindowRecord top;
+    if (!winuser::WindowTable::instance().find(event.window, &top))
+        return;
+    MSG message = {};
+    message.hwnd = event.window;
+    message.message = WM_MOUSELEAVE;
+    message.time = GetTickCount();
+    message.pt = cursorPosition;
+    winuser::MessageQueue::forThread(top.thread).postInput(message, true);
+}
+
 void deliverKey(const winuser::RawEvent& event) {
     winuser::WindowRecord top;
     if (!winuser::WindowTable::instance().find(event.window, &top))
@@ -282,6 +295,19 @@ void resolvePointer(MSG* message) {
     auto& table = WindowTable::instance();
     MessageQueue& queue = MessageQueue::current();
     HWND top = message->hwnd;
+    if (message->message == WM_MOUSELEAVE) {
+        // The pointer left the top-level window: the tracking window in it hears of it, once;
+        // with none the message is nothing.
+        HWND tracked = queue.leaveTracked;
+        if (tracked && IsWindow(tracked) && table.topLevelOf(tracked) == top) {
+            message->hwnd = tracked;
+            queue.leaveTracked = nullptr;
+        } else {
+            message->message = WM_NULL;
+        }
+        message->lParam = 0;
+        return;
+    }
     int x = GET_X_LPARAM(message->lParam), y = GET_Y_LPARAM(message->lParam);
     HWND target = nullptr;
     POINT local = {x, y};
@@ -294,6 +320,12 @@ void resolvePointer(MSG* message) {
     }
     if (!target)
         target = top;
+    // Onto another window: the one tracking the pointer has lost it.
+    if (queue.leaveTracked && queue.leaveTracked != target) {
+        if (IsWindow(queue.leaveTracked))
+            PostMessageA(queue.leaveTracked, WM_MOUSELEAVE, 0, 0);
+        queue.leaveTracked = nullptr;
+    }
     message->hwnd = target;
     message->lParam = MAKELONG(static_cast<SHORT>(local.x), static_cast<SHORT>(local.y));
     UINT kind = message->message;
@@ -336,6 +368,9 @@ void deliverRawEvent(const RawEvent& event) {
     case RawEvent::MouseMove:
     case RawEvent::MouseButton:
         deliverMouse(event);
+        break;
+    case RawEvent::MouseLeave:
+        deliverLeave(event);
         break;
     case RawEvent::Key:
         deliverKey(event);
@@ -448,6 +483,25 @@ HWND SetCapture(HWND window) {
 
 HWND GetCapture() {
     return winuser::MessageQueue::current().capture;
+}
+
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track) {
+    if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT))
+        return FALSE;
+    winuser::MessageQueue& queue = winuser::MessageQueue::current();
+    if (track->dwFlags & TME_CANCEL) {
+        if ((track->dwFlags & TME_LEAVE) && queue.leaveTracked == track->hwndTrack)
+            queue.leaveTracked = nullptr;
+        return TRUE;
+    }
+    if (!(track->dwFlags & TME_LEAVE))
+        return TRUE;
+    winuser::WindowRecord record;
+    if (!winuser::WindowTable::instance().find(track->hwndTrack, &record) ||
+        record.thread != std::this_thread::get_id())
+        return FALSE;
+    queue.leaveTracked = track->hwndTrack;
+    return TRUE;
 }
 
 BOOL ReleaseCapture() {

@@ -56,6 +56,8 @@ public:
     // Thread-owned input state; read and written on the owning thread only.
     HWND focus = nullptr;
     HWND capture = nullptr;
+    // The window waiting for WM_MOUSELEAVE (TrackMouseEvent), or null.
+    HWND leaveTracked = nullptr;
     HWND active = nullptr;
     HCURSOR cursor = nullptr;
     BYTE keyState[256] = {};

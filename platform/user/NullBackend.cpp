@@ -161,6 +161,13 @@ void NullDisplay::moveMouse(HWND topLevel, int x, int y) {
     installedNull->inject(event);
 }
 
+void NullDisplay::leaveWindow(HWND topLevel) {
+    RawEvent event;
+    event.kind = RawEvent::MouseLeave;
+    event.window = topLevel;
+    installedNull->inject(event);
+}
+
 void NullDisplay::pressButton(HWND topLevel, int button, bool down, int x, int y) {
     RawEvent event;
     event.kind = RawEvent::MouseButton;
@@ -241,11 +248,25 @@ void NullDisplay::wake() {
 
 bool pushNativeInput(const NativeInput& input) {
     RawEvent event;
-    if (input.kind == 3)
+    switch (input.kind) {
+    case 0:
+        event.kind = RawEvent::MouseMove;
+        break;
+    case 1:
+        event.kind = RawEvent::MouseButton;
+        break;
+    case 2:
+        event.kind = RawEvent::Key;
+        break;
+    case 3:
         event.kind = input.down ? RawEvent::Restored : RawEvent::Minimized;
-    else
-        event.kind = input.kind == 0 ? RawEvent::MouseMove
-                                     : (input.kind == 1 ? RawEvent::MouseButton : RawEvent::Key);
+        break;
+    case 4:
+        event.kind = RawEvent::MouseLeave;
+        break;
+    default:
+        return false;
+    }
     event.window = input.topLevel;
     event.x = input.x;
     event.y = input.y;

@@ -404,6 +404,10 @@ public:
             sdl.button.clicks = 1;
             sdl.button.x = event.x;
             sdl.button.y = event.y;
+        } else if (event.kind == RawEvent::MouseLeave) {
+            sdl.type = SDL_WINDOWEVENT;
+            sdl.window.windowID = id;
+            sdl.window.event = SDL_WINDOWEVENT_LEAVE;
         } else if (event.kind == RawEvent::Key) {
             SDL_Scancode code = SDL_SCANCODE_UNKNOWN;
             for (int i = SDL_SCANCODE_A; i < SDL_NUM_SCANCODES && code == SDL_SCANCODE_UNKNOWN;
@@ -630,6 +634,9 @@ private:
                 break;
             case SDL_WINDOWEVENT_CLOSE:
                 event.kind = RawEvent::Close;
+                break;
+            case SDL_WINDOWEVENT_LEAVE:
+                event.kind = RawEvent::MouseLeave;
                 break;
             case SDL_WINDOWEVENT_MOVED:
                 if (record.fullScreen)

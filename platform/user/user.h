@@ -95,6 +95,13 @@ typedef struct tagWINDOWPOS {
     UINT flags;
 } WINDOWPOS, *LPWINDOWPOS;
 
+typedef struct tagTRACKMOUSEEVENT {
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+} TRACKMOUSEEVENT, *LPTRACKMOUSEEVENT;
+
 #define MAKEINTATOM(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
 
 #define CS_VREDRAW 0x0001
@@ -239,6 +246,7 @@ BOOL PtInRect(const RECT* rect, POINT point);
 #define WM_MOUSEWHEEL 0x020A
 #define WM_MOUSELAST 0x020A
 #define WM_CAPTURECHANGED 0x0215
+#define WM_MOUSELEAVE 0x02A3
 #define WM_POWERBROADCAST 0x0218
 
 #define SIZE_RESTORED 0
@@ -357,6 +365,11 @@ HWND GetActiveWindow();
 HWND SetCapture(HWND window);
 HWND GetCapture();
 BOOL ReleaseCapture();
+#define TME_LEAVE 0x00000002
+#define TME_CANCEL 0x80000000
+// TME_LEAVE only: one window of the thread at a time is sent WM_MOUSELEAVE, once, when the
+// pointer moves onto another window or out of its top-level window; TME_CANCEL ends the request.
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track);
 // The state as of the message last retrieved by this thread: bit 15 down, bit 0 toggled.
 SHORT GetKeyState(int virtualKey);
 BOOL GetKeyboardState(BYTE* state);

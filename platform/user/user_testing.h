@@ -45,6 +45,8 @@ public:
     // Pointer positions are client pixels of the top-level window.
     void moveMouse(HWND topLevel, int x, int y);
     void pressButton(HWND topLevel, int button, bool down, int x, int y); // 0 left, 1 right
+    // The pointer goes out of the window.
+    void leaveWindow(HWND topLevel);
     void pressKey(HWND topLevel, UINT virtualKey, bool down, bool repeat = false);
     void activate(HWND topLevel, bool active);
     void requestClose(HWND topLevel);
@@ -66,7 +68,7 @@ public:
 // window's pixels (so the full-screen scaling is on the way), with the null back-end as injected
 // input. Kind: 0 pointer move, 1 button (0 left, 1 right), 2 key (virtual-key code), 3 the window
 // manager maps (down) or unmaps the window (with SDL its shown or hidden event; with the null
-// back-end restored or minimised).
+// back-end restored or minimised), 4 the pointer leaves the window.
 struct NativeInput {
     int kind;
     HWND topLevel;

@@ -76,38 +76,42 @@ TEST_F(ChallengeDialogTest, EveryChallengeHasOnePlaceUnderItsGameWithItsRule) {
     }
 }
 
+// The seconds each game's beat-the-clock challenge gives, as the menu's description holds them.
+struct ClockChallenge {
+    int id;
+    int seconds;
+};
+const ClockChallenge ClockChallenges[] = {{14, 300}, {17, 360}, {21, 300}, {25, 240}, {29, 180},
+                                          {35, 420}, {39, 360}, {41, 420}, {48, 420}, {53, 420}};
+
+int clockSecondsOf(int id) {
+    for (const ClockChallenge& challenge : ClockChallenges)
+        if (challenge.id == id)
+            return challenge.seconds;
+    return -1;
+}
+
 TEST_F(ChallengeDialogTest, BeatTheClockSecondsComeOnlyForTheClockChallenges) {
-    const int clockIds[] = {14, 17, 21, 25, 29, 35, 39, 41, 48, 53};
     for (int id = -1; id <= 60; ++id) {
         SCOPED_TRACE(id);
         int seconds = -5;
         menu->getBeatClockTime(seconds, id);
-        if (ChallengeLadder::isBeatTheClockChallenge(id)) {
-            EXPECT_EQ(seconds, menu->getRecord(ChallengeLadder::baseGameOf(id),
-                                               ChallengeDialog::RecordClockSeconds));
-            EXPECT_GT(seconds, 0);
-            EXPECT_LT(seconds, 1000) << "the console clock shows three digits";
-        } else {
-            EXPECT_EQ(seconds, -5);
-        }
+        const int expected = clockSecondsOf(id);
+        EXPECT_EQ(ChallengeLadder::isBeatTheClockChallenge(id), expected != -1);
+        EXPECT_EQ(seconds, expected != -1 ? expected : -5) << "other ids leave the seconds alone";
     }
-    int found = 0;
-    for (int id : clockIds)
-        found += ChallengeLadder::isBeatTheClockChallenge(id) ? 1 : 0;
-    EXPECT_EQ(found, 10);
 }
 
 TEST_F(ChallengeDialogTest, TheConsoleClockStartsFromTheMenusSeconds) {
     auto* running = new TableState();
     canvas->runningState = running;
-    for (int id : {14, 53, 13}) {
+    for (int id : {14, 25, 53, 13}) {
         SCOPED_TRACE(id);
         running->setClock(-1);
         canvas->setCurrentId(id);
         canvas->startConsoleClock();
-        int seconds = -1;
-        menu->getBeatClockTime(seconds, id);
-        EXPECT_EQ(running->getClock(), seconds) << "-1 stays for a challenge without a clock";
+        EXPECT_EQ(running->getClock(), clockSecondsOf(id))
+            << "-1 stays for a challenge without a clock";
     }
     canvas->runningState = nullptr;
     running->release();
@@ -169,11 +173,13 @@ TEST_F(ChallengeDialogTest, PointerOverAPlaceShowsItsStatisticsAndRule) {
     EXPECT_TRUE(shown("ifontgamevariantdescription"));
     EXPECT_EQ(static_cast<sprite::ButtonSprite*>(child("challenges" + place))->getFrame(), 1);
 
-    // A rule picture without a rule the tables know: no description, and no name to start by.
+    // A rule picture without a rule the tables know: no description, but the name is still the
+    // place's own challenge.
     static_cast<sprite::AnimateSprite*>(child("challengeNames" + place))->setFrame(-1);
     ASSERT_TRUE(moveOver(menu, ("challenges" + place).c_str()));
     EXPECT_FALSE(shown("ifontgamevariantdescription"));
-    EXPECT_EQ(std::string(canvas->getChallengeRuleName().getBytes()), "Challenge_");
+    EXPECT_EQ(std::string(canvas->getChallengeRuleName().getBytes()),
+              ChallengeLadder::makeChallengeName(14).getBytes());
 
     // Off the places the statistics go.
     EXPECT_FALSE(move(menu, 5, 595));
@@ -189,8 +195,8 @@ TEST_F(ChallengeDialogTest, BackFromAGameTheLastHoverNoLongerShows) {
 
     // The canvas brings the menu back this way after a game, with the pointer elsewhere.
     menu->showChallengeProgress(menu->getSelectedChallenge());
-    for (const char* line : {"font_winStats", "font_percentStats", "font_streakStats",
-                             "ifontgamevariantdescription"})
+    for (const char* line :
+         {"font_winStats", "font_percentStats", "font_streakStats", "ifontgamevariantdescription"})
         EXPECT_FALSE(shown(line)) << line;
     EXPECT_EQ(static_cast<sprite::ButtonSprite*>(child("challenges" + place))->getFrame(), 0);
 
@@ -268,6 +274,78 @@ TEST_F(ChallengeDialogTest, APlacePressedAsksForItsChallenge) {
     EXPECT_TRUE(canvas->isChallengeStartRequested());
     EXPECT_TRUE(canvas->wasPosted("Sound: glamour lights 1"));
     EXPECT_FALSE(menu->getMarqueeLights()->isStopped()) << "the lights run their show first";
+}
+
+// La Belle Lucie's places, then the Spider logo: while the old places fly away and the new ones
+// fly in, a press or a pointer where a place was answers nothing. Once the places rest, every
+// place asks for its own challenge, the one whose rule and statistics it shows.
+TEST_F(ChallengeDialogTest, PlacesInFlightTakeNoPointerAndAPressAsksForThePlacesOwnChallenge) {
+    choose(1);
+    int x = 0, y = 0;
+    centreOf(menu, "challenges1", &x, &y);
+    pressChild(menu, "bSpiderChallengeButton");
+    ASSERT_EQ(menu->getSelectedChallenge(), 9);
+    int inFlight = 0;
+    bool rested = false;
+    for (int frame = 0; frame < 30 && !rested; ++frame) {
+        SCOPED_TRACE(frame);
+        sprite::SpriteBase* first = child("challenges1");
+        rested = first->isVisible() && first->getMoveFrames() == 0 &&
+                 (first->getTargetColor().value >> 24) != 0 && frame > 0;
+        // Frames where no place shows are a press on empty space, which the menu answers with
+        // its instructions box.
+        if (!rested && first->isVisible()) {
+            ++inFlight;
+            canvas->setChallengeRuleName(lang::String("none"));
+            canvas->setCurrentId(-7);
+            move(menu, x, y);
+            EXPECT_EQ(canvas->getCurrentId(), -7) << "no statistics of a place in flight";
+            EXPECT_FALSE(shown("font_winStats"));
+            EXPECT_NE(press(menu, x, y), sprite::DialogSprite::RESULT);
+            EXPECT_FALSE(canvas->isChallengeStartRequested());
+            EXPECT_EQ(std::string(canvas->getChallengeRuleName().getBytes()), "none");
+            EXPECT_FALSE(shown("infoBox_instructions")) << "a press on a flying place is no miss";
+        }
+        canvas->step();
+    }
+    EXPECT_TRUE(rested);
+    EXPECT_GT(inFlight, 10) << "both flights were pressed on";
+    for (int game = 0; game < ChallengeDialog::Games; ++game) {
+        choose(game);
+        for (int place = 0; place < ChallengeDialog::Places; ++place) {
+            const int id = menu->getChallengeId(game, place);
+            if (id == -1)
+                continue;
+            SCOPED_TRACE(id);
+            const std::string name = "challenges" + std::to_string(place + 1);
+            ASSERT_TRUE(moveOver(menu, name.c_str()));
+            EXPECT_EQ(canvas->getCurrentId(), id);
+            EXPECT_EQ(std::string(canvas->getChallengeRuleName().getBytes()),
+                      ChallengeLadder::makeChallengeName(id).getBytes());
+            ASSERT_EQ(pressChild(menu, name.c_str()), sprite::DialogSprite::RESULT);
+            EXPECT_EQ(std::string(menu->getResultName().getBytes()),
+                      ChallengeLadder::makeChallengeName(id).getBytes());
+            EXPECT_TRUE(canvas->isChallengeStartRequested());
+            canvas->setChallengeStartRequested(false);
+        }
+    }
+}
+
+// The menu left for a stored challenge just after its places flew apart comes back after the
+// game without a flight in: the places are shown at home, whole, and answer.
+TEST_F(ChallengeDialogTest, PlacesFlownApartComeBackWholeWhenShownAgain) {
+    choose(3);
+    sprite::SpriteBase* first = child("challenges1");
+    const int homeX = first->getX(), homeY = first->getY();
+    menu->showInstructionsBox();
+    canvas->step(20);
+    ASSERT_FALSE(first->isVisible());
+    menu->showChallengeProgress(3);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->getAlpha(), ChallengeDialog::FullAlpha);
+    EXPECT_EQ(first->getX(), homeX);
+    EXPECT_EQ(first->getY(), homeY);
+    EXPECT_EQ(pressChild(menu, "challenges1"), sprite::DialogSprite::RESULT);
 }
 
 TEST_F(ChallengeDialogTest, FlyingApartTwiceStillBringsThePlacesHome) {

@@ -4,6 +4,7 @@
 #include "lang/ResourceFile.h"
 #include "lang/loadText.h"
 #include "platform/inet/inet_testing.h"
+#include "tests/support/ArchiveBytes.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScoreBoardXml.h"
@@ -107,12 +108,43 @@ protected:
     LocalHttpServer m_server;
 };
 
+// The ticker is built from the archive's five texts, not from strings of its own: an archive
+// with other patterns gives other lines.
 TEST_F(GlobalHighScoresTest, TickerPatternsComeFromTheArchive) {
-    EXPECT_STREQ("^1. `b^2`n  ^3 in a row", loadText("IDS_WIN_STREAK_ENTRY").getBytes());
-    EXPECT_STREQ("^1. `b^2`n  ^3%", loadText("IDS_WIN_PERCENT_ENTRY").getBytes());
-    EXPECT_STREQ(kSeparator, loadText("IDS_WIN_ENTRY_CONCATENATOR").getBytes());
-    EXPECT_STREQ(kNotAvailable, loadText("IDS_WIN_VALUE_NOT_AVAILABLE").getBytes());
-    EXPECT_STREQ(kNoNetwork, loadText("IDS_WIN_NETWORK_NOT_AVAILABLE").getBytes());
+    auto text = [](const char* value) { return std::string(value) + '\0'; };
+    archive_bytes::ScratchFolder folder("ticker-patterns");
+    const std::string path =
+        folder.write("patterns.bin",
+                     archive_bytes::plain({{"IDS_WIN_STREAK_ENTRY", text("[^1|^2|^3 wins]")},
+                                           {"IDS_WIN_PERCENT_ENTRY", text("<^3 pc for ^2 at ^1>")},
+                                           {"IDS_WIN_ENTRY_CONCATENATOR", text(" ~ ")},
+                                           {"IDS_WIN_VALUE_NOT_AVAILABLE", text("nothing yet")},
+                                           {"IDS_WIN_NETWORK_NOT_AVAILABLE", text("no line")}}));
+    // The built archive comes back for the tests that follow, whatever happens here.
+    struct ArchiveSwap {
+        explicit ArchiveSwap(const std::string& archive) {
+            lang::ResourceFile::getRoot()->release();
+            lang::ResourceFile::addResourceFile(archive.c_str());
+        }
+        ~ArchiveSwap() {
+            lang::ResourceFile::getRoot()->release();
+            lang::ResourceFile::addResourceFile(FENNIMOOR_BINARY_DIR "/bin/Fennimoor.bin");
+        }
+    } swap(path);
+
+    serve(ok(boardXml({{"Ann", 9, 0}, {"Bob", 8, 0}})));
+    GlobalHighScores client(base());
+    EXPECT_STREQ("nothing yet", client.getTickerText(kStreakMode, false).getBytes());
+    client.waitForRequest(0);
+    EXPECT_STREQ("[1|Ann|9 wins] ~ [2|Bob|8 wins]",
+                 client.getTickerText(kStreakMode, false).getBytes());
+    EXPECT_STREQ("<9 pc for Ann at 1> ~ <8 pc for Bob at 2>",
+                 client.getTickerText(kStreakMode, true).getBytes());
+    {
+        inet_testing::ForcedConnectedState offline(false);
+        GlobalHighScores unreachable(base());
+        EXPECT_STREQ("no line", unreachable.getTickerText(kPercentMode, true).getBytes());
+    }
 }
 
 // Twelve lines with the twelfth highlighted: the first ten and the twelfth, in reply order. The

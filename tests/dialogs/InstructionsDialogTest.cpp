@@ -8,6 +8,7 @@
 #include "sprite/NewFontSprite.h"
 #include "sprite/NumberSprite.h"
 #include "tests/dialogs/ChallengeDialogScene.h"
+#include "tests/support/ArchiveBytes.h"
 #include "window/ImageBase.h"
 
 #include <fstream>
@@ -46,38 +47,85 @@ protected:
 };
 
 TEST_F(InstructionsDialogTest, EachGameAndChallengeGetsItsPagesAndNumber) {
+    // The words the pages of each base game are named by.
+    const char* const gameWords[] = {"Klondike",  "LaBelleLucie", "Nestor",   "Pyramid", "TriPeaks",
+                                     "Addiction", "Canfield",     "Freecell", "Forty",   "Spider"};
+    // The rule page of every challenge and the number it shows.
+    struct RulePage {
+        int id;
+        const char* page;
+        const char* number;
+        int value;
+    };
+    const RulePage rulePages[] = {
+        {11, "NoUndo", nullptr, 0},
+        {12, "DoubleDeck", nullptr, 0},
+        {13, "WinX", "NumWinxGames", 3},
+        {14, "BeatClock", "NumBeatClock", 300},
+        {15, "Reverse", nullptr, 0},
+        {16, "NoUndo", nullptr, 0},
+        {17, "BeatClock", "NumBeatClock", 360},
+        {18, "NumShuff", "NumShuffles", 2},
+        {19, "AceInPlay", nullptr, 0},
+        {20, "NoUndo", nullptr, 0},
+        {21, "BeatClock", "NumBeatClock", 300},
+        {22, "LimitedReserve", "NumReservePiles", 6},
+        {23, "FaceDown", nullptr, 0},
+        {24, "NoUndo", nullptr, 0},
+        {25, "BeatClock", "NumBeatClock", 240},
+        {26, "UpsideDownPyramid", nullptr, 0},
+        {27, "FaceDown", nullptr, 0},
+        {28, "NoUndo", nullptr, 0},
+        {29, "BeatClock", "NumBeatClock", 180},
+        {30, "WinX", "NumWinxGames", 7},
+        {31, "FaceDown", nullptr, 0},
+        {32, "NoWrap", nullptr, 0},
+        {33, "NoUndo", nullptr, 0},
+        {34, "NumShuff", "NumShuffles", 2},
+        {35, "BeatClock", "NumBeatClock", 420},
+        {36, "NoHints", nullptr, 0},
+        {37, "LimitedReservePileCount", nullptr, 0},
+        {38, "NoUndo", nullptr, 0},
+        {39, "BeatClock", "NumBeatClock", 360},
+        {40, "LimitedDeckTurns", nullptr, 0},
+        {41, "BeatClock", "NumBeatClock", 420},
+        {42, "KingsToEmptyTableaus", nullptr, 0},
+        {43, "DealAcesAndTwosFirst", nullptr, 0},
+        {44, "WinX", "NumWinxGames", 3},
+        {45, "LimitedFreecells", nullptr, 0},
+        {46, "NoUndo", nullptr, 0},
+        {47, "NoUndo", nullptr, 0},
+        {48, "BeatClock", "NumBeatClock", 420},
+        {49, "DealAcesAndTwosFirst", nullptr, 0},
+        {50, "FaceDown", nullptr, 0},
+        {51, "SpiderTwoSuits", nullptr, 0},
+        {52, "SpiderOneSuit", nullptr, 0},
+        {53, "BeatClock", "NumBeatClock", 420},
+        {54, "ThreeDecks", nullptr, 0},
+        {55, "NoUndo", nullptr, 0},
+    };
     struct Row {
         int id;
-        const char* first;
-        const char* second;
-        const char* third; // null: a two-page book
+        std::string first;
+        std::string second;
+        std::string third; // empty: a two-page book
         const char* number;
-        int value; // -1: the game's beat-the-clock seconds
+        int value;
     };
-    const Row rows[] = {
-        {0, "+iPage1_Klondike", "+iPage2_All", nullptr, nullptr, 0},
-        {7, "+iPage1_Freecell", "+iPage2_All", nullptr, nullptr, 0},
-        {22, "+iChalPage_LimitedReserve", "+iPage1_Nestor", "+iPage2_All", "NumReservePiles", 6},
-        {30, "+iChalPage_WinX", "+iPage1_TriPeaks", "+iPage2_All", "NumWinxGames", 7},
-        {13, "+iChalPage_WinX", "+iPage1_Klondike", "+iPage2_All", "NumWinxGames", 3},
-        {44, "+iChalPage_WinX", "+iPage1_Freecell", "+iPage2_All", "NumWinxGames", 3},
-        {18, "+iChalPage_NumShuff", "+iPage1_LaBelleLucie", "+iPage2_All", "NumShuffles", 2},
-        {34, "+iChalPage_NumShuff", "+iPage1_Addiction", "+iPage2_All", "NumShuffles", 2},
-        {14, "+iChalPage_BeatClock", "+iPage1_Klondike", "+iPage2_All", "NumBeatClock", -1},
-        {53, "+iChalPage_BeatClock", "+iPage1_Spider", "+iPage2_All", "NumBeatClock", -1},
-        {40, "+iChalPage_LimitedDeckTurns", "+iPage1_Canfield", "+iPage2_All", nullptr, 0},
-        {42, "+iChalPage_KingsToEmptyTableaus", "+iPage1_Freecell", "+iPage2_All", nullptr, 0},
-        {43, "+iChalPage_DealAcesAndTwosFirst", "+iPage1_Freecell", "+iPage2_All", nullptr, 0},
-        {49, "+iChalPage_DealAcesAndTwosFirst", "+iPage1_Forty", "+iPage2_All", nullptr, 0},
-        {54, "+iChalPage_ThreeDecks", "+iPage1_Spider", "+iPage2_All", nullptr, 0},
-        {12, "+iChalPage_DoubleDeck", "+iPage1_Klondike", "+iPage2_All", nullptr, 0},
-        {45, "+iChalPage_LimitedFreecells", "+iPage1_Freecell", "+iPage2_All", nullptr, 0},
-        {55, "+iChalPage_NoUndo", "+iPage1_Spider", "+iPage2_All", nullptr, 0},
-    };
+    std::vector<Row> rows;
+    for (int game = 0; game < 10; ++game)
+        rows.push_back(
+            {game, std::string("+iPage1_") + gameWords[game], "+iPage2_All", "", nullptr, 0});
+    for (const RulePage& rule : rulePages)
+        rows.push_back({rule.id, std::string("+iChalPage_") + rule.page,
+                        std::string("+iPage1_") + gameWords[ChallengeLadder::baseGameOf(rule.id)],
+                        "+iPage2_All", rule.number, rule.value});
+    ASSERT_EQ(rows.size(), 55u) << "every game and every challenge";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
-        InstructionsDialog* dialog = row.third != nullptr ? challengeBook : book;
-        open(dialog, row.id, row.third != nullptr ? 3 : 2);
+        const bool challenge = !row.third.empty();
+        InstructionsDialog* dialog = challenge ? challengeBook : book;
+        open(dialog, row.id, challenge ? 3 : 2);
         EXPECT_EQ(std::string(dialog->getPageName(0).getBytes()), row.first);
         EXPECT_EQ(std::string(dialog->getPageName(1).getBytes()), row.second);
         EXPECT_EQ(visiblePage(dialog), 0);
@@ -86,7 +134,7 @@ TEST_F(InstructionsDialogTest, EachGameAndChallengeGetsItsPagesAndNumber) {
             EXPECT_EQ(dialog->getPage(i)->getX(), dialog->getPageX());
             EXPECT_EQ(dialog->getPage(i)->getY(), dialog->getPageY());
         }
-        if (row.third == nullptr) {
+        if (!challenge) {
             EXPECT_EQ(dialog->getPage(2)->getImage(), nullptr) << "a plain book has no third page";
             continue;
         }
@@ -109,11 +157,8 @@ TEST_F(InstructionsDialogTest, EachGameAndChallengeGetsItsPagesAndNumber) {
             EXPECT_EQ(shown(dialog, number), expected) << number;
         }
         if (row.number != nullptr) {
-            int value = row.value;
-            if (value == -1)
-                menu->getBeatClockTime(value, row.id);
             EXPECT_EQ(static_cast<sprite::NumberSprite*>(dialog->getSprite(row.number))->getValue(),
-                      value);
+                      row.value);
         }
     }
 }
@@ -221,6 +266,27 @@ TEST_F(InstructionsDialogTest, TheCloseButtonIsOfferedOrNot) {
     book->showCloseButton(false);
     EXPECT_FALSE(shown(book, "bcloseinstructions"));
     EXPECT_EQ(buttonState(book, "bcloseinstructions"), sprite::ButtonMixin::DISABLED);
+}
+
+// A page picture missing from the archive used to be released and then shown all the same,
+// which ended the game when the book opened; the page now has no picture, the other page is
+// shown, and the missing one is named on one line however often the book opens.
+TEST_F(InstructionsDialogTest, AMissingPagePictureIsNamedOnceAndTheBookOpens) {
+    const std::string dot = archive_bytes::dotPicture();
+    const std::string archive = m_folder.file("pages.bin");
+    std::ofstream(archive, std::ios::binary) << archive_bytes::plain(
+        {{"IDS_KLONDIKE_REG", std::string("Klondike", 9)}, {"iPage2_All", dot}});
+    lang::ResourceFile::getRoot()->release();
+    lang::ResourceFile::addResourceFile(archive.c_str());
+    kernel_testing::DebugCapture debug;
+    for (int time = 0; time < 2; ++time) {
+        open(book, 0, 2);
+        EXPECT_EQ(book->getPage(0)->getImage(), nullptr);
+        ASSERT_NE(book->getPage(1)->getImage(), nullptr);
+        EXPECT_EQ(book->getPage(1)->getImage()->width, 1);
+        EXPECT_EQ(visiblePage(book), 0);
+    }
+    EXPECT_EQ(debug.text(), "ImageBase: the picture \"+iPage1_Klondike\" is missing\n");
 }
 
 TEST_F(InstructionsDialogTest, AnIdWithoutAGameShowsNoPages) {

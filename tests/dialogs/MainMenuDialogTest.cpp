@@ -274,6 +274,37 @@ TEST_F(MainMenuDialogTest, HoveringStepsTheLightsEveryFifthTickAndSpinsTheLogo) 
     EXPECT_EQ(litLights(menu()), "000000000000000 000000000000000");
 }
 
+// The pointer leaves the window straight from a game button: no movement follows, so the hover
+// ends at once, its sound and its animation with it; back on a button it starts afresh.
+TEST_F(MainMenuDialogTest, LeavingTheWindowFromAGameButtonEndsTheHover) {
+    loadMenu();
+    int gx, gy;
+    pointAt("bStartGame_Spider", &gx, &gy);
+    moveTo(gx, gy);
+    canvas->stepFrame();
+    auto* logo = static_cast<sprite::AnimateSprite*>(menu()->getSprite("LogoSpinning"));
+    ASSERT_TRUE(logo->isLooping());
+    takePosted();
+
+    window::Event* exit =
+        pointer(window::Event::MOUSE_EXIT, window::Event::OUTSIDE, window::Event::OUTSIDE);
+    menu()->mouseMoved(exit);
+    exit->release();
+    const std::vector<std::string> posted = takePosted();
+    EXPECT_TRUE(contains(posted, "Sound: Stop rollover game button@1"));
+    EXPECT_FALSE(menu()->isHovering());
+    EXPECT_EQ(menu()->getHoveredGame(), -1);
+    EXPECT_FALSE(logo->isLooping());
+    EXPECT_FALSE(canvas->getNumberWon()->isVisible());
+    EXPECT_EQ(previewFrame(), -1);
+    for (int i = 0; i < 10; ++i)
+        canvas->stepFrame();
+    EXPECT_EQ(litLights(menu()), "000000000000000 000000000000000");
+
+    moveTo(gx, gy);
+    EXPECT_TRUE(contains(takePosted(), "Sound: Start rollover game button@1"));
+}
+
 TEST_F(MainMenuDialogTest, HoveringAGameShowsItsStatisticsAndLeavingHidesThem) {
     loadMenu();
     sprite::User* profile = canvas->getProfileStore();

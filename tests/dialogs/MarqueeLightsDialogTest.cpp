@@ -6,6 +6,7 @@
 #include "sprite/ImageSprite.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -141,15 +142,59 @@ TEST_F(MarqueeLightsDialogTest, ResetReturnsToIdleAndDark) {
 TEST_F(MarqueeLightsDialogTest, TheBackgroundFollowsTheMode) {
     auto* back = static_cast<sprite::ImageSprite*>(marquee->getSprite("MenuBack"));
     ASSERT_NE(back, nullptr);
-    canvas->setChallengeMode(1);
-    marquee->setMenuBackground();
-    window::ImageBase* challenge = back->getImage();
-    canvas->setChallengeMode(0);
-    marquee->setMenuBackground();
-    window::ImageBase* plain = back->getImage();
-    ASSERT_NE(challenge, nullptr);
-    ASSERT_NE(plain, nullptr);
-    EXPECT_NE(challenge, plain);
+    const std::pair<int, const char*> modes[] = {
+        {1, "+challengeBkg"}, {0, "+iMenuBack"}, {1, "+challengeBkg"}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.first);
+        canvas->setChallengeMode(mode.first);
+        marquee->setMenuBackground();
+        ASSERT_NE(back->getImage(), nullptr);
+        EXPECT_STREQ(back->getImage()->name.getBytes(), mode.second);
+    }
+}
+
+// The order in which three chases light the banks and how far each gets in a frame: Klondike
+// from the middle columns outwards four a frame, La Belle Lucie the left bank column by column
+// eight a frame, Nestor one row a frame from the top.
+TEST_F(MarqueeLightsDialogTest, ChasesLightTheirBulbsInOrderAtTheirRate) {
+    auto fullyOn = [&](int bank, int row, int position) {
+        sprite::SpriteBase* light = marquee->lightAt(bank, row, position);
+        return light != nullptr && light->isVisible() && light->getAlpha() == 128;
+    };
+    // Which bulbs the chase has lit after a number of frames.
+    struct Chase {
+        int pattern;
+        int frames;
+        std::function<bool(int bank, int row, int position)> lit;
+    };
+    const Chase chases[] = {
+        {0, 3, [](int, int, int p) { return p >= 31 - 12 && p <= 30 + 12; }},
+        {0, 7, [](int, int, int p) { return p >= 31 - 28 && p <= 30 + 28; }},
+        {1, 2, [](int bank, int, int p) { return bank == 0 && p < 16; }},
+        {1, 9, [](int bank, int, int p) { return bank == 0 || p < 72 - 62; }},
+        {2, 1, [](int, int row, int) { return row == 0; }},
+        {2, 4, [](int, int row, int) { return row < 4; }},
+        {2, 10, [](int, int, int) { return true; }},
+    };
+    for (const Chase& chase : chases) {
+        SCOPED_TRACE("pattern " + std::to_string(chase.pattern) + " after " +
+                     std::to_string(chase.frames) + " frames");
+        menu()->resetMenu();
+        marquee->startShow(chase.pattern);
+        for (int i = 0; i < chase.frames; ++i)
+            canvas->stepFrame();
+        int wrong = 0, checked = 0;
+        for (int bank = 0; bank < 2; ++bank)
+            for (int r = 0; r < MarqueeLightsDialog::Rows; ++r)
+                for (int p = 0; p < MarqueeLightsDialog::Positions; ++p) {
+                    if (marquee->lightAt(bank, r, p) == nullptr)
+                        continue;
+                    ++checked;
+                    if (fullyOn(bank, r, p) != chase.lit(bank, r, p))
+                        ++wrong;
+                }
+        EXPECT_EQ(wrong, 0) << "of " << checked << " bulbs";
+    }
 }
 
 } // namespace

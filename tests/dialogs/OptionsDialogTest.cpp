@@ -87,7 +87,7 @@ TEST_F(OptionsDialogTest, KnobStandsOnTheSliderForEveryStoredVolume) {
             settings->setInt(lang::String("VOLUMEFX"), c.volume);
         else
             settings->remove(lang::String("VOLUMEFX"));
-        options->updateControls(0);
+        options->updateControls();
         EXPECT_EQ(options->getSprite("butfxknob")->getX(), KnobLeft + c.offset) << c.volume;
         EXPECT_EQ(options->getSprite("butfxknob")->getY(), 78);
         const util::Rectangle* clipArea = child("sliderSound_colorOverlay")->getClip();
@@ -102,7 +102,7 @@ TEST_F(OptionsDialogTest, TheKnobRunsTheSliderFromEndToEndInsideTheBox) {
     sprite::SpriteBase* slider = child("slider");
     for (int volume : {0, 255}) {
         settings->setInt(lang::String("VOLUMEFX"), volume);
-        options->updateControls(0);
+        options->updateControls();
         const int centre = knob->getX() + knob->getWidth() / 2;
         EXPECT_EQ(centre, volume == 0 ? slider->getX() : slider->getX() + slider->getWidth() - 1)
             << volume;
@@ -113,7 +113,7 @@ TEST_F(OptionsDialogTest, TheKnobRunsTheSliderFromEndToEndInsideTheBox) {
 
 TEST_F(OptionsDialogTest, DragKeepsTheKnobOnTheSliderAndStoresTheVolumeOnlyOnClose) {
     settings->setInt(lang::String("VOLUMEFX"), 100);
-    options->updateControls(0);
+    options->updateControls();
     int x = 0, y = 0;
     pointOn("butfxknob", 5, 5, &x, &y);
     EXPECT_EQ(press(x, y), 1);
@@ -136,7 +136,7 @@ TEST_F(OptionsDialogTest, DragKeepsTheKnobOnTheSliderAndStoresTheVolumeOnlyOnClo
 }
 
 TEST_F(OptionsDialogTest, FullScreenTwiceRestoresTheSettingAndTheWindow) {
-    options->updateControls(0);
+    options->updateControls();
     EXPECT_FALSE(child("bFullScreen")->isVisible());
     click("fullscreenhotspot");
     EXPECT_EQ(settings->getInt(lang::String("FULLSCREEN"), -1), 1);
@@ -156,7 +156,7 @@ TEST_F(OptionsDialogTest, FullScreenTwiceRestoresTheSettingAndTheWindow) {
 TEST_F(OptionsDialogTest, FullScreenThatCannotBeShownStaysUnmarkedAndStoredWindowed) {
     // Before, the mark and the stored choice said full screen while the window stayed: the
     // next start tried again, and the box showed a state the window was not in.
-    options->updateControls(0);
+    options->updateControls();
     frame->refused = true;
     click("fullscreenhotspot");
     EXPECT_EQ(frame->switches, (std::vector<bool>{true}));
@@ -165,8 +165,8 @@ TEST_F(OptionsDialogTest, FullScreenThatCannotBeShownStaysUnmarkedAndStoredWindo
     EXPECT_FALSE(child("bFullScreen")->isVisible());
 }
 
-TEST_F(OptionsDialogTest, SharingMarkTogglesAndChallengeModeLeavesIt) {
-    options->updateControls(0);
+TEST_F(OptionsDialogTest, SharingMarkTogglesAndAlwaysShowsTheStoredChoice) {
+    options->updateControls();
     EXPECT_TRUE(child("bGlobalScoresX")->isVisible()) << "sharing is allowed by default";
     click("globalhshotspot");
     EXPECT_EQ(profile->getInt(lang::String("VOROREREDE"), -1), 0);
@@ -174,19 +174,18 @@ TEST_F(OptionsDialogTest, SharingMarkTogglesAndChallengeModeLeavesIt) {
     click("globalhshotspot");
     EXPECT_EQ(profile->getInt(lang::String("VOROREREDE"), -1), 1);
     EXPECT_TRUE(child("bGlobalScoresX")->isVisible());
-    profile->setInt(lang::String("VOROREREDE"), 0);
-    options->updateControls(1);
-    EXPECT_TRUE(child("bGlobalScoresX")->isVisible());
-    options->updateControls(0);
-    EXPECT_FALSE(child("bGlobalScoresX")->isVisible());
-    // Before any game the canvas is in neither mode: the mark shows the stored choice.
-    profile->setInt(lang::String("VOROREREDE"), 1);
-    options->updateControls(-1);
-    EXPECT_TRUE(child("bGlobalScoresX")->isVisible());
+    // Whatever the mark showed before, opening the box shows what is stored: a mark left
+    // unticked while results are sent would tell the player the opposite of the truth.
+    for (int stored : {0, 1, 0}) {
+        profile->setInt(lang::String("VOROREREDE"), stored);
+        child("bGlobalScoresX")->setVisible(stored == 0);
+        options->updateControls();
+        EXPECT_EQ(child("bGlobalScoresX")->isVisible(), stored != 0) << stored;
+    }
 }
 
 TEST_F(OptionsDialogTest, ChosenCardBackIsWrittenAndFramed) {
-    options->updateControls(0);
+    options->updateControls();
     sprite::SpriteBase* selector = child("cardbackselector");
     EXPECT_EQ(selector->getX(), child("cardbacks2")->getX() - 5) << "back 1 when none is stored";
     for (int back : {2, 0, 0}) {
@@ -218,7 +217,7 @@ TEST_F(OptionsDialogTest, DescriptionWithoutNumbersIsReportedOnceAndKeepsTheKnob
     EXPECT_NE(text.find("OptionsDialog: the description gives 0 of its 2 numbers"),
               std::string::npos)
         << text;
-    shortBox->updateControls(0);
+    shortBox->updateControls();
     EXPECT_EQ(shortBox->getSprite("butfxknob")->getX(), 120) << "no store: the knob stays";
 }
 

@@ -1,6 +1,7 @@
 // loadText: text items stored as UTF-8 with their zero byte, shown in Windows-1252.
 #include "lang/loadText.h"
 #include "lang/ResourceFile.h"
+#include "platform/kernel/kernel_testing.h"
 #include "tests/support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,16 @@ TEST(LoadTextTest, ItemsConvertToTheEightBitCodePage) {
     for (const auto& c : cases) {
         EXPECT_EQ(std::string(loadText(c.key).getBytes()), c.shown) << c.key;
     }
+    // A missing text the program needs used to read as empty without a word: it is named once.
+    kernel_testing::DebugCapture debug;
     EXPECT_STREQ(loadText("missing").getBytes(), "");
+    EXPECT_STREQ(loadText("missing").getBytes(), "");
+    EXPECT_EQ(debug.text(), "loadText: the text \"missing\" is missing\n");
+    // A text that may be absent by design (a text sprite's own name) is looked for silently.
+    debug.clear();
+    EXPECT_STREQ(loadOptionalText("optional").getBytes(), "");
+    EXPECT_STREQ(loadOptionalText("ascii").getBytes(), "Fennimoor");
+    EXPECT_EQ(debug.text(), "");
     lang::ResourceFile::getRoot()->release();
 }
 

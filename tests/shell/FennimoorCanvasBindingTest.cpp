@@ -156,17 +156,33 @@ TEST_F(SparseDescription, AMissingOrMisclassedNameIsNullWithOneDebugLine) {
     EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_MAIN_MENU);
 }
 
+// Nothing bound: every step that would touch a missing sprite skips it, and the canvas's own
+// part of the step still happens.
 TEST_F(SparseDescription, EveryUseOfAMissingBindingIsSkipped) {
     loadSparse();
-    for (int s : {6, 0, 2, 4, 7, 8, 9, 10, 11, 12, 5, 3})
+    // With no box up and no game on the table, every state is entered, the pause included.
+    for (int s : {6, 0, 2, 4, 7, 8, 9, 10, 11, 12, 5, 3}) {
         canvas->setState(s);
+        EXPECT_EQ(canvas->getState(), s);
+    }
     for (int kind = 0; kind <= 9; ++kind) {
+        SCOPED_TRACE(kind);
+        canvas->setState(FennimoorCanvas::STATE_PLAYING);
         canvas->startTransition(kind);
+        EXPECT_EQ(canvas->getPendingTransition(), kind);
         canvas->transitionHook(0);
+        EXPECT_EQ(canvas->getPendingTransition(), -1);
+        const bool toMainMenu = kind == FennimoorCanvas::TRANSITION_WINNER_TO_MAIN ||
+                                kind == FennimoorCanvas::TRANSITION_LOSS_TO_MAIN;
+        EXPECT_EQ(canvas->getState(),
+                  toMainMenu ? FennimoorCanvas::STATE_MAIN_MENU : FennimoorCanvas::STATE_PLAYING);
     }
     canvas->setCurrentId(20);
     canvas->setState(FennimoorCanvas::STATE_INSTRUCTIONS);
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS);
     canvas->setGameWon(true);
+    EXPECT_FALSE(canvas->isGameWon()) << "won only with a game on the table";
+    canvas->setGameWon(false);
     canvas->showPlayTable();
     canvas->hideAllDialogs();
     canvas->raiseConsoleLayers();
@@ -174,10 +190,18 @@ TEST_F(SparseDescription, EveryUseOfAMissingBindingIsSkipped) {
     canvas->setConsoleClock(3);
     canvas->showSavingSign();
     canvas->showCardLayoutPreview(2);
+    // The pause asked for by the window waits for a table state and ends with the window's
+    // return.
     canvas->minimized();
+    EXPECT_TRUE(canvas->isPauseRequested());
     canvas->stepFrame();
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS);
+    canvas->setState(FennimoorCanvas::STATE_PLAYING);
+    canvas->stepFrame();
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_PAUSED);
     canvas->resumeFromDeactivation();
-    SUCCEED();
+    EXPECT_FALSE(canvas->isPauseRequested());
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
 }
 
 TEST_F(FennimoorCanvasFixture, ConstructionLetsDescriptionPicturesLoadOnFirstUse) {

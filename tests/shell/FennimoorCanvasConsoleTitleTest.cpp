@@ -111,3 +111,29 @@ TEST_F(ConsoleTitle, AShortTitleKeepsTheConsoleFaceAndALongOneTakesTheCompactOne
     EXPECT_EQ(first->getFontPicture(), regular);
     EXPECT_EQ(first->getY(), regularTop);
 }
+
+// Before its first move a beat-the-clock game's clock shows the time the challenge gives: a 0
+// there read as time already up. Once the game is under way the title leaves the clock alone.
+TEST_F(ConsoleTitle, BeforeTheFirstMoveTheClockShowsTheChallengesTime) {
+    // The ids with the time each gives, as the clock shows it (minutes and seconds).
+    const std::pair<int, int> clocks[] = {{14, 500}, {25, 400}, {29, 300}, {53, 700}};
+    sprite::NumberSprite* number = canvas->getConsoleTimerNumber();
+    ASSERT_NE(number, nullptr);
+    toTable();
+    canvas->setChallengeMode(1);
+    for (const auto& clock : clocks) {
+        SCOPED_TRACE(clock.first);
+        canvas->setCurrentId(clock.first);
+        lang::String gameName, ruleName;
+        ASSERT_TRUE(ChallengeLadder::getChallengeTexts(clock.first, gameName, ruleName));
+        number->setValue(0);
+        canvas->setGameInProgress(false);
+        canvas->showConsoleTitle(gameName, ruleName);
+        EXPECT_TRUE(number->isVisible());
+        EXPECT_EQ(number->getValue(), clock.second);
+        number->setValue(123);
+        canvas->setGameInProgress(true);
+        canvas->showConsoleTitle(gameName, ruleName);
+        EXPECT_EQ(number->getValue(), 203) << "2:03, as the game left it";
+    }
+}

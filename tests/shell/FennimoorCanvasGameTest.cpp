@@ -3,9 +3,13 @@
 // with instructions, and a decided game staged once.
 #include "tests/shell/CardTableFixture.h"
 
+#include "game/dialogs/ConsoleDialog.h"
+#include "game/dialogs/PopUpMenu.h"
 #include "game/shell/SolitaireState.h"
+#include "lang/loadText.h"
 #include "platform/kernel/kernel_testing.h"
 #include "sprite/ButtonMixin.h"
+#include "sprite/ButtonSprite.h"
 #include "sprite/DialogSprite.h"
 
 namespace {
@@ -47,6 +51,33 @@ TEST_F(FennimoorCanvasGameTest, APauseShowsEveryCardsBackUntilTheGameResumes) {
     EXPECT_EQ(cardsShowingBacks(game), 52);
     canvas->setState(FennimoorCanvas::STATE_PLAYING);
     EXPECT_EQ(cardsShowingBacks(game), 52 - faceUp);
+}
+
+// A window minimised during the deal: the deal hurries on to its end under the request, and
+// the game pauses in the first frame of play, its table whole. A pause in the middle of the
+// deal would let the deal's countdown run on without its cards.
+TEST_F(FennimoorCanvasGameTest, MinimisedDuringTheDealTheDealEndsAndThenTheGamePauses) {
+    game->startNewGameAndDeal();
+    for (int i = 0; i < 20; i++)
+        frame();
+    ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_DEALING);
+    canvas->minimized();
+    canvas->stepFrame();
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_DEALING) << "no pause while dealing";
+    EXPECT_EQ(game->getDealInterval(), 1);
+    EXPECT_FALSE(canvas->getDimSprite()->isVisible());
+    int frames = 0;
+    while (canvas->getState() == FennimoorCanvas::STATE_DEALING && frames < 200) {
+        frame();
+        canvas->stepFrame();
+        ++frames;
+    }
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_PAUSED);
+    EXPECT_LT(frames, 80) << "one card a frame";
+    EXPECT_EQ(canvas->getPreviousState(), FennimoorCanvas::STATE_PLAYING);
+    EXPECT_EQ(game->getCardIndexCurrentlyDealing(), CardGame::DealFinished);
+    canvas->resumeFromDeactivation();
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
 }
 
 TEST_F(FennimoorCanvasGameTest, ARefusedPauseDuringTheDealHurriesIt) {
@@ -176,6 +207,96 @@ TEST_F(FennimoorCanvasGameTest, ADecidedGameIsStagedOnce) {
     canvas->onGameLost();
     EXPECT_EQ(canvas->played, std::vector<int>{5});
     EXPECT_FALSE(game->isCheatKeyArmed());
+}
+
+// A game decided with the pop-up menu open (a win by autoplay, a loss on the clock): the menu
+// of the mode rolls up with its sound, so that it never lies over the win or game-over box, and
+// the console's reshuffle shimmer goes.
+TEST_F(FennimoorCanvasGameTest, ADecidedGameRollsUpTheMenuAndEndsTheShimmer) {
+    auto* console = ConsoleDialog::cast(canvas->getConsoleDialog());
+    ASSERT_NE(console, nullptr);
+    for (int challenge = 0; challenge < 2; ++challenge) {
+        for (bool won : {true, false}) {
+            SCOPED_TRACE(std::string(won ? "won" : "lost") + (challenge ? " challenge" : ""));
+            dealToTheEnd();
+            canvas->resetGameOutcome();
+            canvas->setChallengeMode(challenge);
+            canvas->setCurrentId(challenge ? 16 : 1);
+            console->setVisible(true);
+            PopUpMenu* menu = PopUpMenu::cast(challenge ? canvas->getChallengePopUpMenu()
+                                                        : canvas->getPopUpMenu());
+            ASSERT_NE(menu, nullptr);
+            menu->setVisible(true);
+            canvas->setState(FennimoorCanvas::STATE_PLAYING);
+            sprite::SpriteBase* button = menu->getMenuButton();
+            window::Event* press =
+                event(window::Event::MOUSE_DOWN, menu->getX() + button->getX() + 5,
+                      menu->getY() + button->getY() + 5, 0);
+            menu->mousePressed(press);
+            press->release();
+            ASSERT_TRUE(menu->isOpen());
+            console->getReshuffleButton()->setVisible(true);
+            console->getReshuffleButton()->setState(sprite::ButtonMixin::NORMAL);
+            console->setReshuffleShimmer(true);
+            ASSERT_TRUE(console->getSprite("reshuffleshimmer")->isVisible());
+            clearPending();
+
+            if (won)
+                canvas->onGameWon();
+            else
+                canvas->onGameLost();
+            EXPECT_FALSE(menu->isOpen());
+            EXPECT_TRUE(isPending("Sound: Roll up pop up menu"));
+            EXPECT_FALSE(console->getSprite("reshuffleshimmer")->isVisible());
+            EXPECT_EQ(canvas->getState(),
+                      won ? FennimoorCanvas::STATE_WON : FennimoorCanvas::STATE_LOST);
+            menu->setVisible(false);
+        }
+    }
+}
+
+// However a game is won, nothing of it is left to resume.
+TEST_F(FennimoorCanvasGameTest, AWonGameClearsItsSavedGame) {
+    dealToTheEnd();
+    sprite::User* profile = canvas->getProfileStore();
+    profile->open(lang::String("Fennimoor\\WINNER"));
+    for (int id : {0, 14}) {
+        SCOPED_TRACE(id);
+        canvas->setCurrentId(id);
+        const lang::String base(id < 10 ? loadText("IDS_KLONDIKE_REG")
+                                        : FennimoorCanvas::getChallengeSaveKey());
+        for (const char* suffix : {"_Current", "_SameDeal"}) {
+            lang::ByteArray record(3);
+            record.data[0] = 7;
+            profile->setBinary(lang::String(base).append(suffix), record);
+        }
+        canvas->setGameWon(true);
+        for (const char* suffix : {"_Current", "_SameDeal"}) {
+            lang::ByteArray stored;
+            ASSERT_TRUE(profile->getBinary(lang::String(base).append(suffix), &stored)) << suffix;
+            EXPECT_EQ(stored.length, 1) << suffix;
+            EXPECT_EQ(stored.data[0], 0) << suffix;
+        }
+        canvas->setGameWon(false);
+    }
+}
+
+// The no-undo rule holds at the handler, not only at the hidden button.
+TEST_F(FennimoorCanvasGameTest, NoUndoChallengesRefuseTheUndoItself) {
+    dealToTheEnd();
+    canvas->getConsoleDialog()->setVisible(true);
+    for (int id : {11, 12}) {
+        SCOPED_TRACE(id);
+        canvas->setCurrentId(id);
+        static_cast<TinyState*>(game->getState())->moveCards(3, 2, 1);
+        canvas->setState(FennimoorCanvas::STATE_PLAYING);
+        const int records = game->getState()->getUndoCount();
+        ASSERT_GT(records, 0);
+        lang::String undo("Undo button hit");
+        canvas->onNamedEvent(nullptr, &undo);
+        EXPECT_EQ(game->getState()->getUndoCount(),
+                  FennimoorCanvas::isNoUndoChallenge(id) ? records : records - 1);
+    }
 }
 
 TEST_F(FennimoorCanvasGameTest, TheTickHandsADecidedGameToTheCanvas) {

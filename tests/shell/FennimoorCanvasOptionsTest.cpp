@@ -32,4 +32,27 @@ TEST_F(FennimoorCanvasFixture, OptionsComeUpOverDimAndCloseAgain) {
               canvas->getProfileStore()->getInt(lang::String("VOROREREDE"), 1) != 0);
 }
 
+// The box is opened in a challenge, and on the main menu after one, with the mark freshly hidden
+// as binding leaves it: it must still show what the profile stored.
+TEST_F(LoadedCanvas, TheSharingMarkShowsTheStoredChoiceInAChallengeToo) {
+    auto* options = OptionsDialog::cast(canvas->getOptionsDialog());
+    ASSERT_NE(options, nullptr);
+    sprite::SpriteBase* mark = options->getSprite("bGlobalScoresX");
+    ASSERT_NE(mark, nullptr);
+    for (int stored : {1, 0, 1}) {
+        for (const char* opener : {"boptionspopup", "boptionsmm"}) {
+            SCOPED_TRACE(std::string(opener) + " sharing " + std::to_string(stored));
+            canvas->getProfileStore()->setInt(lang::String("VOROREREDE"), stored);
+            canvas->setChallengeMode(1);
+            mark->setVisible(stored == 0);
+            lang::String name(opener);
+            canvas->onNamedEvent(nullptr, &name);
+            ASSERT_TRUE(visible("optionsdlg"));
+            EXPECT_EQ(mark->isVisible(), stored != 0);
+            lang::String close("boptionsclose");
+            canvas->onNamedEvent(nullptr, &close);
+        }
+    }
+}
+
 } // namespace

@@ -2,10 +2,12 @@
 // window asks for and when it is refused, and the outcome flags.
 #include "tests/shell/FennimoorCanvasFixture.h"
 
+#include "game/dialogs/PopUpMenu.h"
 #include "game/shell/Undo.h"
 #include "sprite/NewFontSprite.h"
 #include "sprite/NumberSprite.h"
 #include "tests/shell/TableState.h"
+#include "window/Event.h"
 
 #include <algorithm>
 
@@ -271,13 +273,26 @@ TEST_F(CanvasStates, TheConsoleClockTurnsRedAndWarnsBelowTenSeconds) {
     EXPECT_EQ(number->getColor().value, 0xFFFFFFFFu);
     EXPECT_TRUE(canvas->looped.empty());
 
+    // The menu open over the table in the last seconds.
+    auto* menu = PopUpMenu::cast(canvas->getChallengePopUpMenu());
+    ASSERT_NE(menu, nullptr);
+    auto* press = new window::Event(canvas, window::Event::MOUSE_DOWN, nullptr);
+    press->x = menu->getX() + menu->getMenuButton()->getX() + 5;
+    press->y = menu->getY() + menu->getMenuButton()->getY() + 5;
+    menu->mousePressed(press);
+    press->release();
+    ASSERT_TRUE(menu->isOpen());
+
     canvas->setConsoleClock(9);
     EXPECT_EQ(number->getColor().value, 0xFFFF0000u);
     EXPECT_TRUE(contains(canvas->looped, 25));
     EXPECT_EQ(menuButtonState(canvas->getChallengePopUpMenu()), 1);
+    EXPECT_TRUE(menu->isOpen());
 
+    // From five seconds on the menu goes and cannot be opened again.
     canvas->setConsoleClock(5);
     EXPECT_EQ(menuButtonState(canvas->getChallengePopUpMenu()), 0);
+    EXPECT_FALSE(menu->isOpen());
 
     canvas->setConsoleClock(0);
     EXPECT_TRUE(contains(canvas->stopped, 25));

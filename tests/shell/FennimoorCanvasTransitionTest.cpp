@@ -2,6 +2,8 @@
 // leaves has been captured.
 #include "tests/shell/FennimoorCanvasFixture.h"
 
+#include "game/dialogs/MainMenuDialog.h"
+#include "game/dialogs/MarqueeLightsDialog.h"
 #include "sprite/ButtonSprite.h"
 #include "sprite/TransitionImage.h"
 #include "sprite/TransitionMask.h"
@@ -78,6 +80,32 @@ TEST_F(CanvasTransitions, MenusSwapWithTheChallengeMenu) {
     swap(FennimoorCanvas::TRANSITION_CHALLENGES_TO_MAIN);
     expectShown({"mainmenudlg"}, 1);
     expectHidden({"challengedlg"}, 1);
+}
+
+// The main menu comes back from the challenges as new: buttons enabled, its lights idle and dark,
+// however the way there left them.
+TEST_F(CanvasTransitions, BackFromTheChallengesTheMainMenuIsReset) {
+    auto* menu = MainMenuDialog::cast(canvas->getMainMenuDialog());
+    ASSERT_NE(menu, nullptr);
+    MarqueeLightsDialog* lights = menu->getMarquee();
+    ASSERT_NE(lights, nullptr);
+    showOnly({"mainmenudlg"});
+    lights->startShow(3);
+    for (int frame = 0; frame < 6; ++frame)
+        canvas->stepFrame();
+    menu->setButtonsEnabled(false);
+    showOnly({"challengedlg"});
+    swap(FennimoorCanvas::TRANSITION_CHALLENGES_TO_MAIN);
+    EXPECT_FALSE(menu->isMenuBusy());
+    EXPECT_FALSE(lights->isRunning());
+    EXPECT_EQ(lights->getStepCounter(), 0);
+    int lit = 0;
+    for (int bank = 0; bank < 2; ++bank)
+        for (int r = 0; r < MarqueeLightsDialog::Rows; ++r)
+            for (int p = 0; p < MarqueeLightsDialog::Positions; ++p)
+                if (sprite::SpriteBase* light = lights->lightAt(bank, r, p))
+                    lit += light->isVisible() && light->getAlpha() == 128;
+    EXPECT_EQ(lit, 0);
 }
 
 TEST_F(CanvasTransitions, FinishedGamesReturnToTheMainMenu) {

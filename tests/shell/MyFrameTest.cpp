@@ -36,6 +36,11 @@ public:
         return window::Frame::create(nullptr, util::Rectangle(0, 0, Width, Height));
     }
     using MyFrame::loadLoadingPictures;
+    void update(window::Graphics* g) override {
+        ++updates;
+        MyFrame::update(g);
+    }
+    int updates = 0;
 };
 
 // A stage that only counts, as the loader advances it.
@@ -203,6 +208,28 @@ TEST_F(MyFrameHeadless, TheBarGrowsWithTheLoaderAndHasNoWidthBeforeAnyItemIsCoun
     EXPECT_GT(differing(full, half, left + barWidth / 2, top, left + barWidth, top + barHeight),
               barWidth * barHeight / 4);
     EXPECT_EQ(differing(full, withoutBar, left + barWidth, top, Width, Height), 0);
+    stage->release();
+}
+
+TEST_F(MyFrameHeadless, TheLoadingTimerRepaintsOnlyWhenTheBarHasGrown) {
+    frame->loadLoadingPictures();
+    CountingStage* stage = new CountingStage(40, 0);
+    frame->setCanvas(stage);
+    frame->setVisible(true);
+    pump();
+    ASSERT_GT(frame->updates, 0) << "the screen is painted once shown";
+    auto paintsAfterTick = [&] {
+        const int before = frame->updates;
+        SendMessageA(frame->hwnd, WM_TIMER, MyFrame::LOADING_TIMER, 0);
+        pump();
+        return frame->updates - before;
+    };
+    EXPECT_EQ(paintsAfterTick(), 0) << "nothing counted yet";
+    stage->progress = 1;
+    EXPECT_EQ(paintsAfterTick(), 1) << "the bar grew";
+    EXPECT_EQ(paintsAfterTick(), 0) << "the bar as painted";
+    stage->progress = 40;
+    EXPECT_EQ(paintsAfterTick(), 1) << "the bar whole";
     stage->release();
 }
 

@@ -202,7 +202,8 @@ TEST_F(AudioClipTest, LoopResumesAPausedClipAndKeepsAPlayingOne) {
 
 TEST_F(AudioClipTest, MissingItemPlaysSilenceWithoutAnErrorBox) {
     ASSERT_TRUE(startCapture());
-    // Each failure leaves one debug line with the name and the engine's error code.
+    // Each failure leaves one debug line with the name and the engine's error code, however many
+    // clips name the sound.
     const struct {
         const char* name;
         int error;
@@ -218,8 +219,11 @@ TEST_F(AudioClipTest, MissingItemPlaysSilenceWithoutAnErrorBox) {
         clip.loop();
         EXPECT_FALSE(clip.isPlaying()) << c.name;
         EXPECT_EQ(0, mixPeak(2)) << c.name;
+        window::AudioClip again;
+        again.setSource(c.name, window::AudioClip::SAMPLE);
+        again.play();
         EXPECT_EQ(debug.text(), c.error < 0 ? std::string()
-                                            : "Sound \"" + std::string(c.name) +
+                                            : "AudioClip: the sound \"" + std::string(c.name) +
                                                   "\" failed to load: error " +
                                                   std::to_string(c.error) + "\n");
         EXPECT_FALSE(clip.load(window::AudioClip::SAMPLE, c.name)) << c.name;

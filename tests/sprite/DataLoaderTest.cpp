@@ -11,6 +11,7 @@
 #include "sprite/GameCanvas3.h"
 #include "sprite/SpriteBase.h"
 #include "tests/sprite/SpriteTestSupport.h"
+#include "tests/support/ArchiveBytes.h"
 #include "window/ImageArray.h"
 #include "window/ImageBase.h"
 
@@ -263,6 +264,77 @@ TEST_F(DataLoaderTest, NestingDeeperThanSixteenIsRefused) {
     l->release();
 }
 
+// Counts the lines of text that contain part.
+int linesWith(const std::string& text, const std::string& part) {
+    int count = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (text.substr(start, end - start).find(part) != std::string::npos)
+            count++;
+        start = end + 1;
+    }
+    return count;
+}
+
+// Pictures and nested descriptions that are missing or broken used to end empty without a word.
+// Each is now named on one line, however often it is asked for, and the load goes on; the
+// questions that only probe (an entry's automask) stay silent.
+TEST_F(DataLoaderTest, EachMissingItemIsNamedOnceAndTheLoadGoesOn) {
+    const std::string dot = archive_bytes::dotPicture();
+    const std::string main = "<images>\r\n dot +dot\r\n lost +lostpicture\r\n"
+                             " broken +brokenpicture\r\n file lost.png\r\n"
+                             "<sprites>\r\n"
+                             " first BoundsSprite dot lostkey 0 0 1 1\r\n"
+                             " box FancyContainer:+lostdescription 0 0 5 5\r\n"
+                             " disk FancyContainer:lost.txt 0 0 5 5\r\n"
+                             " last BoundsSprite dot 0 0 1 1\r\n";
+    const std::string archive = (directory / "items.bin").string();
+    std::ofstream(archive, std::ios::binary)
+        << archive_bytes::plain({{"main", main}, {"dot", dot}, {"brokenpicture", "not a picture"}});
+    if (lang::ResourceFile::getRoot() != nullptr)
+        lang::ResourceFile::getRoot()->release();
+    lang::ResourceFile::addResourceFile(archive.c_str());
+
+    kernel_testing::DebugCapture debug;
+    sprite::DataLoader* l = loader();
+    EXPECT_EQ(l->countDescription("+main"), 4 + 4);
+    ASSERT_TRUE(l->loadDescription("+main"));
+    ASSERT_TRUE(l->loadDescription("+main")) << "asked again: still one line each";
+    const std::string file = directory.string() + "\\lost.png";
+    const struct {
+        const char* item;
+        std::string line;
+    } cases[] = {
+        {"a picture of <images>", "ImageBase: the picture \"+lostpicture\" is missing"},
+        {"an entry's picture", "ImageBase: the picture \"+lostkey\" is missing"},
+        {"a file beside the description", "ImageBase: the picture \"" + file + "\" is missing"},
+        {"an item that is no picture",
+         "ImageBase: the picture \"+brokenpicture\" could not be decoded"},
+        {"a nested description", "DataLoader: the description \"+lostdescription\" is missing"},
+        {"a nested file", "DataLoader: the description \"lost.txt\" is missing or unreadable"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(linesWith(debug.text(), c.line), 1) << c.item << "\n" << debug.text();
+    EXPECT_EQ(linesWith(debug.text(), "ImageBase: the picture") +
+                  linesWith(debug.text(), "DataLoader: the description"),
+              int(std::size(cases)))
+        << "the picture that is there and its automask probe stay silent\n"
+        << debug.text();
+
+    ASSERT_EQ(l->sprites->size(), 4) << "every entry was made";
+    EXPECT_STREQ(
+        static_cast<sprite::SpriteBase*>(l->sprites->elementAt(3))->getName().getBytes(), "last");
+    auto* dotImage = static_cast<window::ImageBase*>(imageOf(l, "dot"));
+    ASSERT_NE(dotImage, nullptr);
+    EXPECT_NE(dotImage->pixels, nullptr);
+    EXPECT_TRUE(boxes.empty());
+    l->release();
+    lang::ResourceFile::getRoot()->release();
+}
+
 // An image pack: entries of (size, name, data) with big-endian counts, data XORed with the key.
 std::string packBytes(const std::vector<std::pair<std::string, std::string>>& entries,
                       int emptyNameAt = -1) {
@@ -363,7 +435,13 @@ TEST(DataLoaderArchive, TheGameDescriptionLoadsWhole) {
     });
     auto* stage = new sprite::GameCanvas3();
     stage->descriptionPath = "+datfile";
+    kernel_testing::DebugCapture debug;
     EXPECT_TRUE(stage->load());
+    EXPECT_EQ(linesWith(debug.text(), "ImageBase: the picture") +
+                  linesWith(debug.text(), "DataLoader: the description"),
+              0)
+        << "every picture and description the game names is in its archive\n"
+        << debug.text();
     EXPECT_GE(stage->descriptionCount, 44) << "at least the sound table";
     EXPECT_GT(stage->progress.load(), 44);
     EXPECT_LE(stage->progress.load(), stage->descriptionCount);

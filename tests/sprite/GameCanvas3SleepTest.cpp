@@ -230,6 +230,48 @@ TEST_F(StageSleep, ATickNobodyAskedToWaitForIsStillAStall) {
     canvas->release();
 }
 
+TEST_F(StageSleep, AHiddenEndlessAnimationIsSleptThroughAndStandsWhereStepsWouldLeaveIt) {
+    // Five frames, a new one every third step, round and round: hidden, as a dialog's sparkle
+    // waits between showings.
+    auto stageWithSparkle = [](sprite::AnimateSprite** sparkle) {
+        auto* canvas = new RecordingCanvas();
+        *sparkle = new sprite::AnimateSprite(nullptr, 5, 1);
+        (*sparkle)->setFrameRange(0, 4);
+        (*sparkle)->setDelay(3);
+        (*sparkle)->setVisible(false);
+        canvas->addSprite("sparkle", *sparkle, -1);
+        (*sparkle)->animate(1, true);
+        (*sparkle)->release();
+        canvas->start();
+        return canvas;
+    };
+    sprite::AnimateSprite* slept = nullptr;
+    RecordingCanvas* sleeping = stageWithSparkle(&slept);
+    advance(48);
+    sleeping->timerTick();
+    EXPECT_EQ(sleeping->msUntilNextTick(), sprite::GameCanvas3::MaxSleepMs);
+    advance(730);
+    sleeping->wake();
+    sleeping->timerTick();
+    ASSERT_GT(sleeping->frameCounter, 15);
+
+    sprite::AnimateSprite* stepped = nullptr;
+    RecordingCanvas* steadyStage = stageWithSparkle(&stepped);
+    while (steadyStage->frameCounter < sleeping->frameCounter)
+        steadyStage->stepFrame();
+    EXPECT_EQ(slept->getFrame(), stepped->getFrame());
+    // Shown again, it goes on from there on the same steps.
+    slept->setVisible(true);
+    stepped->setVisible(true);
+    for (int i = 0; i < 7; ++i) {
+        sleeping->stepFrame();
+        steadyStage->stepFrame();
+        EXPECT_EQ(slept->getFrame(), stepped->getFrame());
+    }
+    sleeping->release();
+    steadyStage->release();
+}
+
 TEST_F(StageSleep, WhatKeepsTheStageAwake) {
     struct Case {
         const char* what;

@@ -1,5 +1,5 @@
-// The stage painting through the Direct3D stand-in (headless): the first paint shows the window,
-// and a mask transition built as the game builds it is captured at its start, middle and end.
+// The stage painting through the Direct3D stand-in (headless): the first paint shows the window
+// (and a click made before it is not taken), and a mask transition built as the game builds it is captured at its start, middle and end.
 #include "lang/ResourceFile.h"
 #include "platform/d3d9/d3d9_testing.h"
 #include "platform/kernel/kernel_testing.h"
@@ -187,6 +187,23 @@ TEST_F(StageOnScreen, TheFirstPaintShowsTheWindowAndAStillStagePaintsNoMore) {
     frameStep();
     frameStep();
     EXPECT_EQ(stage->paints, paints) << "nothing changed";
+}
+
+// A click the window system still holds when the first frame is drawn was made on what the
+// window showed before (the loading picture): it must not reach the stage that appears under it.
+TEST_F(StageOnScreen, AClickMadeBeforeTheFirstFrameIsNotTakenByTheStage) {
+    stage->requestFocus();
+    display.pressButton(frame->hwnd, 0, true, 100, 100);
+    display.pressButton(frame->hwnd, 0, false, 100, 100);
+    frameStep();
+    pump();
+    ASSERT_TRUE(display.shownVisible(stage->hwnd));
+    EXPECT_EQ(stage->presses, 0);
+    // On the stage that can be seen, a click is taken.
+    display.pressButton(frame->hwnd, 0, true, 100, 100);
+    display.pressButton(frame->hwnd, 0, false, 100, 100);
+    pump();
+    EXPECT_EQ(stage->presses, 1);
 }
 
 TEST_F(StageOnScreen, AMaskTransitionOpensTheNewScreenFromTheMiddle) {

@@ -47,6 +47,10 @@ public:
     void transitionFinished() override { ++transitionsFinished; }
     void minimized() override { ++minimizedCalls; }
     void canvasHook(int value) override { canvasHookValues.push_back(value); }
+    bool mouseDown(window::Event* event, int x, int y) override {
+        ++presses;
+        return GameCanvas3::mouseDown(event, x, y);
+    }
 
     // The names heard, in order.
     std::vector<std::string> names() const {
@@ -68,6 +72,7 @@ public:
     int paints = 0;
     int transitionsFinished = 0;
     int minimizedCalls = 0;
+    int presses = 0; // pointer presses the window handed to the stage
     std::vector<Heard> heard;
     std::vector<int> hookLayers;
     std::vector<int> canvasHookValues;

@@ -49,6 +49,13 @@ inline std::string plain(const std::vector<Entry>& entries, const std::string& b
     return out;
 }
 
+// A 1 x 1 white GIF: the smallest picture an item can hold.
+inline std::string dotPicture() {
+    return std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                       "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
+                       35);
+}
+
 // The packed form (magic "FNZ1"); statedLength replaces the true unpacked length when given.
 inline std::string packed(const std::string& image, int64_t statedLength = -1) {
     uLongf length = compressBound(image.size());

@@ -56,6 +56,27 @@ TEST_F(ComponentFixture, MouseGoesOnlyToTheFocusedWindow) {
     EXPECT_EQ(canvas->seen[0].y, 11);
 }
 
+// The pointer leaving the window reaches the canvas as an exit far outside it, once per visit:
+// whatever it was over must let go even though no further move comes.
+TEST_F(ComponentFixture, LeavingTheWindowIsAnExitOncePerVisit) {
+    canvas->requestFocus();
+    display.moveMouse(frame->hwnd, cx(12), cy(11));
+    display.leaveWindow(frame->hwnd);
+    display.leaveWindow(frame->hwnd);
+    pump();
+    ASSERT_EQ(canvas->seen.size(), 2u);
+    EXPECT_STREQ(canvas->seen[1].operation, "move");
+    EXPECT_EQ(canvas->seen[1].id, window::Event::MOUSE_EXIT);
+    EXPECT_EQ(canvas->seen[1].x, window::Event::OUTSIDE);
+    EXPECT_EQ(canvas->seen[1].y, window::Event::OUTSIDE);
+    // Back over the window and out again: told again.
+    display.moveMouse(frame->hwnd, cx(14), cy(11));
+    display.leaveWindow(frame->hwnd);
+    pump();
+    ASSERT_EQ(canvas->seen.size(), 4u);
+    EXPECT_EQ(canvas->seen[3].id, window::Event::MOUSE_EXIT);
+}
+
 TEST_F(ComponentFixture, ClickCountFollowsTheDoubleClickTime) {
     canvas->requestFocus();
     kernel_testing::FakeClock clock(10000);

@@ -135,6 +135,18 @@ TEST(PngDecoding, EachLayoutBecomesArgbWords) {
          0x000A141E,
          0xFF28323C,
          true},
+        // A transparent colour: grey keeps the alpha in its words without counting as alpha.
+        {"grey with tRNS", PNG_COLOR_TYPE_GRAY, 8, {0x40, 0xC0}, {}, {0x40}, 0x00404040,
+         0xFFC0C0C0, false},
+        {"rgb with tRNS",
+         PNG_COLOR_TYPE_RGB,
+         8,
+         {1, 2, 3, 250, 251, 252},
+         {},
+         {250, 251, 252},
+         0xFF010203,
+         0x00FAFBFC,
+         true},
     };
     for (const Case& c : cases) {
         Decoded d;
@@ -155,6 +167,26 @@ TEST(PngDecoding, RowsStayTopDown) {
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.at(0, 0), 0xFF010101u);
     EXPECT_EQ(d.at(0, 2), 0xFF030303u);
+}
+
+TEST(PngDecoding, InterlacedPicturesLandEveryPixelInPlace) {
+    const int w = 11, h = 9; // every Adam7 pass has pixels
+    std::vector<int> samples;
+    for (int i = 0; i < w * h; ++i)
+        for (int channel = 0; channel < 4; ++channel)
+            samples.push_back((i * 37 + channel * 71) & 0xFF);
+    Decoded d;
+    png(fixtures::makePng(w, h, PNG_COLOR_TYPE_RGBA, 8, samples, {}, {}, true), d);
+    ASSERT_TRUE(d.ok);
+    ASSERT_EQ(d.width, w);
+    ASSERT_EQ(d.height, h);
+    for (int i = 0; i < w * h; ++i) {
+        const int* s = &samples[size_t(i) * 4];
+        uint32_t expected = uint32_t(s[3]) << 24 | uint32_t(s[0]) << 16 | uint32_t(s[1]) << 8 |
+                            uint32_t(s[2]);
+        EXPECT_EQ(d.at(i % w, i / w), expected) << i % w << "," << i / w;
+    }
+    EXPECT_TRUE(d.hasAlpha);
 }
 
 TEST(PngDecoding, BrokenFilesGiveNoPixelsAndOneLine) {

@@ -40,12 +40,13 @@ void put16(Bytes& out, int value) {
 } // namespace
 
 Bytes makePng(int width, int height, int colorType, int bitDepth, const std::vector<int>& samples,
-              const Bytes& palette, const Bytes& transparency) {
+              const Bytes& palette, const Bytes& transparency, bool interlaced) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, appendBytes, noFlush);
-    png_set_IHDR(png, info, width, height, bitDepth, colorType, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, width, height, bitDepth, colorType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (colorType == PNG_COLOR_TYPE_PALETTE) {
         std::vector<png_color> entries;
@@ -55,23 +56,34 @@ Bytes makePng(int width, int height, int colorType, int bitDepth, const std::vec
         if (!transparency.empty())
             png_set_tRNS(png, info, transparency.data(), static_cast<int>(transparency.size()),
                          nullptr);
+    } else if (!transparency.empty()) {
+        // The one transparent grey value, or red, green, blue (8-bit samples).
+        png_color_16 colour{};
+        colour.gray = transparency[0];
+        colour.red = transparency[0];
+        colour.green = transparency.size() > 1 ? transparency[1] : 0;
+        colour.blue = transparency.size() > 2 ? transparency[2] : 0;
+        png_set_tRNS(png, info, nullptr, 0, &colour);
     }
     png_write_info(png, info);
+    const int passes = interlaced ? png_set_interlace_handling(png) : 1;
     int channels = channelsOf(colorType);
     int bytesPerSample = bitDepth == 16 ? 2 : 1;
     Bytes row(static_cast<size_t>(width) * channels * bytesPerSample);
-    for (int y = 0; y < height; ++y) {
-        for (int i = 0; i < width * channels; ++i) {
-            int v = samples[static_cast<size_t>(y) * width * channels + i];
-            if (bitDepth == 16) {
-                row[2 * i] = static_cast<unsigned char>(v);
-                row[2 * i + 1] = static_cast<unsigned char>(v);
-            } else {
-                row[i] = static_cast<unsigned char>(v);
+    // An interlaced picture takes every whole row once per pass; libpng keeps the pass's pixels.
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < height; ++y) {
+            for (int i = 0; i < width * channels; ++i) {
+                int v = samples[static_cast<size_t>(y) * width * channels + i];
+                if (bitDepth == 16) {
+                    row[2 * i] = static_cast<unsigned char>(v);
+                    row[2 * i + 1] = static_cast<unsigned char>(v);
+                } else {
+                    row[i] = static_cast<unsigned char>(v);
+                }
             }
+            png_write_row(png, row.data());
         }
-        png_write_row(png, row.data());
-    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;

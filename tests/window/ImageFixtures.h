@@ -12,9 +12,10 @@ using Bytes = std::vector<unsigned char>;
 
 // colorType: PNG_COLOR_TYPE_*; samples are row by row, channels as the type has them, bitDepth
 // 8 or 16 (16-bit samples are given as 8-bit values and written doubled, 0xAB -> 0xABAB).
-// A palette type takes palette (RGB triples) and an optional tRNS alpha per entry.
+// A palette type takes palette (RGB triples) and an optional tRNS alpha per entry; grey and RGB
+// types take their one transparent colour there (grey, or red, green, blue). Interlaced: Adam7.
 Bytes makePng(int width, int height, int colorType, int bitDepth, const std::vector<int>& samples,
-              const Bytes& palette = {}, const Bytes& transparency = {});
+              const Bytes& palette = {}, const Bytes& transparency = {}, bool interlaced = false);
 // components 1 (grey) or 3 (RGB); quality 100.
 Bytes makeJpeg(int width, int height, int components, const Bytes& samples);
 

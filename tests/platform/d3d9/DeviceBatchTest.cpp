@@ -220,6 +220,63 @@ TEST_F(DeviceBatchTest, HeadlessDrawsWithEqualStatesShareOneDrawCall) {
     }
 }
 
+// Once drawn, a picture's texels live in GL only: a later lock gives them back as they were, and
+// a part rewritten then shows beside the rest unchanged, whichever way it was first drawn.
+TEST_F(DeviceBatchTest, HeadlessATextureLockedAgainAfterDrawingKeepsItsTexels) {
+    struct Case {
+        const char* what;
+        bool optimised;
+        int drawnWidth; // 16: one to one (the atlas when batched), else stretched
+    } cases[] = {{"drawn directly", false, 16},
+                 {"drawn batched one to one", true, 16},
+                 {"drawn batched stretched", true, 24}};
+    for (const Case& c : cases) {
+        d3d9testing::setOptimisedDrawing(c.optimised);
+        IDirect3DTexture9* picture = texture(16, 16, 21);
+        std::vector<DWORD> before(16 * 16);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(picture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        for (int y = 0; y < 16; ++y)
+            std::memcpy(&before[y * 16], static_cast<char*>(locked.pBits) + y * locked.Pitch, 64);
+        picture->UnlockRect(0);
+        clear(0xFF000000);
+        setBlend(D3DBLEND_ONE, D3DBLEND_ZERO);
+        drawImage(picture, 0, 0, c.drawnWidth, 16, 0xFF808080);
+        const std::vector<DWORD> first = readBack();
+
+        // The whole picture locked again holds what it held.
+        ASSERT_EQ(picture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK) << c.what;
+        int differing = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                differing += static_cast<DWORD*>(locked.pBits)[y * (locked.Pitch / 4) + x] !=
+                             before[y * 16 + x];
+        picture->UnlockRect(0);
+        EXPECT_EQ(differing, 0) << c.what;
+
+        // A corner rewritten: drawn again, only the corner changes.
+        RECT corner = {0, 0, 4, 4};
+        ASSERT_EQ(picture->LockRect(0, &locked, &corner, 0), D3D_OK) << c.what;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                static_cast<DWORD*>(locked.pBits)[y * (locked.Pitch / 4) + x] = 0xFF10E020;
+        picture->UnlockRect(0);
+        clear(0xFF000000);
+        drawImage(picture, 0, 0, c.drawnWidth, 16, 0xFF808080);
+        const std::vector<DWORD> second = readBack();
+        EXPECT_EQ(second[1 * Width + 1], 0xFF10E020u) << c.what;
+        int changedOutside = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 8; x < c.drawnWidth; ++x)
+                changedOutside += second[y * Width + x] != first[y * Width + x];
+        for (int y = 8; y < 16; ++y)
+            for (int x = 0; x < 8; ++x)
+                changedOutside += second[y * Width + x] != first[y * Width + x];
+        EXPECT_EQ(changedOutside, 0) << c.what;
+    }
+    d3d9testing::setOptimisedDrawing(true);
+}
+
 TEST_F(DeviceBatchTest, HeadlessBatchedScenesReadBackAsDrawnOneByOne) {
     IDirect3DTexture9* a = texture(16, 16, 1);
     IDirect3DTexture9* b = texture(16, 16, 2);

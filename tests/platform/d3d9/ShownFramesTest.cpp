@@ -130,7 +130,8 @@ protected:
             header->rdh.iType = RDH_RECTANGLES;
             header->rdh.nCount = DWORD(region->size());
             header->rdh.nRgnSize = DWORD(region->size() * sizeof(RECT));
-            std::memcpy(header->Buffer, region->data(), region->size() * sizeof(RECT));
+            if (!region->empty())
+                std::memcpy(header->Buffer, region->data(), region->size() * sizeof(RECT));
             data = header;
         }
         if (chain)

@@ -29,6 +29,48 @@ TEST_F(UserFixture, PointerGoesToTheChildUnderItInItsCoordinates) {
     pump();
 }
 
+// A window that asked is told once when the pointer leaves it: out of its top-level window, or
+// onto another window; one that did not ask is told nothing.
+TEST_F(UserFixture, ATrackingWindowHearsOnceThatThePointerLeft) {
+    HWND top = frame();
+    ShowWindow(top, SW_SHOW);
+    HWND canvas = child(top, 100, 50, 200, 100);
+    HWND other = child(top, 0, 0, 50, 50);
+    pump();
+    log().clear();
+    display.moveMouse(top, 150, 70);
+    display.leaveWindow(top);
+    pump();
+    EXPECT_TRUE(received(WM_MOUSELEAVE).empty()) << "nobody asked";
+
+    TRACKMOUSEEVENT track = {sizeof(TRACKMOUSEEVENT), TME_LEAVE, canvas, 0};
+    EXPECT_TRUE(TrackMouseEvent(&track));
+    TRACKMOUSEEVENT broken = {sizeof(TRACKMOUSEEVENT) + 1, TME_LEAVE, canvas, 0};
+    EXPECT_FALSE(TrackMouseEvent(&broken));
+    log().clear();
+    display.moveMouse(top, 160, 70);
+    display.leaveWindow(top);
+    display.leaveWindow(top);
+    pump();
+    EXPECT_EQ(received(WM_MOUSELEAVE, canvas).size(), 1u);
+    EXPECT_EQ(received(WM_MOUSELEAVE).size(), 1u) << "once, and to nobody else";
+
+    EXPECT_TRUE(TrackMouseEvent(&track));
+    log().clear();
+    display.moveMouse(top, 10, 10);
+    pump();
+    EXPECT_EQ(received(WM_MOUSELEAVE, canvas).size(), 1u) << "onto another window";
+    EXPECT_EQ(received(WM_MOUSEMOVE, other).size(), 1u);
+
+    EXPECT_TRUE(TrackMouseEvent(&track));
+    TRACKMOUSEEVENT cancel = {sizeof(TRACKMOUSEEVENT), TME_LEAVE | TME_CANCEL, canvas, 0};
+    EXPECT_TRUE(TrackMouseEvent(&cancel));
+    log().clear();
+    display.leaveWindow(top);
+    pump();
+    EXPECT_TRUE(received(WM_MOUSELEAVE).empty()) << "the request was withdrawn";
+}
+
 TEST_F(UserFixture, CaptureKeepsThePointerAndGivesNegativeCoordinates) {
     HWND top = frame();
     ShowWindow(top, SW_SHOW);
