@@ -13,6 +13,8 @@
 #include "window/Direct3DGlobals.h"
 #include "window/Frame.h"
 #include "window/Graphics.h"
+#include "window/GraphicsWWinDX.h"
+#include "window/ImageWinDX.h"
 #include "window/WindowGlobals.h"
 
 #include <cstdio>
@@ -349,6 +351,9 @@ void GameCanvas3::paintFrame() {
     window::Graphics* windowGraphics = getGraphics();
     if (!windowGraphics)
         return;
+    // The pictures loaded for the first frame take their places in the texture atlas together.
+    if (windowGraphics->isInstanceOf("GraphicsWWinDX"))
+        window::ImageWinDX::bookExpectedDraws(static_cast<window::GraphicsWWinDX*>(windowGraphics));
     RepaintRegion damage;
     if (!planRepaint(windowGraphics, &damage)) {
         // Only what changed is drawn, over the frame the window keeps.

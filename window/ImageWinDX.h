@@ -63,11 +63,12 @@ public:
     static void releaseDeferredTextures();
     // The list of textured images emptied and dropped (the Direct3D graphics goes).
     static void dropTexturedImages();
-    // A picture about to be drawn for the first time (any thread): the next painting scope books
-    // the places of all such pictures in the texture atlas together, before any is drawn.
+    // A picture about to be drawn for the first time (any thread): bookExpectedDraws books the
+    // places of all such pictures in the texture atlas together, before any is drawn.
     static void expectFirstDraw(ImageBase* image);
-    // The drawing thread, as a painting scope begins.
-    static void bookExpectedDraws();
+    // The drawing thread, before the frame that first draws them: the textures let go so far are
+    // released first, so that the places they gave back serve the bookings.
+    static void bookExpectedDraws(GraphicsWWinDX* graphics);
 
     // The texture tiles of the screen image, one texture per tile, row by row.
     util::TVector<IDirect3DTexture9*> textures;

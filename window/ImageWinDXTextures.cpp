@@ -193,14 +193,23 @@ void ImageWinDX::expectFirstDraw(ImageBase* image) {
     expectedDraws.emplace_back(image->width, image->height);
 }
 
-void ImageWinDX::bookExpectedDraws() {
+void ImageWinDX::bookExpectedDraws(GraphicsWWinDX* graphics) {
     std::vector<std::pair<int, int>> sizes;
     {
         ObjectLock guard(&*imageLock, true);
         sizes.swap(expectedDraws);
     }
+    const int maxWidth = graphics ? graphics->getMaxTextureWidth() : 0;
+    const int maxHeight = graphics ? graphics->getMaxTextureHeight() : 0;
+    if (sizes.empty() || maxWidth <= 0 || maxHeight <= 0)
+        return;
+    releaseDeferredTextures();
+    // One booking per texture tile, as makeTextures cuts the picture.
     for (const auto& size : sizes)
-        d3d9gl::bookAtlasRectangle(size.first, size.second);
+        for (int top = 0; top < size.second; top += maxHeight)
+            for (int left = 0; left < size.first; left += maxWidth)
+                d3d9gl::bookAtlasRectangle(std::min(maxWidth, size.first - left),
+                                           std::min(maxHeight, size.second - top));
 }
 
 bool ImageWinDX::makeTextures(IDirect3DDevice9* device, GraphicsWWinDX* graphics, bool dynamic) {

@@ -245,7 +245,7 @@ HRESULT Device::presentImage(RenderTarget& image, HWND window, bool windowed,
         return D3DERR_INVALIDCALL;
     DrawBatch::instance().flush();
     GlRuntime::instance().drainReleases();
-    TextureAtlas::instance().dropBookings();
+    TextureAtlas::instance().endFrame();
     std::vector<RECT> changed;
     const bool partial = dirtyRectangles(dirtyRegion, image.width(), image.height(), &changed);
     Compositor::instance().present(window, image, windowed, partial ? &changed : nullptr);

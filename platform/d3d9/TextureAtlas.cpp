@@ -76,45 +76,62 @@ AtlasSlot TextureAtlas::take(int width, int height) {
         booked->second.pop_back();
         return slot;
     }
-    return takeLocked(width, height);
+    // Pictures drawn later go with the booked ones before they go back to earlier pages, which
+    // may be about to empty.
+    AtlasSlot slot = m_bookingPage > 0 ? takeLocked(width, height, m_bookingPage) : AtlasSlot();
+    return slot.valid() ? slot : takeLocked(width, height);
 }
 
 void TextureAtlas::book(int width, int height) {
     if (width <= 0 || height <= 0 || width > LargestSide || height > LargestSide)
         return;
     std::lock_guard<std::mutex> guard(m_lock);
-    AtlasSlot slot = takeLocked(width, height);
+    bool first = true;
+    for (const auto& entry : m_booked)
+        first = first && entry.second.empty();
+    if (first) {
+        m_bookingPage = 0;
+        while (m_bookingPage < int(m_pageSlots.size()) && m_pageSlots[size_t(m_bookingPage)] > 0)
+            ++m_bookingPage;
+    }
+    AtlasSlot slot = takeLocked(width, height, m_bookingPage);
     if (slot.valid())
         m_booked[Size(width, height)].push_back(slot);
 }
 
-void TextureAtlas::dropBookings() {
+void TextureAtlas::endFrame() {
     std::lock_guard<std::mutex> guard(m_lock);
     std::map<Size, std::vector<AtlasSlot>> booked;
     booked.swap(m_booked);
     for (auto& entry : booked)
         for (const AtlasSlot& slot : entry.second)
             giveLocked(slot);
+    for (size_t page = 0; page < m_names.size(); ++page)
+        if (m_names[page] && m_pageSlots[page] == 0) {
+                    gl.DeleteTextures(1, &m_names[page]);
+            m_names[page] = 0;
+            m_heights[page] = 0;
+        }
 }
 
-AtlasSlot TextureAtlas::takeLocked(int width, int height) {
-    AtlasSlot slot = reuse(width, height);
+AtlasSlot TextureAtlas::takeLocked(int width, int height, int firstPage) {
+    AtlasSlot slot = firstPage == 0 ? reuse(width, height) : AtlasSlot();
     if (!slot.valid()) {
         // The lowest shelf it fits on, so that tall shelves are not filled with short textures.
         Shelf* best = nullptr;
         for (Shelf& shelf : m_shelves)
-            if (shelf.height >= height && shelf.height <= height * 2 &&
+            if (shelf.page >= firstPage && shelf.height >= height && shelf.height <= height * 2 &&
                 PageSide - shelf.used >= width && (!best || shelf.height < best->height))
                 best = &shelf;
         if (!best) {
-            int page = 0;
+            int page = firstPage;
             while (page < int(m_pageFill.size()) && PageSide - m_pageFill[page] < height)
                 ++page;
-            if (page == int(m_pageFill.size())) {
-                if (page == mostPages)
+            if (page >= int(m_pageFill.size())) {
+                if (page >= mostPages)
                     return AtlasSlot();
-                m_pageFill.push_back(0);
-                m_pageSlots.push_back(0);
+                m_pageFill.resize(size_t(page) + 1, 0);
+                m_pageSlots.resize(size_t(page) + 1, 0);
             }
             m_shelves.push_back(Shelf{page, m_pageFill[page], height, 0});
             m_pageFill[page] += height;

@@ -44,11 +44,14 @@ public:
     void give(AtlasSlot slot);
     // Takes a rectangle now for a texture of this size that is about to be drawn for the first
     // time (any thread): the next take of that size gets it. Pictures booked together before a
-    // frame put their rectangles on the page at once, so that the page's texture is made once at
-    // the height they need instead of taller and taller as they are drawn one by one.
+    // frame put their rectangles on a page at once, so that the page's texture is made once at
+    // the height they need instead of taller and taller as they are drawn one by one. They go on
+    // an empty page (a new one when none is), away from pictures that may soon go (a loading
+    // screen's), so that what those leave is given back whole.
     void book(int width, int height);
-    // Gives back the booked rectangles no texture took (any thread).
-    void dropBookings();
+    // At the end of a frame (owning thread): the booked rectangles no texture took are given
+    // back, and the texture of a page emptied since is deleted (made again when used again).
+    void endFrame();
     // The GL name of a page's texture, made when first needed and made taller (a new name) when
     // its shelves reach past it (owning thread); 0 when GL refuses.
     GLuint page(int index);
@@ -65,8 +68,8 @@ private:
     using Size = std::pair<int, int>;
 
     AtlasSlot reuse(int width, int height);
-    // take without the lock and without looking at the bookings.
-    AtlasSlot takeLocked(int width, int height);
+    // take without the lock and without looking at the bookings, on firstPage or after it.
+    AtlasSlot takeLocked(int width, int height, int firstPage = 0);
     void giveLocked(AtlasSlot slot);
 
     std::mutex m_lock;
@@ -76,6 +79,7 @@ private:
     std::map<Size, std::vector<AtlasSlot>> m_returned;
     std::map<Size, std::vector<AtlasSlot>> m_booked; // by the size of the texture booked for
     std::vector<bool> m_emptied; // per page: every rectangle came back since its texture was made
+    int m_bookingPage = 0;       // where the bookings of this frame go
     std::vector<GLuint> m_names;  // per page made so far
     std::vector<int> m_heights;   // rows of each page's texture
     // The rows a page's texture needs for its shelves, under m_lock.

@@ -108,7 +108,7 @@ TEST(TextureAtlasTest, BookedRectanglesServeTheirSizeAndThoseNotTakenComeBack) {
         EXPECT_FALSE(overlap(other, slot));
 
     // The second tile's booking was not taken: it comes back, and serves like any given back.
-    atlas.dropBookings();
+    atlas.endFrame();
     AtlasSlot later = atlas.take(390, 114);
     EXPECT_EQ(later.y, 600);
     EXPECT_EQ(later.x, tile.x == 0 ? 390 : 0) << "the booked rectangle beside the first tile";
@@ -117,6 +117,24 @@ TEST(TextureAtlasTest, BookedRectanglesServeTheirSizeAndThoseNotTakenComeBack) {
     AtlasSlot fresh = atlas.take(500, 500);
     EXPECT_EQ(fresh.x, 0);
     EXPECT_EQ(fresh.y, 0) << "every booking came back: the page starts empty";
+}
+
+TEST(TextureAtlasTest, BookingsGoOnAPageOfTheirOwnAndLaterPicturesFollowThem) {
+    TextureAtlas atlas;
+    AtlasSlot loading = atlas.take(800, 600); // a loading screen's picture, about to go
+    atlas.book(800, 600);
+    atlas.book(390, 114);
+    AtlasSlot background = atlas.take(800, 600);
+    AtlasSlot tile = atlas.take(390, 114);
+    EXPECT_EQ(background.page, 1);
+    EXPECT_EQ(tile.page, 1);
+    AtlasSlot later = atlas.take(60, 60); // not booked: beside the booked ones
+    EXPECT_EQ(later.page, 1);
+    atlas.endFrame();
+
+    atlas.give(loading); // its page empties: its texture goes at the end of the next frame
+    for (const AtlasSlot& slot : {background, tile, later})
+        atlas.give(slot);
 }
 
 } // namespace
