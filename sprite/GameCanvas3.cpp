@@ -354,11 +354,11 @@ void GameCanvas3::paintFrame() {
     // The pictures loaded for the first frame take their places in the texture atlas together.
     if (windowGraphics->isInstanceOf("GraphicsWWinDX"))
         window::ImageWinDX::bookExpectedDraws(static_cast<window::GraphicsWWinDX*>(windowGraphics));
-    RepaintRegion damage;
-    if (!planRepaint(windowGraphics, &damage)) {
+    std::vector<util::Rectangle> parts;
+    if (!planRepaint(windowGraphics, &parts)) {
         // Only what changed is drawn, over the frame the window keeps.
-        if (!damage.isEmpty())
-            paintParts(windowGraphics, damage);
+        if (!parts.empty())
+            paintParts(windowGraphics, parts);
         windowGraphics->release();
     } else {
         window::Graphics* g = windowGraphics->create();
