@@ -56,6 +56,18 @@ void FancyContainer::shown() {
     }
 }
 
+void FancyContainer::loadShownImages() {
+    if (!isShowing())
+        return;
+    loadImages();
+    ObjectLock guard(&children, true);
+    for (int i = 0; i < children.size(); ++i) {
+        auto* child = static_cast<SpriteBase*>(children.elementAtUnchecked(i));
+        if (child->isVisible())
+            child->loadShownImages();
+    }
+}
+
 void FancyContainer::hidden() {
     ObjectLock guard(&children, true);
     for (int i = 0; i < children.size(); ++i)

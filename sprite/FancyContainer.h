@@ -47,6 +47,8 @@ public:
     // Covered when an untransformed, unfaded container has a visible child that covers the
     // area within its bounds.
     bool coversOpaquely(const util::Rectangle& area) override;
+    // Its own images, then those of every visible child.
+    void loadShownImages() override;
 
     // ---- Virtual operations added here, in slot order ----
     // The description loader added the children of a nested description file.

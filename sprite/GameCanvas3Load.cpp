@@ -8,7 +8,13 @@
 #include "lang/ObjectLock.h"
 #include "platform/user/user.h"
 #include "sprite/DataLoader.h"
+#include "sprite/SpriteBase.h"
+#include "util/Vector.h"
+#include "window/ImageWinDX.h"
+#include "window/PictureBatch.h"
 
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace sprite {
@@ -87,9 +93,26 @@ bool GameCanvas3::load() {
             takeSounds(loader->sounds);
         }
         loaded(loader);
+        loadShownPictures();
     }
     loader->release();
     return ok;
+}
+
+void GameCanvas3::loadShownPictures() {
+    // Decoding is most of a picture's cost and each decodes alone; past a few threads the
+    // archive's reads, which take turns, are what is waited for.
+    const int most = 4;
+    int threads = std::max(1, std::min(most, int(std::thread::hardware_concurrency())));
+    window::PictureBatch batch;
+    {
+        ObjectLock listGuard(sprites);
+        for (int i = 0; i < sprites->size(); ++i)
+            static_cast<SpriteBase*>(sprites->elementAtUnchecked(i))->loadShownImages();
+    }
+    batch.decode(threads);
+    for (window::ImageBase* picture : batch.pictures())
+        window::ImageWinDX::expectFirstDraw(picture);
 }
 
 SpriteBase* GameCanvas3::createSprite(lang::String, lang::ObjectArray*, lang::IntArray*,

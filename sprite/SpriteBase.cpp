@@ -85,6 +85,11 @@ bool SpriteBase::mouseOver(int, int) {
 }
 void SpriteBase::unloadImages() {}
 void SpriteBase::loadImages() {}
+
+void SpriteBase::loadShownImages() {
+    if (isShowing())
+        loadImages();
+}
 bool SpriteBase::mayAdvance() {
     return true;
 }

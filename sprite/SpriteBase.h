@@ -116,6 +116,9 @@ public:
     // A container hid the sprite; its images may let go of their pixels.
     virtual void unloadImages();
     virtual void loadImages();
+    // The images of the sprite when it is shown, and of what it shows within it: loaded ahead of
+    // its first draw.
+    virtual void loadShownImages();
     virtual bool isControlled();
     virtual bool controllerDraws();
     virtual void drawByController(window::Graphics* g);

@@ -49,6 +49,8 @@ public:
     bool isShowing() override;
     void unloadImages() override;
     void loadImages() override;
+    // Nothing ahead: its text is rendered where it is drawn, by the thread that draws.
+    void loadShownImages() override {}
 
     // ---- Virtual operation added here ----
     virtual void drawText(window::Graphics* g, lang::String* line);

@@ -115,50 +115,45 @@ template <typename Use> void User::withValueKey(const lang::String& name, Use us
     RegCloseKey(sub);
 }
 
-int User::getInt(const lang::String& name, int defaultValue) {
-    int result = defaultValue;
-    DWORD heldType = REG_NONE;
-    std::string heldData;
-    switch (HeldWrites::instance().find(fullPath(name), heldType, heldData)) {
+bool User::readValue(const lang::String& name, DWORD room, DWORD& type, std::string& data) {
+    switch (HeldWrites::instance().find(fullPath(name), type, data)) {
     case HeldAnswer::Removed:
-        return defaultValue;
+        return false;
     case HeldAnswer::Held:
-        if (heldType == REG_DWORD && heldData.size() == sizeof(DWORD)) {
-            DWORD number = 0;
-            std::memcpy(&number, heldData.data(), sizeof number);
-            return static_cast<int>(number);
-        }
-        if (heldType == REG_SZ && heldData.size() <= kNumberRoom) {
-            return decimalToInt32(std::string(heldData).c_str());
-        }
-        return defaultValue;
+        return data.size() <= room;
     case HeldAnswer::Unknown:
         break;
     }
-    withValueKey(name, [&result](HKEY at, const char* value) {
-        DWORD type = REG_NONE;
+    bool found = false;
+    withValueKey(name, [&](HKEY at, const char* value) {
         DWORD size = 0;
-        if (RegQueryValueExA(at, value, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
+        if (RegQueryValueExA(at, value, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+            size > room) {
             return;
         }
-        if (type == REG_DWORD) {
-            DWORD number = 0;
-            size = sizeof number;
-            if (RegQueryValueExA(at, value, nullptr, nullptr, reinterpret_cast<BYTE*>(&number),
-                                 &size) == ERROR_SUCCESS &&
-                size == sizeof number) {
-                result = static_cast<int>(number);
-            }
-        } else if (type == REG_SZ) {
-            char text[kNumberRoom + 1] = {};
-            size = kNumberRoom;
-            if (RegQueryValueExA(at, value, nullptr, nullptr, reinterpret_cast<BYTE*>(text),
-                                 &size) == ERROR_SUCCESS) {
-                result = decimalToInt32(text);
-            }
-        }
+        data.resize(size);
+        found = RegQueryValueExA(at, value, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                                 &size) == ERROR_SUCCESS;
+        data.resize(size);
     });
-    return result;
+    return found;
+}
+
+int User::getInt(const lang::String& name, int defaultValue) {
+    DWORD type = REG_NONE;
+    std::string data;
+    if (!readValue(name, kNumberRoom, type, data)) {
+        return defaultValue;
+    }
+    if (type == REG_DWORD && data.size() == sizeof(DWORD)) {
+        DWORD number = 0;
+        std::memcpy(&number, data.data(), sizeof number);
+        return static_cast<int>(number);
+    }
+    if (type == REG_SZ) {
+        return decimalToInt32(data.c_str());
+    }
+    return defaultValue;
 }
 
 void User::setInt(const lang::String& name, int value) {
@@ -169,31 +164,12 @@ void User::setInt(const lang::String& name, int value) {
 }
 
 lang::String User::getString(const lang::String& name, const lang::String& defaultValue) {
-    lang::String result = defaultValue;
-    DWORD heldType = REG_NONE;
-    std::string heldData;
-    switch (HeldWrites::instance().find(fullPath(name), heldType, heldData)) {
-    case HeldAnswer::Removed:
-        return defaultValue;
-    case HeldAnswer::Held:
-        if (heldType == REG_SZ && heldData.size() <= kStringRoom) {
-            return lang::String(std::string(heldData).c_str());
-        }
-        return defaultValue;
-    case HeldAnswer::Unknown:
-        break;
+    DWORD type = REG_NONE;
+    std::string data;
+    if (readValue(name, kStringRoom, type, data) && type == REG_SZ) {
+        return lang::String(data.c_str());
     }
-    withValueKey(name, [&result](HKEY at, const char* value) {
-        char text[kStringRoom + 1] = {};
-        DWORD type = REG_NONE;
-        DWORD size = kStringRoom;
-        if (RegQueryValueExA(at, value, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) ==
-                ERROR_SUCCESS &&
-            type == REG_SZ) {
-            result = text;
-        }
-    });
-    return result;
+    return defaultValue;
 }
 
 void User::setString(const lang::String& name, const lang::String& value) {
@@ -243,34 +219,16 @@ void User::setBinaryChunked(const lang::String& name, const lang::ByteArray& dat
 }
 
 bool User::getBinary(const lang::String& name, lang::ByteArray* out) {
-    bool found = false;
-    if (out == nullptr) {
+    DWORD type = REG_NONE;
+    std::string data;
+    if (out == nullptr || !readValue(name, static_cast<DWORD>(INT_MAX), type, data)) {
         return false;
     }
-    DWORD heldType = REG_NONE;
-    std::string heldData;
-    switch (HeldWrites::instance().find(fullPath(name), heldType, heldData)) {
-    case HeldAnswer::Removed:
-        return false;
-    case HeldAnswer::Held:
-        out->resize(static_cast<int>(heldData.size()));
-        if (!heldData.empty()) {
-            std::memcpy(out->data, heldData.data(), heldData.size());
-        }
-        return true;
-    case HeldAnswer::Unknown:
-        break;
+    out->resize(static_cast<int>(data.size()));
+    if (!data.empty()) {
+        std::memcpy(out->data, data.data(), data.size());
     }
-    withValueKey(name, [&found, out](HKEY at, const char* value) {
-        DWORD size = 0;
-        if (RegQueryValueExA(at, value, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS ||
-            size > static_cast<DWORD>(INT_MAX)) {
-            return;
-        }
-        out->resize(static_cast<int>(size));
-        found = RegQueryValueExA(at, value, nullptr, nullptr, out->data, &size) == ERROR_SUCCESS;
-    });
-    return found;
+    return true;
 }
 
 bool User::getBinaryChunked(const lang::String& name, lang::ByteArray* out) {

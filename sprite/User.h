@@ -87,6 +87,9 @@ public:
 private:
     // Runs use on the key a value name lives in, with the value's own name; nothing without one.
     template <typename Use> void withValueKey(const lang::String& name, Use use);
+    // The value's type and bytes as a read sees them: a write still held back answers before the
+    // store. False when there is none, or when it is longer than room bytes.
+    bool readValue(const lang::String& name, DWORD room, DWORD& type, std::string& data);
     void saveScores();
     void removeStoredEntries();
     // The entry, or null.

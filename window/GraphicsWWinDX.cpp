@@ -437,6 +437,8 @@ void GraphicsWWinDX::beginScene() {
     m_device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     m_device->SetVertexDeclaration(m_texturedDeclaration);
     ImageWinDX::releaseDeferredTextures();
+    // After the releases: rectangles they gave back serve the bookings.
+    ImageWinDX::bookExpectedDraws();
     if (m_bWindowed && m_currentSwapChain && m_currentSwapChain->getSwapChain()) {
         IDirect3DSwapChain9* chain = m_currentSwapChain->getSwapChain();
         IDirect3DSurface9* backBuffer = nullptr;

@@ -8,6 +8,7 @@
 #include "lang/ResourceFile.h"
 #include "window/ImageDecoding.h"
 #include "window/ImageWinDX.h"
+#include "window/PictureBatch.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -61,11 +62,18 @@ void ImageBase::unload() {
 
 uint32_t* ImageBase::getPixels() {
     if (pixels == nullptr)
-        load();
+        loadNow();
     return pixels;
 }
 
 void ImageBase::load() {
+    if (pixels != nullptr || name.isEmpty() || loadFailed)
+        return;
+    if (!PictureBatch::note(this))
+        loadNow();
+}
+
+void ImageBase::loadNow() {
     if (pixels != nullptr || name.isEmpty() || loadFailed)
         return;
     int bar = name.indexOf('|');
@@ -218,7 +226,7 @@ void ImageBase::copyTo(ImageBase* destination) {
     destination->name = name;
     if (destination->pixels != nullptr)
         destination->hasAlpha = hasAlpha;
-    load();
+    loadNow();
     if (pixels == nullptr) {
         destination->unload();
         destination->width = width;

@@ -35,7 +35,11 @@ public:
 
     // The pixels, loading them first when there are none; may still be null.
     uint32_t* getPixels();
+    // Loads the pixels when there are none; inside a window::PictureBatch the picture is noted
+    // there and decodes with the batch.
     void load();
+    // Loads the pixels when there are none, at once.
+    void loadNow();
     // Loads the picture of an archive item ("+name") or a file; one that is missing or cannot be
     // read or decoded sets loadFailed and is named once on the debug output.
     void loadByName(const lang::String& name);

@@ -18,7 +18,7 @@ ImageWin32::ImageWin32(const unsigned char* data, int length) : ImageWin32() {
 
 ImageWin32::ImageWin32(const lang::String& imageName) : ImageWin32() {
     name = imageName;
-    load();
+    loadNow();
 }
 
 ImageWin32::ImageWin32(int blankWidth, int blankHeight, int fill, bool dib) : ImageWin32() {

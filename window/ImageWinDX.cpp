@@ -27,7 +27,7 @@ ImageWinDX::ImageWinDX(const unsigned char* data, int length) {
 ImageWinDX::ImageWinDX(const lang::String& imageName) {
     initTextures();
     name = imageName;
-    load();
+    loadNow();
 }
 
 ImageWinDX::ImageWinDX(int blankWidth, int blankHeight, int fill, bool dib) {

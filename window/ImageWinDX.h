@@ -63,6 +63,11 @@ public:
     static void releaseDeferredTextures();
     // The list of textured images emptied and dropped (the Direct3D graphics goes).
     static void dropTexturedImages();
+    // A picture about to be drawn for the first time (any thread): the next painting scope books
+    // the places of all such pictures in the texture atlas together, before any is drawn.
+    static void expectFirstDraw(ImageBase* image);
+    // The drawing thread, as a painting scope begins.
+    static void bookExpectedDraws();
 
     // The texture tiles of the screen image, one texture per tile, row by row.
     util::TVector<IDirect3DTexture9*> textures;

@@ -5,6 +5,7 @@
 #include "window/ImageWinDX.h"
 
 #include "lang/ObjectLock.h"
+#include "platform/d3d9/AtlasBooking.h"
 #include "window/Direct3DGlobals.h"
 #include "window/GraphicsWWinDX.h"
 #include "window/MatrixMath.h"
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace window {
 
@@ -31,6 +34,8 @@ std::mutex texturedImagesLock;
 thread_local bool removingTextured = false;
 // Textures released on another thread, waiting for the drawing thread (under imageLock).
 util::TVector<IDirect3DTexture9*>* deferredTextures = nullptr;
+// Sizes of the pictures expected at their first draw (under imageLock).
+std::vector<std::pair<int, int>> expectedDraws;
 std::atomic<uint32_t> textureGeneration{0};
 
 // Dynamic textures in the default pool are used only with this much texture memory free.
@@ -178,6 +183,24 @@ void ImageWinDX::releaseDeferredTextures() {
             texture->Release();
     deferredTextures->release();
     deferredTextures = nullptr;
+}
+
+void ImageWinDX::expectFirstDraw(ImageBase* image) {
+    if (!image || !image->pixels || !image->isInstanceOf("ImageWinDX") ||
+        static_cast<ImageWinDX*>(image)->textures.size() > 0)
+        return;
+    ObjectLock guard(&*imageLock, true);
+    expectedDraws.emplace_back(image->width, image->height);
+}
+
+void ImageWinDX::bookExpectedDraws() {
+    std::vector<std::pair<int, int>> sizes;
+    {
+        ObjectLock guard(&*imageLock, true);
+        sizes.swap(expectedDraws);
+    }
+    for (const auto& size : sizes)
+        d3d9gl::bookAtlasRectangle(size.first, size.second);
 }
 
 bool ImageWinDX::makeTextures(IDirect3DDevice9* device, GraphicsWWinDX* graphics, bool dynamic) {

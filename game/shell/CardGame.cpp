@@ -54,7 +54,9 @@ CardGame::~CardGame() {
 }
 
 bool CardGame::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "CardGame") == 0 || sprite::DialogSprite::isInstanceOf(className);
+    // A game answers to its own class name too, so that it needs no test of its own.
+    return std::strcmp(className, "CardGame") == 0 || std::strcmp(className, getClassName()) == 0 ||
+           sprite::DialogSprite::isInstanceOf(className);
 }
 
 void CardGame::childrenLoaded(sprite::DataLoader* nested) {
@@ -335,7 +337,6 @@ void CardGame::saveGameInProgress() {
         saveGame(m_sameDealState, false);
     }
 }
-
 
 void CardGame::redeal() {}
 

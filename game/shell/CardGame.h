@@ -313,6 +313,9 @@ public:
     bool beginAutoplayStep();
     // sparkleFoundation, the sparkle then set over the pile's last place.
     void sparkleOverPile(int pile);
+    // Autoplay or the cheat has nothing more to do: when no transition runs and the end test
+    // decides the game, the card move ends and the cheat is disarmed. True when it did.
+    bool stopWhenDecided();
     int getOriginPile() const { return m_originPile; }
 
     // ---- Sprites that follow the position (CardGameFollow.cpp) ----

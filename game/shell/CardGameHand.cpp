@@ -145,3 +145,12 @@ void CardGame::sparkleOverPile(int pile) {
                              y + m_cardHeight / 2 - sparkle->getHeight() / 2);
     }
 }
+
+bool CardGame::stopWhenDecided() {
+    FennimoorCanvas* canvas = getCanvas();
+    if (canvas == nullptr || canvas->transition != nullptr || !checkEnd())
+        return false;
+    endCardMove();
+    resetCheatKey();
+    return true;
+}

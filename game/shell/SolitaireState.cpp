@@ -224,7 +224,9 @@ void SolitaireState::addUndo(Undo* record) {
 }
 
 bool SolitaireState::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "SolitaireState") == 0 || Object::isInstanceOf(className);
+    // A position answers to its own class name too, so that it needs no test of its own.
+    return std::strcmp(className, "SolitaireState") == 0 ||
+           std::strcmp(className, getClassName()) == 0 || Object::isInstanceOf(className);
 }
 
 void SolitaireState::takeTopCard(int pile, int& card, int& shown) {
@@ -295,6 +297,20 @@ bool SolitaireState::declareWon() {
     GameContext::get().setGameLost(false);
     GameContext::get().setGameWon(true);
     ++m_wins;
+    return true;
+}
+
+bool SolitaireState::declareLost() {
+    GameContext::get().setGameLost(true);
+    GameContext::get().setGameWon(false);
+    return true;
+}
+
+bool SolitaireState::takeRunOutClock() {
+    if (m_clock != 0) {
+        return false;
+    }
+    m_clock = -1;
     return true;
 }
 

@@ -95,6 +95,10 @@ protected:
     bool isEndTestDeferred();
     // The game is won (not lost), one more win counted; true.
     bool declareWon();
+    // The game is lost (not won); true.
+    bool declareLost();
+    // A clock that has run out (0) is put away (-1): true when it had run out.
+    bool takeRunOutClock();
     // Every entry of a move table of size x size ints other than -1 on the debug output, as
     // " from to = entry", from and to in first..last.
     static void traceMoveTable(const int* table, int size, int first, int last);

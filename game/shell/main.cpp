@@ -67,6 +67,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
 int main() {
     // The GL driver loads meanwhile, on a thread of its own, for the window made later.
+    d3d9gl::setGlDriverDefaults();
     d3d9gl::preloadGlDriver();
     lang::StartupTable& table = lang::startupTable();
     sprite::placeAllLayerGlobals(table);

@@ -8,7 +8,6 @@
 #include "sprite/RotateCardSprite.h"
 #include "window/Event.h"
 
-#include <cstring>
 #include <vector>
 
 lang::StartupGlobal<Addiction::AddictionClass> Addiction::classObject;
@@ -48,10 +47,6 @@ Addiction::~Addiction() {
     for (sprite::SpriteBase*& highlight : m_highlights) {
         lang::safeRelease(highlight);
     }
-}
-
-bool Addiction::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "Addiction") == 0 || CardGame::isInstanceOf(className);
 }
 
 std::string Addiction::cellRectName(int row, int column) {

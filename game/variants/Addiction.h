@@ -35,7 +35,6 @@ public:
     Addiction();
     ~Addiction() override;
 
-    bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "Addiction"; }
 
     // The name of cell (row r, column k), both from 1: "itableau" + word(r) + word(k) + "rect".

@@ -308,25 +308,16 @@ bool AddictionState::checkEndGame() {
     if (!SolitaireState::checkEndGame()) {
         return false;
     }
-    bool timedOut = getClock() == 0;
-    if (timedOut) {
-        setClock(-1);
-    }
+    bool timedOut = takeRunOutClock();
     if (isComplete()) {
         return declareWon();
     }
     if (context.getRemainingReshuffles() < 1 && (timedOut || !hasMove())) {
-        context.setGameLost(true);
-        context.setGameWon(false);
-        return true;
+        return declareLost();
     }
     return false;
 }
 
 PositionFormat AddictionState::getFormat() const {
     return {0, CELL_COUNT - 1, PositionFormat::CARD_AND_SHOWN, PositionFormat::FIVE_VALUES};
-}
-
-bool AddictionState::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "AddictionState") == 0 || SolitaireState::isInstanceOf(className);
 }

@@ -67,7 +67,6 @@ public:
     int cardAt(int cell) const { return isEmpty(cell) ? -1 : getCard(cell, 0); }
     PositionFormat getFormat() const override;
 
-    bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "AddictionState"; }
 
 private:

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 lang::StartupGlobal<Canfield::CanfieldClass> Canfield::classObject;
@@ -43,10 +42,6 @@ Canfield::Canfield() {
     for (sprite::AnimateSprite*& marker : m_markers) {
         marker = nullptr;
     }
-}
-
-bool Canfield::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "Canfield") == 0 || CardGame::isInstanceOf(className);
 }
 
 CanfieldState* Canfield::getCanfieldState() const {

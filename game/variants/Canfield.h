@@ -38,7 +38,6 @@ public:
 
     Canfield();
 
-    bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "Canfield"; }
 
     // ---- Card table slots ----

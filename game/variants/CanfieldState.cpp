@@ -377,11 +377,6 @@ bool CanfieldState::undoLastMove() {
 
 // ---- End of game -----------------------------------------------------------------------------
 
-void CanfieldState::markLost() {
-    GameContext::get().setGameLost(true);
-    GameContext::get().setGameWon(false);
-}
-
 bool CanfieldState::isOutOfMoves() {
     if (findMoves(false) || getPileSize(STOCK) > 0) {
         return false;
@@ -404,21 +399,13 @@ bool CanfieldState::checkEndGame() {
     if (!SolitaireState::checkEndGame()) {
         return false;
     }
-    bool clockRunOut = getClock() == 0;
-    if (clockRunOut) {
-        setClock(-1);
-    }
+    bool clockRunOut = takeRunOutClock();
     if (isOutOfMoves() || clockRunOut) {
-        markLost();
-        return true;
+        return declareLost();
     }
     return false;
 }
 
 PositionFormat CanfieldState::getFormat() const {
     return {RESERVE, DISCARD, PositionFormat::CARD_AND_SHOWN, PositionFormat::FIVE_VALUES};
-}
-
-bool CanfieldState::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "CanfieldState") == 0 || SolitaireState::isInstanceOf(className);
 }

@@ -80,7 +80,6 @@ public:
     void setMoveMark(bool mark) { m_moveMark = mark; }
     PositionFormat getFormat() const override;
 
-    bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "CanfieldState"; }
 
 private:
@@ -89,7 +88,6 @@ private:
     // Counts for findMoves: the move is legal and leaves the target within its cap.
     bool isSearchMove(int from, int to, int count) const;
     bool isOutOfMoves();
-    void markLost();
     void clearTable();
 
     int m_moveTable[PILE_COUNT][PILE_COUNT];

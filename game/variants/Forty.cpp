@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 lang::StartupGlobal<Forty::FortyClass> Forty::classObject;
@@ -47,10 +46,6 @@ const CardPlacement::ColumnFan kTableau = {10, 16, 160, 4, false};
 
 Forty::Forty() : m_autoplayStart(0) {
     setPileOrigin(28, 40);
-}
-
-bool Forty::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "Forty") == 0 || CardGame::isInstanceOf(className);
 }
 
 FortyState* Forty::getFortyState() const {

@@ -34,7 +34,6 @@ public:
 
     Forty();
 
-    bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "Forty"; }
 
     // ---- Card table slots ----

@@ -43,10 +43,6 @@ PositionFormat FortyState::getFormat() const {
     return {0, PILE_COUNT - 1, PositionFormat::CARD_AND_SHOWN, PositionFormat::FIVE_VALUES};
 }
 
-bool FortyState::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "FortyState") == 0 || SolitaireState::isInstanceOf(className);
-}
-
 // ---- Deal -------------------------------------------------------------------------------------
 
 void FortyState::dealFromSavedOrder() {
@@ -319,14 +315,9 @@ bool FortyState::checkEndGame() {
     if (!SolitaireState::checkEndGame()) {
         return false;
     }
-    bool timeUp = getClock() == 0;
-    if (timeUp) {
-        setClock(-1);
-    }
+    bool timeUp = takeRunOutClock();
     if (timeUp || !findMoves()) {
-        context.setGameLost(true);
-        context.setGameWon(false);
-        return true;
+        return declareLost();
     }
     return false;
 }

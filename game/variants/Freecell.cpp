@@ -29,10 +29,6 @@ const char* const Freecell::PILE_RECT_NAMES[PILE_COUNT] = {
     "itableaueightrect",
 };
 
-bool Freecell::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "Freecell") == 0 || CardGame::isInstanceOf(className);
-}
-
 FreecellState* Freecell::getFreecellState() const {
     return static_cast<FreecellState*>(runningState());
 }

@@ -32,7 +32,6 @@ public:
     // Rows the deal order runs through; it ends once the 52 cards are out.
     static const int DEAL_ROWS = 7;
 
-    bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "Freecell"; }
 
     // ---- Card table slots ----

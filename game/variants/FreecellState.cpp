@@ -5,8 +5,6 @@
 #include "game/shell/ChallengeLadder.h"
 #include "game/shell/GameContext.h"
 
-#include <cstring>
-
 namespace {
 
 const int kKing = 13;
@@ -300,22 +298,13 @@ bool FreecellState::checkEndGame() {
     if (!SolitaireState::checkEndGame()) {
         return false;
     }
-    bool clockRunOut = getClock() == 0;
-    if (clockRunOut) {
-        setClock(-1);
-    }
+    bool clockRunOut = takeRunOutClock();
     if (clockRunOut || !hasMove()) {
-        context.setGameLost(true);
-        context.setGameWon(false);
-        return true;
+        return declareLost();
     }
     return false;
 }
 
 PositionFormat FreecellState::recordFormat() {
     return {0, PILE_COUNT - 1, PositionFormat::SHOWN_ONLY, PositionFormat::FIVE_VALUES};
-}
-
-bool FreecellState::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "FreecellState") == 0 || SolitaireState::isInstanceOf(className);
 }

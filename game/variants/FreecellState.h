@@ -62,7 +62,6 @@ public:
     PositionFormat getFormat() const override { return recordFormat(); }
     static PositionFormat recordFormat();
 
-    bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "FreecellState"; }
 
     int m_firstUsableCell;

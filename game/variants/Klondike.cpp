@@ -7,7 +7,6 @@
 #include "game/variants/KlondikeState.h"
 
 #include <algorithm>
-#include <cstring>
 
 lang::StartupGlobal<Klondike::KlondikeClass> Klondike::classObject;
 
@@ -34,10 +33,6 @@ namespace {
 const CardPlacement::ColumnFan kColumn = {15, 18, 220, 4, true};
 
 } // namespace
-
-bool Klondike::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "Klondike") == 0 || CardGame::isInstanceOf(className);
-}
 
 KlondikeState* Klondike::getKlondikeState() const {
     return static_cast<KlondikeState*>(runningState());

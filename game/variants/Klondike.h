@@ -29,7 +29,6 @@ public:
     static const int DISCARD_FAN = 15;
     static const int DEAL_INTERVAL = 6;
 
-    bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "Klondike"; }
 
     // ---- Card table slots ----

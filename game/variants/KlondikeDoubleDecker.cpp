@@ -43,7 +43,7 @@ const CardPlacement::ColumnFan kColumn = {14, 16, 220, 4, true};
 } // namespace
 
 bool KlondikeDoubleDecker::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "KlondikeDoubleDecker") == 0 || Klondike::isInstanceOf(className);
+    return std::strcmp(className, "Klondike") == 0 || Klondike::isInstanceOf(className);
 }
 
 void KlondikeDoubleDecker::placeOf(int pile, int index, int& x, int& y) {

@@ -413,10 +413,7 @@ bool KlondikeState::checkEndGame() {
     if (!SolitaireState::checkEndGame()) {
         return false;
     }
-    bool clockRunOut = getClock() == 0;
-    if (clockRunOut) {
-        setClock(-1);
-    }
+    bool clockRunOut = takeRunOutClock();
     if (isOutOfMoves()) {
         markLost();
         return true;
@@ -430,8 +427,4 @@ bool KlondikeState::checkEndGame() {
 
 PositionFormat KlondikeState::getFormat() const {
     return {m_firstPile, m_lastPile, PositionFormat::CARD_AND_SHOWN, PositionFormat::FIVE_VALUES};
-}
-
-bool KlondikeState::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "KlondikeState") == 0 || SolitaireState::isInstanceOf(className);
 }

@@ -64,7 +64,6 @@ public:
     // Where a pile of this position is saved and written in the notation.
     PositionFormat getFormat() const override;
 
-    bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "KlondikeState"; }
 
     int m_pileCount;

@@ -11,7 +11,6 @@
 #include "sprite/ButtonSprite.h"
 #include "sprite/RotateCardSprite.h"
 
-#include <cstring>
 #include <vector>
 
 lang::StartupGlobal<LaBelleLucie::LaBelleLucieClass> LaBelleLucie::classObject;
@@ -46,10 +45,6 @@ const CardPlacement::ColumnFan kFan = {15, 18, 220, 4, false};
 } // namespace
 
 LaBelleLucie::LaBelleLucie() : m_redealSeed(0), m_redealing(false) {}
-
-bool LaBelleLucie::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "LaBelleLucie") == 0 || CardGame::isInstanceOf(className);
-}
 
 LaBelleLucieState* LaBelleLucie::getLaBelleLucieState() const {
     return static_cast<LaBelleLucieState*>(runningState());

@@ -31,7 +31,6 @@ public:
 
     LaBelleLucie();
 
-    bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "LaBelleLucie"; }
 
     // ---- Card table slots ----

@@ -343,23 +343,13 @@ bool LaBelleLucieState::checkEndGame() {
     if (context.getRemainingReshuffles() > 0) {
         return false;
     }
-    bool clockRunOut = getClock() == 0;
-    if (clockRunOut) {
-        setClock(-1);
-    }
+    bool clockRunOut = takeRunOutClock();
     if (clockRunOut || !hasAnyMove()) {
-        context.setGameLost(true);
-        context.setGameWon(false);
-        return true;
+        return declareLost();
     }
     return false;
 }
 
 PositionFormat LaBelleLucieState::getFormat() const {
     return {FIRST_FOUNDATION, LAST_FAN, PositionFormat::CARD_AND_SHOWN, PositionFormat::FIVE_VALUES};
-}
-
-bool LaBelleLucieState::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "LaBelleLucieState") == 0 ||
-           SolitaireState::isInstanceOf(className);
 }

@@ -68,7 +68,6 @@ public:
     int fourCardThreshold() const;
     PositionFormat getFormat() const override;
 
-    bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "LaBelleLucieState"; }
 
 private:

@@ -6,8 +6,6 @@
 #include "game/shell/FennimoorCanvas.h"
 #include "game/variants/NestorState.h"
 
-#include <cstring>
-
 lang::StartupGlobal<Nestor::NestorClass> Nestor::classObject;
 
 lang::Object* Nestor::NestorClass::newInstance() {
@@ -39,10 +37,6 @@ const int kLastRectLeftOut = 15;
 const CardPlacement::ColumnFan kColumn = {15, 18, 220, 4, true};
 
 } // namespace
-
-bool Nestor::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "Nestor") == 0 || CardGame::isInstanceOf(className);
-}
 
 NestorState* Nestor::getNestorState() const {
     return static_cast<NestorState*>(runningState());

@@ -32,7 +32,6 @@ public:
     // New deals until one offers a pair; a safety bound, never reached in practice.
     static const int MAX_DEALS_FOR_A_PAIR = 200;
 
-    bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "Nestor"; }
 
     // ---- Card table slots ----

@@ -181,9 +181,7 @@ bool Nestor::cheatToEndgame() {
             }
         }
     }
-    if (canvas->transition == nullptr && checkEnd()) {
-        endCardMove();
-        resetCheatKey();
+    if (stopWhenDecided()) {
         return false;
     }
     notify(kCheatRepeatDelay, "CheatToEndgame");

@@ -223,28 +223,17 @@ bool NestorState::checkEndGame() {
     if (context.getRemainingReshuffles() > 0) {
         return false;
     }
-    if (getClock() != 0) {
+    if (!takeRunOutClock()) {
         if (getPileSize(DISCARD) == m_decks * 52) {
-            context.setGameLost(false);
-            context.setGameWon(true);
-            ++m_wins;
-            return true;
+            return declareWon();
         }
         if (m_pairAvailable) {
             return false;
         }
-    } else {
-        setClock(-1);
     }
-    context.setGameLost(true);
-    context.setGameWon(false);
-    return true;
+    return declareLost();
 }
 
 PositionFormat NestorState::getFormat() const {
     return {FIRST_COLUMN, DISCARD, PositionFormat::CARD_AND_SHOWN, PositionFormat::FIVE_VALUES};
-}
-
-bool NestorState::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "NestorState") == 0 || SolitaireState::isInstanceOf(className);
 }

@@ -8,8 +8,6 @@
 #include "platform/kernel/kernel.h"
 #include "sprite/DataLoader.h"
 
-#include <cstring>
-
 lang::StartupGlobal<Pyramid::PyramidClass> Pyramid::classObject;
 
 lang::Object* Pyramid::PyramidClass::newInstance() {
@@ -45,10 +43,6 @@ const int kUpdateRetryDelay = 3;
 Pyramid::Pyramid()
     : m_selectedPile(-1), m_selectedIndex(-1), m_selected(false), m_pickedByPress(false) {
     m_layoutValueA = 3;
-}
-
-bool Pyramid::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "Pyramid") == 0 || CardGame::isInstanceOf(className);
 }
 
 PyramidState* Pyramid::getPyramidState() const {

@@ -36,7 +36,6 @@ public:
 
     Pyramid();
 
-    bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "Pyramid"; }
 
     // ---- Card table slots ----

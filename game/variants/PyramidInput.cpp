@@ -284,10 +284,7 @@ bool Pyramid::autoplayStep() {
         return false;
     }
     canvas->setGameInProgress(true);
-    if (canvas->transition == nullptr && checkEnd()) {
-        endCardMove();
-        resetCheatKey();
-    }
+    stopWhenDecided();
     return false;
 }
 

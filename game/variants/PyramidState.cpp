@@ -341,22 +341,13 @@ bool PyramidState::checkEndGame() {
     if (context.getRemainingReshuffles() > 0) {
         return false;
     }
-    bool clockRunOut = getClock() == 0;
-    if (clockRunOut) {
-        setClock(-1);
-    }
+    bool clockRunOut = takeRunOutClock();
     if (clockRunOut || !m_moveAvailable) {
-        context.setGameLost(true);
-        context.setGameWon(false);
-        return true;
+        return declareLost();
     }
     return false;
 }
 
 PositionFormat PyramidState::getFormat() const {
     return {STOCK, LAST_PLACE, PositionFormat::CARD_AND_SHOWN, PositionFormat::SIX_VALUES};
-}
-
-bool PyramidState::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "PyramidState") == 0 || SolitaireState::isInstanceOf(className);
 }

@@ -70,7 +70,6 @@ public:
     // Where the piles of this position are saved and written in the notation.
     PositionFormat getFormat() const override;
 
-    bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "PyramidState"; }
 
 private:

@@ -7,7 +7,6 @@
 #include "game/variants/SpiderState.h"
 
 #include <algorithm>
-#include <cstring>
 
 lang::StartupGlobal<Spider::SpiderClass> Spider::classObject;
 
@@ -44,10 +43,6 @@ const int kThreeDeckCompletedStep = 3;
 const int kCompletedRunGap = 8;
 
 } // namespace
-
-bool Spider::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "Spider") == 0 || CardGame::isInstanceOf(className);
-}
 
 SpiderState* Spider::getSpiderState() const {
     return static_cast<SpiderState*>(runningState());

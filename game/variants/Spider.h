@@ -29,7 +29,6 @@ public:
     static const char* const PILE_RECT_NAMES[PILE_COUNT];
     static constexpr int DEAL_INTERVAL = 6;
 
-    bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "Spider"; }
 
     // ---- Card table slots ----

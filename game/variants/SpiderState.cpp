@@ -5,8 +5,6 @@
 #include "game/shell/GameContext.h"
 #include "lang/Integer.h"
 
-#include <cstring>
-
 namespace {
 
 int rankOf(int card) {
@@ -284,11 +282,7 @@ bool SpiderState::checkEndGame() {
     if (getPileSize(STOCK) > 0 || !SolitaireState::checkEndGame()) {
         return false;
     }
-    bool lost = false;
-    if (getClock() == 0) {
-        setClock(-1);
-        lost = true;
-    }
+    bool lost = takeRunOutClock();
     if (!hasMove()) {
         bool cleared = true;
         for (int pile = STOCK; pile <= LAST_COLUMN; ++pile) {
@@ -302,17 +296,11 @@ bool SpiderState::checkEndGame() {
         lost = true;
     }
     if (lost) {
-        context.setGameLost(true);
-        context.setGameWon(false);
-        return true;
+        return declareLost();
     }
     return false;
 }
 
 PositionFormat SpiderState::getFormat() const {
     return {STOCK, COMPLETED, PositionFormat::CARD_AND_SHOWN, PositionFormat::FIVE_VALUES};
-}
-
-bool SpiderState::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "SpiderState") == 0 || SolitaireState::isInstanceOf(className);
 }

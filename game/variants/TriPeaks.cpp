@@ -5,7 +5,6 @@
 #include "game/shell/FennimoorCanvas.h"
 #include "game/variants/TriPeaksState.h"
 
-#include <cstring>
 #include <vector>
 
 lang::StartupGlobal<TriPeaks::TriPeaksClass> TriPeaks::classObject;
@@ -40,10 +39,6 @@ const int kStockStep = 3;
 } // namespace
 
 TriPeaks::TriPeaks() : m_firstTurnPending(false), m_queuedStockClicks(0) {}
-
-bool TriPeaks::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "TriPeaks") == 0 || CardGame::isInstanceOf(className);
-}
 
 TriPeaksState* TriPeaks::getTriPeaksState() const {
     return static_cast<TriPeaksState*>(runningState());

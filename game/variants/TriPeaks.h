@@ -10,7 +10,6 @@
 #include "lang/Startup.h"
 #include "lang/StartupGlobal.h"
 
-
 class TriPeaksState;
 
 class TriPeaks : public CardGame {
@@ -35,7 +34,6 @@ public:
 
     TriPeaks();
 
-    bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "TriPeaks"; }
 
     // ---- Card table slots ----

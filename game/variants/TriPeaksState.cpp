@@ -253,25 +253,16 @@ bool TriPeaksState::checkEndGame() {
     if (remaining >= 1) {
         return false;
     }
-    bool clockOut = getClock() == 0;
-    if (clockOut) {
-        setClock(-1);
-    }
+    bool clockOut = takeRunOutClock();
     if (arePlacesCleared()) {
         return declareWon();
     }
     if (clockOut || (getPileSize(STOCK) == 0 && !m_playable)) {
-        context.setGameLost(true);
-        context.setGameWon(false);
-        return true;
+        return declareLost();
     }
     return false;
 }
 
 PositionFormat TriPeaksState::getFormat() const {
     return {STOCK, LAST_PLACE, PositionFormat::CARD_AND_SHOWN, PositionFormat::FIVE_VALUES};
-}
-
-bool TriPeaksState::isInstanceOf(const char* className) const {
-    return std::strcmp(className, "TriPeaksState") == 0 || SolitaireState::isInstanceOf(className);
 }

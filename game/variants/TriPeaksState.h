@@ -66,7 +66,6 @@ public:
     // Where a pile of this position is saved and written in the notation.
     PositionFormat getFormat() const override;
 
-    bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "TriPeaksState"; }
 
     // Set by the rebuild when at least one place can be played.

@@ -33,15 +33,19 @@ void Compositor::present(HWND window, RenderTarget& image, bool windowed,
     shown.heldByWindow = false;
     HWND top = winuser::WindowTable::instance().topLevelOf(window);
     top = top ? top : window;
-    // A window whose image makes up its whole composition gets it straight from the image; the
-    // window's own pixels stand for the copy kept of it until something needs that copy. A
-    // full-screen image holds the children already.
+    // A window whose image makes up its whole composition (the top-level window's own, or a
+    // child's that covers it) gets it straight from the image; the window's own pixels stand for
+    // the copy kept of it until something needs that copy. A full-screen image holds the
+    // children already.
     GlContext* context = GlRuntime::instance().context();
-    if (top == window && context && context->showsImages(top) &&
-        (!windowed || coversAlone(top, image.width(), image.height()))) {
+    if (context && context->showsImages(top) && makesComposition(top, window, image, windowed)) {
+        // The pixels another window's image left there go back to it first.
+        if (holderOf(top) != window)
+            takeBack(top);
         if (context->showImage(top, image,
                                ImageShow{showsScaled(top), continues ? changed : nullptr})) {
             shown.heldByWindow = true;
+            m_holders[top] = window;
             m_compositions[top] = shown.image;
             return;
         }
@@ -65,8 +69,43 @@ bool Compositor::showsScaled(HWND topLevel) {
     return shown != m_shown.end() && shown->second.wholeScreen;
 }
 
+HWND Compositor::holderOf(HWND topLevel) const {
+    auto holder = m_holders.find(topLevel);
+    return holder == m_holders.end() ? topLevel : holder->second;
+}
+
+bool Compositor::makesComposition(HWND topLevel, HWND window, const RenderTarget& image,
+                                  bool windowed) {
+    if (window == topLevel)
+        return !windowed || coversAlone(topLevel, image.width(), image.height());
+    // A child: windowed, placed over the whole client area with an image of its size, nothing
+    // shown over it, and no full-screen image of the top-level window holding it.
+    winuser::WindowRecord top, child;
+    auto& table = winuser::WindowTable::instance();
+    if (!windowed || !table.find(topLevel, &top) || !table.find(window, &child) ||
+        child.parent != topLevel || !child.visible)
+        return false;
+    const LONG width = top.bounds.right - top.bounds.left;
+    const LONG height = top.bounds.bottom - top.bounds.top;
+    if (child.bounds.left != 0 || child.bounds.top != 0 || child.bounds.right != width ||
+        child.bounds.bottom != height || image.width() != width || image.height() != height)
+        return false;
+    auto own = m_shown.find(topLevel);
+    if (own != m_shown.end() && own->second.wholeScreen)
+        return false;
+    if (!withoutShownChildren(window))
+        return false;
+    for (HWND sibling : top.children) {
+        winuser::WindowRecord placed;
+        if (sibling != window && table.find(sibling, &placed) && placed.visible &&
+            (m_shown.count(sibling) || !placed.children.empty()))
+            return false;
+    }
+    return true;
+}
+
 void Compositor::takeBack(HWND topLevel) {
-    auto shown = m_shown.find(topLevel);
+    auto shown = m_shown.find(holderOf(topLevel));
     if (shown == m_shown.end() || !shown->second.heldByWindow)
         return;
     shown->second.heldByWindow = false;

@@ -31,7 +31,15 @@ private:
     };
 
     Compositor() = default;
-    // Writes what the window holds back into its kept image, when the window holds it.
+    // The window whose image the top-level window's pixels hold, when they hold one: its own,
+    // or a child's that covers it.
+    HWND holderOf(HWND topLevel) const;
+    // The image presented to the window makes up the whole composition of its top-level
+    // window: the top-level window's own (full screen, or with no child shown over it), or a
+    // child's placed over all of the top-level window with nothing else shown.
+    bool makesComposition(HWND topLevel, HWND window, const RenderTarget& image, bool windowed);
+    // Writes what the top-level window holds back into the kept image of the window whose image
+    // it holds, when it holds one.
     void takeBack(HWND topLevel);
     void compose(HWND topLevel);
     // The top-level window shows its client area scaled: it is shown full screen, or its image
@@ -53,6 +61,7 @@ private:
     std::mutex m_lock;
     std::map<HWND, Shown> m_shown;
     std::map<HWND, RenderTargetPtr> m_compositions;
+    std::map<HWND, HWND> m_holders; // top-level window -> the window whose image it shows
 };
 
 } // namespace d3d9gl

@@ -10,6 +10,7 @@
 #include "platform/d3d9/Surface.h"
 #include "platform/d3d9/SwapChain.h"
 #include "platform/d3d9/Texture.h"
+#include "platform/d3d9/TextureAtlas.h"
 #include "platform/d3d9/VertexBuffer.h"
 #include "platform/d3d9/VertexDeclaration.h"
 #include "platform/user/user.h"
@@ -244,6 +245,7 @@ HRESULT Device::presentImage(RenderTarget& image, HWND window, bool windowed,
         return D3DERR_INVALIDCALL;
     DrawBatch::instance().flush();
     GlRuntime::instance().drainReleases();
+    TextureAtlas::instance().dropBookings();
     std::vector<RECT> changed;
     const bool partial = dirtyRectangles(dirtyRegion, image.width(), image.height(), &changed);
     Compositor::instance().present(window, image, windowed, partial ? &changed : nullptr);

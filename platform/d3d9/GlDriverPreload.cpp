@@ -72,6 +72,10 @@ void load() {
 
 } // namespace
 
+void setGlDriverDefaults() {
+    setenv("LP_NUM_THREADS", "0", 0);
+}
+
 void preloadGlDriver() {
     static std::atomic<bool> started{false};
     if (started.exchange(true))

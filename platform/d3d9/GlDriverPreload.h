@@ -10,4 +10,10 @@ namespace d3d9gl {
 // cannot be told apart for certain, or when called again.
 void preloadGlDriver();
 
+// Options of the GL driver that the player has not set, set before any thread of ours reads the
+// environment. Mesa's software rasteriser draws on the calling thread alone: a frame repaints a
+// few small rectangles, and handing those to a thread per core costs more in wake-ups and waits
+// than the drawing itself.
+void setGlDriverDefaults();
+
 } // namespace d3d9gl

@@ -1,6 +1,8 @@
 // Shelves of rectangles on pages of plain 2D textures.
 #include "platform/d3d9/TextureAtlas.h"
 
+#include "platform/d3d9/AtlasBooking.h"
+
 #include <algorithm>
 
 namespace d3d9gl {
@@ -68,6 +70,34 @@ AtlasSlot TextureAtlas::take(int width, int height) {
     if (width <= 0 || height <= 0 || width > LargestSide || height > LargestSide)
         return AtlasSlot();
     std::lock_guard<std::mutex> guard(m_lock);
+    auto booked = m_booked.find(Size(width, height));
+    if (booked != m_booked.end() && !booked->second.empty()) {
+        AtlasSlot slot = booked->second.back();
+        booked->second.pop_back();
+        return slot;
+    }
+    return takeLocked(width, height);
+}
+
+void TextureAtlas::book(int width, int height) {
+    if (width <= 0 || height <= 0 || width > LargestSide || height > LargestSide)
+        return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    AtlasSlot slot = takeLocked(width, height);
+    if (slot.valid())
+        m_booked[Size(width, height)].push_back(slot);
+}
+
+void TextureAtlas::dropBookings() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::map<Size, std::vector<AtlasSlot>> booked;
+    booked.swap(m_booked);
+    for (auto& entry : booked)
+        for (const AtlasSlot& slot : entry.second)
+            giveLocked(slot);
+}
+
+AtlasSlot TextureAtlas::takeLocked(int width, int height) {
     AtlasSlot slot = reuse(width, height);
     if (!slot.valid()) {
         // The lowest shelf it fits on, so that tall shelves are not filled with short textures.
@@ -119,6 +149,10 @@ void TextureAtlas::give(AtlasSlot slot) {
     if (!slot.valid())
         return;
     std::lock_guard<std::mutex> guard(m_lock);
+    giveLocked(slot);
+}
+
+void TextureAtlas::giveLocked(AtlasSlot slot) {
     if (--m_pageSlots[size_t(slot.page)] > 0) {
         m_returned[Size(slot.width, slot.height)].push_back(slot);
         return;
@@ -128,6 +162,8 @@ void TextureAtlas::give(AtlasSlot slot) {
                                    [&](const Shelf& shelf) { return shelf.page == slot.page; }),
                     m_shelves.end());
     m_pageFill[size_t(slot.page)] = 0;
+    if (slot.page < int(m_emptied.size()))
+        m_emptied[size_t(slot.page)] = true;
     for (auto& entry : m_returned)
         entry.second.erase(
             std::remove_if(entry.second.begin(), entry.second.end(),
@@ -162,22 +198,32 @@ GLuint TextureAtlas::page(int index) {
     if (index >= int(m_names.size())) {
         m_names.resize(size_t(index) + 1, 0);
         m_heights.resize(size_t(index) + 1, 0);
+        m_emptied.resize(size_t(index) + 1, false);
     }
     GLuint& name = m_names[size_t(index)];
     int& height = m_heights[size_t(index)];
     const int rows = neededRowsLocked(index);
-    if (name && rows <= height)
+    if (name && rows <= height) {
+        m_emptied[size_t(index)] = false; // rows handed out from now on are live
         return name;
+    }
     GLuint taller = makePageTexture(rows);
     if (!taller)
         return name;
     if (name) {
-        copyRows(name, taller, height);
+        // What a page emptied since held is not wanted again: only live rows are copied.
+        if (!m_emptied[size_t(index)])
+            copyRows(name, taller, height);
         gl.DeleteTextures(1, &name);
     }
     name = taller;
     height = rows;
+    m_emptied[size_t(index)] = false;
     return name;
+}
+
+void bookAtlasRectangle(int width, int height) {
+    TextureAtlas::instance().book(width, height);
 }
 
 } // namespace d3d9gl

@@ -42,6 +42,13 @@ public:
     AtlasSlot take(int width, int height);
     // Gives the rectangle back (any thread).
     void give(AtlasSlot slot);
+    // Takes a rectangle now for a texture of this size that is about to be drawn for the first
+    // time (any thread): the next take of that size gets it. Pictures booked together before a
+    // frame put their rectangles on the page at once, so that the page's texture is made once at
+    // the height they need instead of taller and taller as they are drawn one by one.
+    void book(int width, int height);
+    // Gives back the booked rectangles no texture took (any thread).
+    void dropBookings();
     // The GL name of a page's texture, made when first needed and made taller (a new name) when
     // its shelves reach past it (owning thread); 0 when GL refuses.
     GLuint page(int index);
@@ -58,12 +65,17 @@ private:
     using Size = std::pair<int, int>;
 
     AtlasSlot reuse(int width, int height);
+    // take without the lock and without looking at the bookings.
+    AtlasSlot takeLocked(int width, int height);
+    void giveLocked(AtlasSlot slot);
 
     std::mutex m_lock;
     std::vector<Shelf> m_shelves;
     std::vector<int> m_pageFill;  // height taken by shelves, per page
     std::vector<int> m_pageSlots; // rectangles handed out and not given back, per page
     std::map<Size, std::vector<AtlasSlot>> m_returned;
+    std::map<Size, std::vector<AtlasSlot>> m_booked; // by the size of the texture booked for
+    std::vector<bool> m_emptied; // per page: every rectangle came back since its texture was made
     std::vector<GLuint> m_names;  // per page made so far
     std::vector<int> m_heights;   // rows of each page's texture
     // The rows a page's texture needs for its shelves, under m_lock.

@@ -172,7 +172,10 @@ protected:
         if (IsSkipped())
             return;
         chooseProfile("Ann");
-        load();
+        load(freshCanvas());
         canvas->forget();
     }
+
+    // The canvas to load, when a fixture needs one of its own (the fixture takes it).
+    virtual RecordingCanvas* freshCanvas() { return nullptr; }
 };

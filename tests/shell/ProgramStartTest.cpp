@@ -2,16 +2,15 @@
 // runs ends at once with code 0 and never makes a window; a missing or broken archive ends it
 // with a box naming the file and where it was looked for, and a code that says it failed.
 #include "platform/kernel/kernel.h"
+#include "tests/shell/RunningProgram.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -33,22 +32,18 @@ protected:
     // Runs the program from the given copy with the work folder as working folder, the test's
     // own settings and runtime folders, its debug output on, and no display.
     Outcome start(const std::string& copy) {
-        const std::string command =
-            "cd " + folder.file("work") + " && env -u DISPLAY PATH=/usr/bin:/bin" +
-            " XDG_CONFIG_HOME=" + folder.file("config") +
-            " XDG_RUNTIME_DIR=" + folder.file("runtime") +
-            " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1"
-            " FENNIMOOR_DEBUG=1 LSAN_OPTIONS=detect_leaks=0 timeout 60 " +
-            copy + " 2>&1";
+        test_support::RunningProgram game(
+            copy, {},
+            {"-DISPLAY", "PATH=/usr/bin:/bin", "XDG_CONFIG_HOME=" + folder.file("config"),
+             "XDG_RUNTIME_DIR=" + folder.file("runtime"), "SDL_VIDEODRIVER=offscreen",
+             "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1", "FENNIMOOR_DEBUG=1",
+             "LSAN_OPTIONS=detect_leaks=0"},
+            -1, folder.file("work"));
         Outcome result;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return result;
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            result.output += buffer;
-        int status = pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (game.started()) {
+            result.exitCode = game.wait(60);
+            result.output = game.output();
+        }
         return result;
     }
     // A copy of the program in a folder of its own, away from the built archive.

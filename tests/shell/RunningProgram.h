@@ -19,9 +19,11 @@ namespace test_support {
 class RunningProgram {
 public:
     // Starts program with args; environment: the caller's, with each "NAME=value" of env set
-    // and each "-NAME" removed. With userId >= 0 the program runs as that user.
+    // and each "-NAME" removed. With userId >= 0 the program runs as that user; with a
+    // workingFolder it runs there.
     RunningProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::vector<std::string>& env, int userId = -1) {
+                   const std::vector<std::string>& env, int userId = -1,
+                   const std::string& workingFolder = std::string()) {
         int output[2], input[2];
         if (pipe(output) != 0 || pipe(input) != 0)
             return;
@@ -38,6 +40,8 @@ public:
                 else
                     putenv(const_cast<char*>(change.c_str()));
             }
+            if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0)
+                _exit(126);
             if (userId >= 0 && (setgid(userId) != 0 || setuid(userId) != 0))
                 _exit(126);
             std::vector<char*> argv{const_cast<char*>(program.c_str())};

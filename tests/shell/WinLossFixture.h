@@ -57,15 +57,12 @@ public:
     std::vector<int> boards;
 };
 
-class WinLossFixture : public FennimoorCanvasFixture {
+class WinLossFixture : public LoadedCanvas {
 protected:
     void SetUp() override {
-        FennimoorCanvasFixture::SetUp();
+        LoadedCanvas::SetUp();
         if (IsSkipped())
             return;
-        chooseProfile("Ann");
-        steps = new StepCanvas();
-        load(steps);
         ASSERT_FALSE(HasFailure());
         setCanvas(canvas);
         ASSERT_NE(RecordingGame::placeOn(canvas, settings, folder.path()), nullptr);
@@ -85,8 +82,10 @@ protected:
         game = nullptr;
         steps = nullptr;
         scores = nullptr;
-        FennimoorCanvasFixture::TearDown();
+        LoadedCanvas::TearDown();
     }
+
+    RecordingCanvas* freshCanvas() override { return steps = new StepCanvas(); }
 
     // A game of the id on the table, in play, every record of what went before forgotten.
     void toPlay(int id, int challengeMode) {

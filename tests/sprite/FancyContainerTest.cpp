@@ -247,3 +247,37 @@ TEST(DialogSprite, ImagesAreLetGoWhileHiddenAndLoadedWhenShownAgain) {
     hiddenChild->release();
     dialog->release();
 }
+
+TEST(FancyContainer, PicturesAheadOfTheFirstDrawAreThoseOfWhatItShows) {
+    spritetest::SpriteGlobalsScope globals;
+    // outer { shown, hidden, inner { innerChild }, closed (hidden) { closedChild } }
+    auto* outer = new FancyContainer(100, 100, 0);
+    auto* inner = new FancyContainer(50, 50, 0);
+    auto* closed = new FancyContainer(50, 50, 0);
+    closed->setVisible(false);
+    auto* shown = new ImageCountingBox();
+    auto* hiddenChild = new ImageCountingBox();
+    hiddenChild->setVisible(false);
+    auto* innerChild = new ImageCountingBox();
+    auto* closedChild = new ImageCountingBox();
+    outer->add(shown);
+    outer->add(hiddenChild);
+    outer->add(inner);
+    outer->add(closed);
+    inner->add(innerChild);
+    closed->add(closedChild);
+
+    outer->loadShownImages();
+    EXPECT_EQ(shown->loads, 1);
+    EXPECT_EQ(innerChild->loads, 1) << "children of a shown child container";
+    EXPECT_EQ(hiddenChild->loads, 0);
+    EXPECT_EQ(closedChild->loads, 0) << "children of a hidden container";
+
+    outer->setVisible(false);
+    outer->loadShownImages();
+    EXPECT_EQ(shown->loads, 1) << "nothing of a hidden container";
+
+    for (SpriteBase* sprite : std::vector<SpriteBase*>{shown, hiddenChild, innerChild, closedChild,
+                                                       inner, closed, outer})
+        sprite->release();
+}

@@ -102,6 +102,8 @@ protected:
             device->Release();
         if (direct3d)
             direct3d->Release();
+        if (child)
+            winuser::WindowTable::instance().remove(child);
         if (window)
             winuser::WindowTable::instance().remove(window);
         if (connection)
@@ -162,12 +164,13 @@ protected:
         return picture;
     }
 
-    // Draws into a swap chain of the window from now on, as the window layer does in a window.
-    void useSwapChain() {
+    // Draws into a swap chain of the window (or of another) from now on, as the window layer
+    // does in a window.
+    void useSwapChain(HWND of = nullptr) {
         D3DPRESENT_PARAMETERS pp = {};
         pp.BackBufferFormat = D3DFMT_A8R8G8B8;
         pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = window;
+        pp.hDeviceWindow = of ? of : window;
         pp.Windowed = TRUE;
         ASSERT_EQ(device->CreateAdditionalSwapChain(&pp, &chain), D3D_OK);
         IDirect3DSurface9* target = nullptr;
@@ -193,6 +196,19 @@ protected:
             }
         target->UnlockRect();
         target->Release();
+    }
+
+    // The frame the window holds, taken back for composing, is what it shows. (A drawable
+    // keeps nothing to give back.)
+    void expectGivenBackAsShown() {
+        if (byGl())
+            return;
+        std::vector<DWORD> given;
+        int width = 0, height = 0;
+        ASSERT_TRUE(d3d9testing::readWindowImage(window, &given, &width, &height));
+        ASSERT_EQ(given.size(), expected.size());
+        for (size_t i = 0; i < given.size(); ++i)
+            ASSERT_EQ(given[i] & 0xFFFFFFu, expected[i]) << "given back at " << i;
     }
 
     // The window shown full screen on a screen of the given size, or back in its window.
@@ -295,6 +311,7 @@ protected:
     std::unique_ptr<test_support::XvfbDisplay> server;
     SDL_Window* native = nullptr;
     HWND window = nullptr;
+    HWND child = nullptr; // a child window over the whole window, when made
     Display* connection = nullptr;
     Window xWindow = 0;
     IDirect3D9* direct3d = nullptr;
@@ -367,15 +384,8 @@ TEST_P(ShownFrames, DirtyRegionSendsOnlyItsRectanglesFrameAfterFrame) {
         expectShown("empty region");
         expectBackBufferKept();
         // Composing over it (a child window's frame would) takes the frame back from the
-        // window: all of it, as shown. (A drawable keeps nothing to give back.)
-        std::vector<DWORD> given;
-        int width = 0, height = 0;
-        if (!byGl()) {
-            ASSERT_TRUE(d3d9testing::readWindowImage(window, &given, &width, &height));
-            ASSERT_EQ(given.size(), expected.size());
-            for (size_t i = 0; i < given.size(); ++i)
-                ASSERT_EQ(given[i] & 0xFFFFFFu, expected[i]) << "given back at " << i;
-        }
+        // window: all of it, as shown.
+        expectGivenBackAsShown();
         // A window that lost what it showed gets the whole frame, whatever the region says.
         winuser::WindowTable::instance().modify(window,
                                                 [](winuser::WindowRecord& r) { ++r.exposures; });
@@ -394,6 +404,41 @@ TEST_P(ShownFrames, DirtyRegionSendsOnlyItsRectanglesFrameAfterFrame) {
     const std::vector<RECT> region = {RECT{20, 20, 40, 40}};
     present(&region);
     expectShown("the swap chain's region");
+}
+
+// The window layer draws the stage in a child window over all of the top-level window: its
+// frames reach the display as the top-level window's own would, region by region, and
+// composing takes back the child's frame as shown.
+TEST_P(ShownFrames, AChildOverTheWholeWindowSendsOnlyItsRegion) {
+    paint(RECT{0, 0, 80, 60}, 0x102030);
+    present(nullptr);
+    expectShown("the window's own frame");
+    child = winuser::WindowTable::instance().add(window, RECT{0, 0, PictureWidth, PictureHeight});
+    useSwapChain(child);
+    paint(RECT{0, 0, 80, 60}, 0x336699);
+    present(nullptr);
+    expectShown("the child's whole frame");
+    paint(RECT{20, 20, 40, 40}, 0xCC3300);
+    paint(RECT{60, 5, 70, 15}, 0xFFFFFF);
+    const std::vector<RECT> first = {RECT{20, 20, 40, 40}};
+    present(&first);
+    expectShown("the child's first region");
+    const std::vector<RECT> second = {RECT{60, 5, 70, 15}, RECT{0, 50, 10, 60}};
+    paint(RECT{0, 50, 10, 60}, 0x00FF00);
+    present(&second);
+    expectShown("the child's second region");
+    expectGivenBackAsShown();
+    // Moved off the corner, the child no longer makes the picture alone: the window shows
+    // the composition, the window's own frame where the child leaves it.
+    winuser::WindowTable::instance().setBounds(child, RECT{10, 0, 10 + PictureWidth, PictureHeight});
+    paint(RECT{0, 0, 5, 5}, 0xABCDEF);
+    present(&second);
+    const std::vector<uint32_t> childPicture = paintedPicture();
+    for (int y = 0; y < PictureHeight; ++y)
+        for (int x = 0; x < PictureWidth; ++x)
+            expected[size_t(y) * PictureWidth + size_t(x)] =
+                x < 10 ? 0x102030u : childPicture[size_t(y) * PictureWidth + size_t(x - 10)];
+    expectShown("the composition");
 }
 
 std::string pathName(const ::testing::TestParamInfo<Path>& info) {

@@ -1,5 +1,6 @@
 // How the atlas hands out rectangles: never overlapping, given back ones serving textures that
-// fit them, an emptied page starting afresh, and a bound on the pages (no GL needed).
+// fit them, an emptied page starting afresh, a bound on the pages, and rectangles booked ahead
+// (no GL needed).
 #include "platform/d3d9/TextureAtlas.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,36 @@ TEST(TextureAtlasTest, APageWhoseRectanglesAreAllBackStartsEmpty) {
     EXPECT_EQ(fresh.page, 0);
     EXPECT_EQ(fresh.x, 0);
     EXPECT_EQ(fresh.y, 0);
+}
+
+TEST(TextureAtlasTest, BookedRectanglesServeTheirSizeAndThoseNotTakenComeBack) {
+    TextureAtlas atlas;
+    atlas.book(800, 600);
+    atlas.book(390, 114);
+    atlas.book(390, 114);
+    atlas.book(TextureAtlas::LargestSide + 1, 4); // too large: not booked, and no harm
+    // Textures drawn afterwards, in another order, find the rectangles booked for them: the
+    // rows of the page were all taken before the first of them was drawn.
+    AtlasSlot tile = atlas.take(390, 114);
+    AtlasSlot background = atlas.take(800, 600);
+    EXPECT_EQ(background.page, 0);
+    EXPECT_EQ(background.x, 0);
+    EXPECT_EQ(background.y, 0) << "booked first, placed first";
+    EXPECT_EQ(tile.y, 600);
+    AtlasSlot other = atlas.take(50, 50); // not booked: a rectangle of its own
+    for (const AtlasSlot& slot : {tile, background})
+        EXPECT_FALSE(overlap(other, slot));
+
+    // The second tile's booking was not taken: it comes back, and serves like any given back.
+    atlas.dropBookings();
+    AtlasSlot later = atlas.take(390, 114);
+    EXPECT_EQ(later.y, 600);
+    EXPECT_EQ(later.x, tile.x == 0 ? 390 : 0) << "the booked rectangle beside the first tile";
+    for (const AtlasSlot& slot : {tile, background, other, later})
+        atlas.give(slot);
+    AtlasSlot fresh = atlas.take(500, 500);
+    EXPECT_EQ(fresh.x, 0);
+    EXPECT_EQ(fresh.y, 0) << "every booking came back: the page starts empty";
 }
 
 } // namespace
