@@ -13,6 +13,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/user/ScreenFit.h"
 #include "platform/user/WindowTable.h"
+#include "tests/support/KeepLoadedLibraries.h"
 #include "tests/support/XvfbDisplay.h"
 
 #include <SDL.h>
@@ -88,6 +89,8 @@ protected:
         ASSERT_EQ(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_MULTITHREADED, &pp,
                                          &device),
                   D3D_OK);
+        // The driver stays loaded past SDL_Quit, so that what it holds is not taken for a leak.
+        test_support::keepLoadedLibraries();
         const char* renderer = reinterpret_cast<const char*>(d3d9gl::gl.GetString(GL_RENDERER));
         if (!renderer || !std::strstr(renderer, "llvmpipe"))
             GTEST_SKIP() << "frames reach the window through its drawable here";
