@@ -10,6 +10,7 @@
 #include "platform/d3d9/d3d9_testing.h"
 #include "platform/user/user_testing.h"
 #include "sprite/GameCanvas3.h"
+#include "tests/support/ScreenFrame.h"
 #include "tests/support/TempFolder.h"
 #include "window/Direct3DGlobals.h"
 #include "window/Graphics.h"
@@ -62,10 +63,7 @@ protected:
         lang::ResourceFile::addResourceFile(archive.c_str());
         previous = std::filesystem::current_path();
         std::filesystem::current_path(folder.path());
-        d3d9testing::resetInjections();
-        window::SleepMode::set(false);
-        window::Component::setClosing(false);
-        window::lostDeviceFlag->lost = false;
+        test_support::freshWindowLayer();
         frame = new PaintedFrame();
         ASSERT_TRUE(frame->makeWindow());
     }
@@ -74,20 +72,13 @@ protected:
             if (frame->hwnd)
                 DestroyWindow(frame->hwnd);
             frame->release();
-            pump();
+            test_support::pumpMessages();
         }
         if (!previous.empty())
             std::filesystem::current_path(previous);
         if (lang::ResourceFile::getRoot())
             lang::ResourceFile::getRoot()->release();
         d3d9testing::resetInjections();
-    }
-    void pump() {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
     }
     // The archive item's bytes written as a file of the working folder.
     void itemAsFile(const char* item, const char* file) {
@@ -216,12 +207,12 @@ TEST_F(MyFrameHeadless, TheLoadingTimerRepaintsOnlyWhenTheBarHasGrown) {
     CountingStage* stage = new CountingStage(40, 0);
     frame->setCanvas(stage);
     frame->setVisible(true);
-    pump();
+    test_support::pumpMessages();
     ASSERT_GT(frame->updates, 0) << "the screen is painted once shown";
     auto paintsAfterTick = [&] {
         const int before = frame->updates;
         SendMessageA(frame->hwnd, WM_TIMER, MyFrame::LOADING_TIMER, 0);
-        pump();
+        test_support::pumpMessages();
         return frame->updates - before;
     };
     EXPECT_EQ(paintsAfterTick(), 0) << "nothing counted yet";
