@@ -10,6 +10,7 @@
 #include "platform/modules/modules.h"
 #include "window/ColorBase.h"
 #include "window/Graphics.h"
+#include "window/GraphicsWWinDX.h"
 #include "window/ImageWinDX.h"
 #include "window/WindowGlobals.h"
 
@@ -45,7 +46,7 @@ void setIcon(HWND window, WPARAM which, int size) {
 
 MyFrame::MyFrame()
     : loaded(false), loadingImage(nullptr), logoImage(nullptr), loadBarImage(nullptr),
-      paintedBarWidth(-1) {
+      paintedBarWidth(-1), barStrip(0, 0, 0, 0) {
     width = FRAME_WIDTH;
     height = FRAME_HEIGHT;
 }
@@ -118,12 +119,47 @@ void MyFrame::loadLoadingPictures() {
 
 LRESULT MyFrame::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_TIMER) {
-        // The screen is painted again only when the bar has grown since it was last painted.
-        if (loadBarWidth() != paintedBarWidth)
-            InvalidateRect(hwnd, nullptr, FALSE);
+        // The screen is painted again only when the bar has grown since it was last painted, and
+        // then only the bar's new part: the rest of the screen shows already.
+        const int width = loadBarWidth();
+        if (width != paintedBarWidth) {
+            const RECT grown = {BAR_X + paintedBarWidth, BAR_Y, BAR_X + width,
+                                BAR_Y + loadBarHeight()};
+            InvalidateRect(hwnd, paintedBarWidth >= 0 && width > paintedBarWidth ? &grown : nullptr,
+                           FALSE);
+        }
         return 0;
     }
+    if (msg == WM_PAINT && !loaded)
+        planBarStrip();
     return LoaderFrame2::handleMessage(msg, wParam, lParam);
+}
+
+int MyFrame::loadBarHeight() {
+    ObjectLock guard(this);
+    return hasPixels(loadBarImage) ? loadBarImage->height : 0;
+}
+
+void MyFrame::planBarStrip() {
+    barStrip = util::Rectangle(0, 0, 0, 0);
+    window::Graphics* g = getGraphics();
+    if (!g)
+        return;
+    if (g->isInstanceOf("GraphicsWWinDX")) {
+        auto* graphics = static_cast<window::GraphicsWWinDX*>(g);
+        RECT dirty;
+        const int barHeight = loadBarHeight();
+        // Only what lies within the bar was made invalid (a window shown, uncovered or resized is
+        // invalid as a whole), and the window still holds the screen painted last.
+        if (paintedBarWidth >= 0 && barHeight > 0 && GetUpdateRect(hwnd, &dirty, FALSE) &&
+            dirty.left >= BAR_X && dirty.top >= BAR_Y && dirty.bottom <= BAR_Y + barHeight &&
+            dirty.right > dirty.left && dirty.bottom > dirty.top && graphics->keepsFrameOf(hwnd))
+            barStrip = util::Rectangle(dirty.left, dirty.top, dirty.right - dirty.left,
+                                       dirty.bottom - dirty.top);
+        // Set either way: a strip planned for a paint that did not come must not narrow the next.
+        graphics->setRepaintRegion(&barStrip, barStrip.width > 0 ? 1 : 0);
+    }
+    g->release();
 }
 
 double MyFrame::loadingProgress() {
@@ -143,6 +179,10 @@ void MyFrame::update(window::Graphics* g) {
     ObjectLock guard(this);
     paintedBarWidth = loadBarWidth();
     window::Graphics* screen = g->create();
+    // Everything is drawn as for the whole screen, cut to the strip when only that is painted.
+    if (barStrip.width > 0)
+        screen->clipRect(barStrip.x, barStrip.y, barStrip.width, barStrip.height);
+    barStrip = util::Rectangle(0, 0, 0, 0);
     screen->setColor(ColorBase(80, 180, 76, 255));
     screen->fillRect(0, 0, width, height);
     if (hasPixels(logoImage))

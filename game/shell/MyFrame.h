@@ -6,6 +6,7 @@
 #pragma once
 
 #include "sprite/LoaderFrame2.h"
+#include "util/Rectangle.h"
 
 #include <atomic>
 
@@ -69,8 +70,15 @@ protected:
     double loadingProgress();
     // The width of the bar the progress shows (0 without the bar's picture).
     int loadBarWidth();
+    // The bar picture's height (0 without it).
+    int loadBarHeight();
+    // Before a paint of the loading screen: when only part of the bar is invalid and the window
+    // holds the screen painted last, that part alone is repainted and presented (barStrip).
+    void planBarStrip();
     // The bar's width as last painted, -1 before the first paint (window thread).
     int paintedBarWidth;
+    // The part of the screen the coming paint repaints; empty: all of it (window thread).
+    util::Rectangle barStrip;
     // Releases the three pictures, under the frame's monitor.
     void releaseLoadingPictures();
 };

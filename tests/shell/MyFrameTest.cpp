@@ -1,6 +1,6 @@
 // The frame headless: the loading screen as it paints it through the Direct3D stand-in (which
 // logo it takes, the bar's width from the loader's progress, none before any item is counted,
-// nothing painted or held once loading has ended), and the canvas paused and resumed as the
+// only the bar's new part repainted as it grows, nothing painted or held once loading has ended), and the canvas paused and resumed as the
 // window loses and regains activation.
 #include "game/shell/MyFrame.h"
 
@@ -221,6 +221,53 @@ TEST_F(MyFrameHeadless, TheLoadingTimerRepaintsOnlyWhenTheBarHasGrown) {
     EXPECT_EQ(paintsAfterTick(), 0) << "the bar as painted";
     stage->progress = 40;
     EXPECT_EQ(paintsAfterTick(), 1) << "the bar whole";
+    stage->release();
+}
+
+TEST_F(MyFrameHeadless, AGrownBarRepaintsOnlyItsNewPartAndAnythingElseTheWholeScreen) {
+    frame->loadLoadingPictures();
+    CountingStage* stage = new CountingStage(40, 10);
+    frame->setCanvas(stage);
+    frame->setVisible(true);
+    pump();
+    auto shown = [&] {
+        std::vector<DWORD> pixels;
+        int width = 0, height = 0;
+        EXPECT_TRUE(d3d9testing::readWindowImage(frame->hwnd, &pixels, &width, &height));
+        EXPECT_EQ(width, Width);
+        EXPECT_EQ(height, Height);
+        return std::vector<uint32_t>(pixels.begin(), pixels.end());
+    };
+    const std::vector<uint32_t> quarter = shown();
+    const int barWidth = frame->loadBarImage->width;
+    const int barHeight = frame->loadBarImage->height;
+    const int left = MyFrame::BAR_X, top = MyFrame::BAR_Y;
+    const int grownTo = left + barWidth * 3 / 4;
+
+    // Without its logo a whole repaint would change most of the screen: a repaint of the grown
+    // part alone leaves all but that part as it was.
+    window::ImageWinDX* logo = frame->logoImage;
+    frame->logoImage = nullptr;
+    stage->progress = 30;
+    SendMessageA(frame->hwnd, WM_TIMER, MyFrame::LOADING_TIMER, 0);
+    pump();
+    const std::vector<uint32_t> strip = shown();
+    EXPECT_EQ(differing(strip, quarter, 0, 0, Width, top), 0);
+    EXPECT_EQ(differing(strip, quarter, 0, top + barHeight, Width, Height), 0);
+    EXPECT_EQ(differing(strip, quarter, grownTo, top, Width, top + barHeight), 0);
+    EXPECT_GT(differing(strip, quarter, left + barWidth / 4, top, grownTo, top + barHeight),
+              barWidth * barHeight / 4)
+        << "the bar's new part is painted";
+
+    // The strip is what a whole paint gives there.
+    const std::vector<uint32_t> whole = paint();
+    EXPECT_EQ(differing(strip, whole, left + barWidth / 4, top, grownTo, top + barHeight), 0);
+
+    // Anything else made invalid (here the whole window) repaints the whole screen.
+    InvalidateRect(frame->hwnd, nullptr, FALSE);
+    pump();
+    EXPECT_GT(differing(shown(), quarter, 0, 0, Width, top), Width * top / 2);
+    frame->logoImage = logo;
     stage->release();
 }
 
