@@ -229,7 +229,7 @@ TEST_F(MyFrameHeadless, AGrownBarRepaintsOnlyItsNewPartAndAnythingElseTheWholeSc
     CountingStage* stage = new CountingStage(40, 10);
     frame->setCanvas(stage);
     frame->setVisible(true);
-    pump();
+    test_support::pumpMessages();
     auto shown = [&] {
         std::vector<DWORD> pixels;
         int width = 0, height = 0;
@@ -250,7 +250,7 @@ TEST_F(MyFrameHeadless, AGrownBarRepaintsOnlyItsNewPartAndAnythingElseTheWholeSc
     frame->logoImage = nullptr;
     stage->progress = 30;
     SendMessageA(frame->hwnd, WM_TIMER, MyFrame::LOADING_TIMER, 0);
-    pump();
+    test_support::pumpMessages();
     const std::vector<uint32_t> strip = shown();
     EXPECT_EQ(differing(strip, quarter, 0, 0, Width, top), 0);
     EXPECT_EQ(differing(strip, quarter, 0, top + barHeight, Width, Height), 0);
@@ -265,7 +265,7 @@ TEST_F(MyFrameHeadless, AGrownBarRepaintsOnlyItsNewPartAndAnythingElseTheWholeSc
 
     // Anything else made invalid (here the whole window) repaints the whole screen.
     InvalidateRect(frame->hwnd, nullptr, FALSE);
-    pump();
+    test_support::pumpMessages();
     EXPECT_GT(differing(shown(), quarter, 0, 0, Width, top), Width * top / 2);
     frame->logoImage = logo;
     stage->release();
