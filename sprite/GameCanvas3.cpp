@@ -349,11 +349,11 @@ void GameCanvas3::paintFrame() {
     window::Graphics* windowGraphics = getGraphics();
     if (!windowGraphics)
         return;
-    RepaintRegion damage;
-    if (!planRepaint(windowGraphics, &damage)) {
+    std::vector<util::Rectangle> parts;
+    if (!planRepaint(windowGraphics, &parts)) {
         // Only what changed is drawn, over the frame the window keeps.
-        if (!damage.isEmpty())
-            paintParts(windowGraphics, damage);
+        if (!parts.empty())
+            paintParts(windowGraphics, parts);
         windowGraphics->release();
     } else {
         window::Graphics* g = windowGraphics->create();

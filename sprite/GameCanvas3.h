@@ -16,6 +16,8 @@
 #include "window/Component.h"
 #include "window/Event.h"
 
+#include <vector>
+
 #include <atomic>
 
 namespace window {
@@ -284,11 +286,12 @@ protected:
 private:
     void placeSprite(const char* spriteName, SpriteBase* sprite, int index, SpriteBase* below);
     void drawSprites(window::Graphics* g);
-    // Notes where every sprite is drawn now and collects what changed into damage; true when
-    // the whole screen must be painted instead (GameCanvas3Repaint.cpp).
-    bool planRepaint(window::Graphics* target, RepaintRegion* damage);
-    // Draws the damaged boxes alone over the last frame and presents only them.
-    void paintParts(window::Graphics* target, const RepaintRegion& damage);
+    // Notes where every sprite is drawn now and gathers the stage rectangles that changed,
+    // merged into a few, into parts; true when the whole screen must be painted instead
+    // (GameCanvas3Repaint.cpp).
+    bool planRepaint(window::Graphics* target, std::vector<util::Rectangle>* parts);
+    // Draws those rectangles alone over the last frame and presents only them.
+    void paintParts(window::Graphics* target, const std::vector<util::Rectangle>& parts);
     void captureTransition(window::Graphics* g);
     void drawFpsOverlay(window::Graphics* g);
     void finishTransition();

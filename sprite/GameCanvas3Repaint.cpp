@@ -20,9 +20,10 @@ constexpr double WholeShare = 0.6;
 
 } // namespace
 
-bool GameCanvas3::planRepaint(window::Graphics* target, RepaintRegion* damage) {
+bool GameCanvas3::planRepaint(window::Graphics* target, std::vector<util::Rectangle>* parts) {
     util::Rectangle& stageArea = getBounds();
     const RepaintBox screen{0, 0, stageArea.width, stageArea.height};
+    RepaintRegion damage;
     {
         // Every sprite is looked at, so that where each is drawn stays known even while the
         // whole screen is painted.
@@ -30,9 +31,9 @@ bool GameCanvas3::planRepaint(window::Graphics* target, RepaintRegion* damage) {
         const StageMapping stage;
         for (int i = 0; i < sprites->size(); ++i)
             static_cast<SpriteBase*>(sprites->elementAtUnchecked(i))
-                ->noteRepaint(stage, screen, damage);
+                ->noteRepaint(stage, screen, &damage);
     }
-    damage->add(strayRepaints());
+    damage.add(strayRepaints());
     strayRepaints().clear();
     bool whole = wholeRepaint || transition != nullptr || showFps;
     wholeRepaint = false;
@@ -41,27 +42,31 @@ bool GameCanvas3::planRepaint(window::Graphics* target, RepaintRegion* damage) {
     if (!target->isInstanceOf("GraphicsWWinDX") ||
         !static_cast<window::GraphicsWWinDX*>(target)->keepsFrameOf(hwnd))
         return true;
-    RepaintRegion clipped;
-    for (int i = 0; i < damage->count(); ++i)
-        clipped.add(damage->at(i).clippedTo(screen));
-    *damage = clipped;
-    return damage->count() > window::GraphicsWWinDX::MaxRepaintRects ||
-           double(damage->area()) > WholeShare * double(screen.area());
+    parts->clear();
+    for (int i = 0; i < damage.count(); ++i) {
+        const RepaintBox part = damage.at(i).clippedTo(screen);
+        if (!part.isEmpty())
+            parts->push_back(part.toRectangle());
+    }
+    window::GraphicsWWinDX::mergeRepaintRects(parts);
+    long long area = 0;
+    for (const util::Rectangle& part : *parts)
+        area += (long long)part.width * part.height;
+    return double(area) > WholeShare * double(screen.area());
 }
 
-void GameCanvas3::paintParts(window::Graphics* target, const RepaintRegion& damage) {
-    util::Rectangle parts[RepaintRegion::MaxBoxes];
-    for (int i = 0; i < damage.count(); ++i)
-        parts[i] = damage.at(i).toRectangle();
-    static_cast<window::GraphicsWWinDX*>(target)->setRepaintRegion(parts, damage.count());
+void GameCanvas3::paintParts(window::Graphics* target, const std::vector<util::Rectangle>& parts) {
+    static_cast<window::GraphicsWWinDX*>(target)->setRepaintRegion(parts.data(),
+                                                                  int(parts.size()));
     window::Graphics* g = target->create();
     if (!g)
         return;
     g->setColor(background);
-    for (int i = 0; i < damage.count(); ++i) {
-        RepaintAreaScope only(&damage.at(i));
+    for (const util::Rectangle& area : parts) {
+        const RepaintBox box{area.x, area.y, area.x + area.width, area.y + area.height};
+        RepaintAreaScope only(&box);
         window::Graphics* part = g->create();
-        part->clipRect(parts[i].x, parts[i].y, parts[i].width, parts[i].height);
+        part->clipRect(area.x, area.y, area.width, area.height);
         drawSprites(part);
         part->dispose();
         part->release();

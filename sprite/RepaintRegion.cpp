@@ -7,10 +7,6 @@ namespace sprite {
 
 namespace {
 
-// Two boxes merge when their union covers little more than the two do: a few boxes are cheaper
-// to paint and to send than many small ones.
-constexpr long long MergeSlack = 64 * 64;
-
 const RepaintBox* currentArea = nullptr;
 
 } // namespace
@@ -97,73 +93,23 @@ RepaintBox StageMapping::map(const util::Rectangle& local) const {
 void RepaintRegion::add(const RepaintBox& box) {
     if (box.isEmpty())
         return;
-    for (int i = 0; i < m_count; ++i) {
-        if (m_boxes[i].contains(box))
-            return;
+    if (m_boxes.size() >= size_t(MostBoxes)) {
+        const RepaintBox all = bounds().unitedWith(box);
+        m_boxes.assign(1, all);
+        return;
     }
-    m_boxes[m_count++] = box;
-    absorbNeighbours(m_count - 1);
-    while (m_count > MaxBoxes)
-        mergeCheapest();
+    m_boxes.push_back(box);
 }
 
 void RepaintRegion::add(const RepaintRegion& other) {
-    for (int i = 0; i < other.m_count; ++i)
-        add(other.m_boxes[i]);
-}
-
-void RepaintRegion::absorbNeighbours(int i) {
-    bool merged = true;
-    while (merged) {
-        merged = false;
-        for (int j = 0; j < m_count; ++j) {
-            if (j == i)
-                continue;
-            RepaintBox both = m_boxes[i].unitedWith(m_boxes[j]);
-            if (both.area() > m_boxes[i].area() + m_boxes[j].area() + MergeSlack)
-                continue;
-            m_boxes[i] = both;
-            m_boxes[j] = m_boxes[--m_count];
-            if (i == m_count)
-                i = j;
-            merged = true;
-            break;
-        }
-    }
-}
-
-void RepaintRegion::mergeCheapest() {
-    int bestI = 0, bestJ = 1;
-    long long bestCost = -1;
-    for (int i = 0; i < m_count; ++i) {
-        for (int j = i + 1; j < m_count; ++j) {
-            long long cost =
-                m_boxes[i].unitedWith(m_boxes[j]).area() - m_boxes[i].area() - m_boxes[j].area();
-            if (bestCost < 0 || cost < bestCost) {
-                bestCost = cost;
-                bestI = i;
-                bestJ = j;
-            }
-        }
-    }
-    m_boxes[bestI] = m_boxes[bestI].unitedWith(m_boxes[bestJ]);
-    m_boxes[bestJ] = m_boxes[--m_count];
-    if (bestI == m_count)
-        bestI = bestJ;
-    absorbNeighbours(bestI);
-}
-
-long long RepaintRegion::area() const {
-    long long total = 0;
-    for (int i = 0; i < m_count; ++i)
-        total += m_boxes[i].area();
-    return total;
+    for (const RepaintBox& box : other.m_boxes)
+        add(box);
 }
 
 RepaintBox RepaintRegion::bounds() const {
     RepaintBox all;
-    for (int i = 0; i < m_count; ++i)
-        all = all.unitedWith(m_boxes[i]);
+    for (const RepaintBox& box : m_boxes)
+        all = all.unitedWith(box);
     return all;
 }
 

@@ -1,10 +1,12 @@
 // What a frame must repaint: the stage areas where a sprite was drawn and is drawn now, for every
-// sprite that changed, kept as a few boxes (nearby boxes merge), and the mapping of a container's
-// local space onto the stage with which those areas are found. Everything here runs on the window
-// thread.
+// sprite that changed, kept as they come (the window layer merges them into the few rectangles
+// that are painted and sent), and the mapping of a container's local space onto the stage with
+// which those areas are found. Everything here runs on the window thread.
 #pragma once
 
 #include "util/Rectangle.h"
+
+#include <vector>
 
 namespace sprite {
 
@@ -66,25 +68,21 @@ private:
 
 class RepaintRegion {
 public:
-    static constexpr int MaxBoxes = 6;
+    // Past this many boxes the region keeps their bounds alone: areas noted while nothing is
+    // painted (a hidden window) must not pile up.
+    static constexpr int MostBoxes = 1024;
 
+    // Empty boxes are left out.
     void add(const RepaintBox& box);
     void add(const RepaintRegion& other);
-    void clear() { m_count = 0; }
-    bool isEmpty() const { return m_count == 0; }
-    int count() const { return m_count; }
-    const RepaintBox& at(int i) const { return m_boxes[i]; }
-    long long area() const;
+    void clear() { m_boxes.clear(); }
+    bool isEmpty() const { return m_boxes.empty(); }
+    int count() const { return int(m_boxes.size()); }
+    const RepaintBox& at(int i) const { return m_boxes[size_t(i)]; }
     RepaintBox bounds() const;
 
 private:
-    // Merges the two boxes whose union adds the least area.
-    void mergeCheapest();
-    // Box i absorbs every other box it overlaps or nearly touches, again and again.
-    void absorbNeighbours(int i);
-
-    RepaintBox m_boxes[MaxBoxes + 1];
-    int m_count = 0;
+    std::vector<RepaintBox> m_boxes;
 };
 
 // Where the stage is being repainted just now (null: everywhere): a container skips a child

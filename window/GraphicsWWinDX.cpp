@@ -5,6 +5,7 @@
 
 #include "lang/ObjectLock.h"
 #include "lang/loadText.h"
+#include "platform/d3d9/DirtyRegion.h"
 #include "platform/gdi/gdi.h"
 #include "platform/modules/modules.h"
 #include "platform/user/user.h"
@@ -517,6 +518,20 @@ void GraphicsWWinDX::setRepaintRegion(const util::Rectangle* rects, int count) {
         if (part.right > part.left && part.bottom > part.top)
             m_repaintRects[m_repaintCount++] = part;
     }
+}
+
+void GraphicsWWinDX::mergeRepaintRects(std::vector<util::Rectangle>* rects) {
+    static_assert(MaxRepaintRects == int(d3d9gl::dirtyRectangleLimit),
+                  "the present merges to as many rectangles as a repaint clears");
+    std::vector<RECT> merged;
+    merged.reserve(rects->size());
+    for (const util::Rectangle& r : *rects)
+        if (r.width > 0 && r.height > 0)
+            merged.push_back(RECT{r.x, r.y, r.x + r.width, r.y + r.height});
+    d3d9gl::mergeRectangles(&merged);
+    rects->clear();
+    for (const RECT& r : merged)
+        rects->push_back(util::Rectangle(r.left, r.top, r.right - r.left, r.bottom - r.top));
 }
 
 bool GraphicsWWinDX::keepsFrameOf(HWND window) {

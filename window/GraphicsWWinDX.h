@@ -14,6 +14,8 @@
 #include "window/SwapChain.h"
 #include "window/TWMatrixStack.h"
 
+#include <vector>
+
 namespace window {
 
 class GraphicsParticle;
@@ -68,6 +70,9 @@ public:
     // them. Ignored inside a scope already open; the region holds for one scope.
     static constexpr int MaxRepaintRects = 8;
     void setRepaintRegion(const util::Rectangle* rects, int count);
+    // Merges rectangles of a frame into at most MaxRepaintRects that cover them all, the way the
+    // present merges what it sends: neighbours whose joint box wastes little become one.
+    static void mergeRepaintRects(std::vector<util::Rectangle>* rects);
     // The back buffer of the window's swap chain still holds the frame presented last (nothing
     // was reset, re-created or drawn to another target since): a part may be repainted over it.
     bool keepsFrameOf(HWND window);
