@@ -153,14 +153,28 @@ bool AnimateSprite::cyclesEndlessly() const {
 
 bool AnimateSprite::isIdle() {
     // The clock counts on while no frame animation runs, but animate starts it again from 0.
-    // Hidden, an endless cycle only moves its counters, which skipIdleFrames replays.
-    return (step == 0 || held || (!visible && cyclesEndlessly())) && ImageSprite::isIdle();
+    return (step == 0 || held) && ImageSprite::isIdle();
+}
+
+int AnimateSprite::idleFrames() {
+    return visible ? ImageSprite::idleFrames() : unseenIdleFrames();
 }
 
 void AnimateSprite::skipIdleFrames(int count) {
+    if (visible)
+        ImageSprite::skipIdleFrames(count);
+    else
+        skipUnseenFrames(count);
+}
+
+int AnimateSprite::unseenIdleFrames() {
+    return (step == 0 || held || cyclesEndlessly()) && ImageSprite::isIdle() ? IdleForever : 0;
+}
+
+void AnimateSprite::skipUnseenFrames(int count) {
     ImageSprite::skipIdleFrames(count);
-    // Hidden, it shows where the cycle stands once it is shown again.
-    if (!held && step != 0 && !visible) {
+    // It shows where the cycle stands once it is seen again.
+    if (!held && step != 0) {
         for (int i = 0; i < count; ++i)
             advanceFrameClock();
     }

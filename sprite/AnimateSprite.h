@@ -31,7 +31,12 @@ public:
     bool isAnimating() override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
     bool isIdle() override;
+    // Hidden, or in a hidden container, an endless cycle only moves its counters, which the
+    // skips replay.
+    int idleFrames() override;
     void skipIdleFrames(int count) override;
+    int unseenIdleFrames() override;
+    void skipUnseenFrames(int count) override;
     // Numbers [0], [1] top-left, [2] columns, [3] rows (fewer than four fail); with five or more
     // [4] the frame (-1 hides); with eight or more [5] delay, [6] ping-pong, [7] the looping step.
     bool init(lang::ObjectArray* images, lang::IntArray* numbers) override;

@@ -204,32 +204,45 @@ bool FancyContainer::isIdle() {
     if (fading || !BoundsSprite::isIdle())
         return false;
     ObjectLock guard(&children, true);
-    if (pendingRemoval.size() > 0)
-        return false;
-    for (int i = 0; i < children.size(); ++i) {
-        if (!static_cast<SpriteBase*>(children.elementAtUnchecked(i))->isIdle())
-            return false;
-    }
-    return true;
+    return pendingRemoval.size() == 0;
 }
 
 int FancyContainer::idleFrames() {
     return isIdle() ? childrenIdleFrames() : 0;
 }
 
-int FancyContainer::childrenIdleFrames() {
+int FancyContainer::unseenIdleFrames() {
+    return isIdle() ? childrenIdleFrames(false) : 0;
+}
+
+int FancyContainer::childrenIdleFrames(bool seen) {
     ObjectLock guard(&children, true);
     int fewest = IdleForever;
-    for (int i = 0; i < children.size() && fewest > 0; ++i)
-        fewest = std::min(fewest,
-                          static_cast<SpriteBase*>(children.elementAtUnchecked(i))->idleFrames());
+    for (int i = 0; i < children.size() && fewest > 0; ++i) {
+        auto* child = static_cast<SpriteBase*>(children.elementAtUnchecked(i));
+        fewest = std::min(fewest, seen ? child->idleFrames() : child->unseenIdleFrames());
+    }
     return fewest;
 }
 
 void FancyContainer::skipIdleFrames(int count) {
+    skipChildFrames(count, visible != 0);
+}
+
+void FancyContainer::skipUnseenFrames(int count) {
+    skipChildFrames(count, false);
+}
+
+void FancyContainer::skipChildFrames(int count, bool seen) {
+    BoundsSprite::skipIdleFrames(count);
     ObjectLock guard(&children, true);
-    for (int i = 0; i < children.size(); ++i)
-        static_cast<SpriteBase*>(children.elementAtUnchecked(i))->skipIdleFrames(count);
+    for (int i = 0; i < children.size(); ++i) {
+        auto* child = static_cast<SpriteBase*>(children.elementAtUnchecked(i));
+        if (seen)
+            child->skipIdleFrames(count);
+        else
+            child->skipUnseenFrames(count);
+    }
 }
 
 bool FancyContainer::tick(int frame, util::Rectangle* outBounds, util::Region* region) {

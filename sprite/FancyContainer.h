@@ -31,10 +31,13 @@ public:
 
     void paint(window::Graphics* g) override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    // Its own work alone (the fade, removals); the children answer through idleFrames.
     bool isIdle() override;
-    // Idle as isIdle says, for as long as every child is.
+    // Idle as isIdle says, for as long as every child is (unseen while it is hidden).
     int idleFrames() override;
     void skipIdleFrames(int count) override;
+    int unseenIdleFrames() override;
+    void skipUnseenFrames(int count) override;
     // Then each child in the container's space, clipped to the container.
     bool noteRepaint(const StageMapping& mapping, const RepaintBox& clip,
                      RepaintRegion* damage) override;
@@ -83,8 +86,10 @@ protected:
     // before neighbour (at the bottom when neighbour is null or not a child); then the child is
     // no longer due for removal. Answers true.
     bool placeChild(SpriteBase* child, Placement where, SpriteBase* neighbour);
-    // The fewest idle frames of any child.
-    int childrenIdleFrames();
+    // The fewest idle frames of any child, as seen while the container shows.
+    int childrenIdleFrames() { return childrenIdleFrames(visible != 0); }
+    // The same, where seen false asks every child for its unseen idle frames.
+    int childrenIdleFrames(bool seen);
     // A point of the parent's space in the container's local space (top-left at 0, 0).
     void toLocal(int* px, int* py);
 
@@ -97,6 +102,8 @@ protected:
 
 private:
     void stepFade();
+    // The container's own count, then every child's as seen or unseen.
+    void skipChildFrames(int count, bool seen);
 
     util::Rectangle m_childBounds;
     util::Region m_childRegion;

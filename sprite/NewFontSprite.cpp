@@ -533,9 +533,47 @@ void NewFontSprite::endMarquee() {
 // ---- Frame step
 // -----------------------------------------------------------------------------------
 
-bool NewFontSprite::isIdle() {
+bool NewFontSprite::restsButForCaret() {
     bool revealing = revealClock >= 0 && !revealPaused;
-    return !caretOn && !revealing && !marqueeRuns() && BoundsSprite::isIdle();
+    return !revealing && !marqueeSteps() && BoundsSprite::isIdle();
+}
+
+bool NewFontSprite::isIdle() {
+    return !caretOn && restsButForCaret();
+}
+
+int NewFontSprite::idleFrames() {
+    if (!visible)
+        return unseenIdleFrames();
+    if (!restsButForCaret())
+        return 0;
+    if (!caretOn)
+        return IdleForever;
+    if (caretPhase < 0)
+        return 0; // the next tick takes the phase
+    const int next = lastTickFrame + 1;
+    return ((caretPhase - next) % BlinkFrames + BlinkFrames) % BlinkFrames;
+}
+
+int NewFontSprite::unseenIdleFrames() {
+    return restsButForCaret() && !(caretOn && caretPhase < 0) ? IdleForever : 0;
+}
+
+void NewFontSprite::skipIdleFrames(int count) {
+    if (caretOn && caretPhase >= 0 && count > 0) {
+        // The blinks of the frames after the last tick, up to the skipped count of them.
+        auto blinksThrough = [this](int64_t frame) {
+            int64_t shifted = frame - caretPhase;
+            return shifted >= 0 ? shifted / BlinkFrames
+                                : -((-shifted + BlinkFrames - 1) / BlinkFrames);
+        };
+        const int64_t last = int64_t(lastTickFrame) + count;
+        if ((blinksThrough(last) - blinksThrough(lastTickFrame)) & 1) {
+            caretVisible ^= 1;
+            markDirtyIfVisible();
+        }
+    }
+    BoundsSprite::skipIdleFrames(count);
 }
 
 void NewFontSprite::restartCaretBlink() {
@@ -567,8 +605,7 @@ bool NewFontSprite::tick(int frame, util::Rectangle* outBounds, util::Region* re
             markDirtyIfVisible();
         }
     }
-    const int length = text.length();
-    if (marqueeRuns() && length > 0 && width > 0 && scrollIndex >= 0 && scrollIndex < length)
+    if (marqueeSteps())
         stepMarquee();
     return BoundsSprite::tick(frame, outBounds, region);
 }

@@ -50,6 +50,11 @@ public:
     SpriteBase* clone() override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
     bool isIdle() override;
+    // A blinking caret is the only work: the stage may sleep until the next blink, and through
+    // every blink while nothing can show it (the skips replay them).
+    int idleFrames() override;
+    void skipIdleFrames(int count) override;
+    int unseenIdleFrames() override;
     void draw(window::Graphics* g) override;
     bool isShowing() override;
     util::Rectangle* getBounds() override;
@@ -122,6 +127,12 @@ private:
     // Advance of character i for the marquee (a line break counts as a space).
     int marqueeAdvance(int i) const;
     bool marqueeRuns() const { return scrollDelay > 0 && scrollStep != 0; }
+    // The next tick moves the marquee: it runs over text it has not passed yet.
+    bool marqueeSteps() const {
+        return marqueeRuns() && width > 0 && scrollIndex >= 0 && scrollIndex < text.length();
+    }
+    // Nothing but the caret's blink works at the next tick.
+    bool restsButForCaret();
     // Width of the line starting at index start; *end gets the index of its line break or the
     // text's length.
     int lineWidth(int start, int* end, int* lineOverhang) const;

@@ -475,7 +475,18 @@ int SpriteBase::idleFrames() {
     return isIdle() ? IdleForever : 0;
 }
 
-void SpriteBase::skipIdleFrames(int) {}
+void SpriteBase::skipIdleFrames(int count) {
+    // The frames went by as if ticked: what keys on the frame number stays in step.
+    lastTickFrame += count;
+}
+
+int SpriteBase::unseenIdleFrames() {
+    return idleFrames();
+}
+
+void SpriteBase::skipUnseenFrames(int count) {
+    skipIdleFrames(count);
+}
 
 bool SpriteBase::isAnimating() {
     return moveFrames >= 1 || fadeFrames >= 1 || colourFrames >= 1;

@@ -88,6 +88,10 @@ public:
     virtual int idleFrames();
     // The stage slept through count of those frames without ticking it.
     virtual void skipIdleFrames(int count);
+    // The same two while a container around it is hidden: nothing it does can show, so work
+    // that only changes its looks may be replayed rather than ticked. By default as above.
+    virtual int unseenIdleFrames();
+    virtual void skipUnseenFrames(int count);
     virtual int getWidth() = 0;
     virtual int getHeight() = 0;
     // The anchor point.

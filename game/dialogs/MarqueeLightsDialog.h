@@ -40,6 +40,9 @@ public:
     // Shown but at rest (no pattern running, nothing to stop), it only counts its frames.
     int idleFrames() override;
     void skipIdleFrames(int count) override;
+    // Its tick works alike whether a container around it shows or not.
+    int unseenIdleFrames() override { return idleFrames(); }
+    void skipUnseenFrames(int count) override { skipIdleFrames(count); }
 
     bool isStopped() const { return stopped; }
     // Hides every light of both banks at once (dark at once).

@@ -39,8 +39,13 @@ void DealerSprite::childrenLoaded(sprite::DataLoader* nested) {
     m_mainDealer->animate(1, true);
 }
 
-bool DealerSprite::isIdle() {
-    return !isVisible() || sprite::DialogSprite::isIdle();
+int DealerSprite::idleFrames() {
+    return isVisible() ? sprite::DialogSprite::idleFrames() : IdleForever;
+}
+
+void DealerSprite::skipIdleFrames(int count) {
+    if (isVisible())
+        sprite::DialogSprite::skipIdleFrames(count);
 }
 
 bool DealerSprite::tick(int frame, util::Rectangle* outBounds, util::Region* region) {

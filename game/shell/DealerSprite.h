@@ -38,7 +38,9 @@ public:
     void childrenLoaded(sprite::DataLoader* nested) override;
     // Nothing while hidden.
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
-    bool isIdle() override;
+    // Hidden, nothing in it counts frames either.
+    int idleFrames() override;
+    void skipIdleFrames(int count) override;
 
     // On: the dealing hands of the current direction loop (left running when they already do);
     // off: the stopping frames play once and stay on the last.

@@ -335,6 +335,11 @@ bool outputOfPaused(LPDIRECTSOUND sound) {
     return object != nullptr && object->mixer()->outputPaused();
 }
 
+bool outputOfOpen(LPDIRECTSOUND sound) {
+    auto* object = dynamic_cast<DirectSound*>(sound);
+    return object != nullptr && object->mixer()->outputOpen();
+}
+
 HWND windowOf(LPDIRECTSOUND sound) {
     auto* object = dynamic_cast<DirectSound*>(sound);
     if (object == nullptr) {

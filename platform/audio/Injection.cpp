@@ -13,6 +13,7 @@ void registerDsoundModule();
 namespace dsound {
 bool outputOfSilent(LPDIRECTSOUND sound);
 bool outputOfPaused(LPDIRECTSOUND sound);
+bool outputOfOpen(LPDIRECTSOUND sound);
 HWND windowOf(LPDIRECTSOUND sound);
 } // namespace dsound
 
@@ -28,6 +29,7 @@ struct Injected {
     std::map<audio_testing::DsCall, Failure> failures;
     std::string pcm = "default";
     int deviceCount = -1;
+    int outputRestMs = -1;
     bool opened = false;
     UINT openedId = 0;
     WAVEFORMATEX openedFormat{};
@@ -55,6 +57,13 @@ DSCAPS currentCaps() {
         return caps;
     }
     return audio_testing::defaultCaps();
+}
+
+int outputRestMs() {
+    // Long enough that a game's sounds a moment apart keep the device open between them.
+    const int usual = 3000;
+    std::lock_guard<std::mutex> guard(injectionLock());
+    return injected().outputRestMs >= 0 ? injected().outputRestMs : usual;
 }
 
 bool injectedFailure(audio_testing::DsCall call, HRESULT* result) {
@@ -146,6 +155,15 @@ bool playsSilently(LPDIRECTSOUND sound) {
 
 bool outputPaused(LPDIRECTSOUND sound) {
     return dsound::outputOfPaused(sound);
+}
+
+bool outputOpen(LPDIRECTSOUND sound) {
+    return dsound::outputOfOpen(sound);
+}
+
+void setOutputRestMs(int ms) {
+    std::lock_guard<std::mutex> guard(injectionLock());
+    injected().outputRestMs = ms;
 }
 
 HWND cooperativeWindow(LPDIRECTSOUND sound) {

@@ -153,7 +153,42 @@ SoundMixer::SoundMixer(const std::string& deviceName, const DSCAPS& deviceCaps)
 
 SoundMixer::~SoundMixer() {
     unregisterMixer(this);
+    {
+        std::lock_guard<std::mutex> guard(m_outputLock);
+        m_restCloserStop = true;
+    }
+    m_restWake.notify_all();
+    if (m_restCloser.joinable()) {
+        m_restCloser.join();
+    }
     closeOutput();
+}
+
+void SoundMixer::closeAfterRest() {
+    std::unique_lock<std::mutex> guard(m_outputLock);
+    while (!m_restCloserStop) {
+        // The silent output's thread blocks while paused already: only a device is closed.
+        if (!m_output || !m_outputPaused || m_output->silent()) {
+            m_restWake.wait(guard);
+            continue;
+        }
+        const auto due = m_restSince + std::chrono::milliseconds(outputRestMs());
+        if (std::chrono::steady_clock::now() < due) {
+            m_restWake.wait_until(guard, due);
+            continue;
+        }
+        if (!m_holdsAudio) {
+            m_holdsAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        }
+        m_output.reset(); // still counted as paused: the next Play opens it
+    }
+}
+
+void SoundMixer::releaseHeldAudio() {
+    if (m_holdsAudio) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        m_holdsAudio = false;
+    }
 }
 
 void SoundMixer::ensureOutput() {
@@ -166,6 +201,7 @@ void SoundMixer::ensureOutput() {
         }
         m_output = openOutput(this, m_deviceName.empty() ? nullptr : m_deviceName.c_str(), rate);
         m_outputPaused = false;
+        releaseHeldAudio(); // the device holds SDL's audio now
     } else if (m_outputPaused) {
         m_output->setPaused(false);
         m_outputPaused = false;
@@ -186,6 +222,11 @@ void SoundMixer::pauseOutputIfIdle() {
     // A Play that adds a buffer now resumes the output after this, under m_outputLock.
     m_output->setPaused(true);
     m_outputPaused = true;
+    m_restSince = std::chrono::steady_clock::now();
+    if (!m_restCloser.joinable()) {
+        m_restCloser = std::thread([this] { closeAfterRest(); });
+    }
+    m_restWake.notify_all();
 }
 
 void SoundMixer::reopenOutput() {
@@ -206,11 +247,17 @@ void SoundMixer::closeOutput() {
     std::lock_guard<std::mutex> guard(m_outputLock);
     m_output.reset();
     m_outputPaused = false;
+    releaseHeldAudio();
 }
 
 bool SoundMixer::outputPaused() {
     std::lock_guard<std::mutex> guard(m_outputLock);
-    return m_output && m_outputPaused;
+    return m_outputPaused;
+}
+
+bool SoundMixer::outputOpen() {
+    std::lock_guard<std::mutex> guard(m_outputLock);
+    return m_output != nullptr;
 }
 
 bool SoundMixer::outputSilent() {

@@ -7,10 +7,13 @@
 #include "platform/audio/audio_testing.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace dsound {
@@ -71,12 +74,16 @@ public:
     // at a new primary rate.
     void ensureOutput();
     // Pauses the output while no buffer plays (after a Stop), so that a device with nothing to
-    // play costs nothing. Never called with `lock` held.
+    // play costs nothing; a device still paused after a while of rest is closed (even paused,
+    // SDL's thread keeps waking for it), and the next Play opens it again. Never called with
+    // `lock` held.
     void pauseOutputIfIdle();
     void reopenOutput();
     void closeOutput();
     bool outputSilent();
+    // Paused, or closed after a rest.
     bool outputPaused();
+    bool outputOpen();
     // The output rate in use (the primary format's rate).
     int outputRate() const { return static_cast<int>(primaryFormat.nSamplesPerSec); }
 
@@ -90,6 +97,17 @@ private:
     std::mutex m_outputLock; // never held together with `lock` by the output's own thread
     std::unique_ptr<Output> m_output;
     bool m_outputPaused = false; // under m_outputLock
+    // Closing the device after a rest: a thread of its own that waits for the end of the rest.
+    void closeAfterRest();
+    // Lets go of the audio kept while the device was closed (under m_outputLock).
+    void releaseHeldAudio();
+    std::thread m_restCloser;
+    std::condition_variable m_restWake; // with m_outputLock
+    bool m_restCloserStop = false;
+    std::chrono::steady_clock::time_point m_restSince;
+    // While the device is closed at rest, SDL's audio stays set up, so that the next Play opens
+    // a device without starting the driver again.
+    bool m_holdsAudio = false;
     std::vector<float> m_accumulator;
 };
 
@@ -100,6 +118,8 @@ void forEachMixerRaw(void (*visit)(SoundMixer*, void*), void* context);
 
 // Injection state read by the stand-in.
 DSCAPS currentCaps();
+// How long a paused device rests before it is closed, in milliseconds.
+int outputRestMs();
 // True (and *result set) when the injection makes this call fail now.
 bool injectedFailure(audio_testing::DsCall call, HRESULT* result);
 

@@ -40,9 +40,13 @@ void loseAllBuffers();
 // anything has played.
 bool playsSilently(LPDIRECTSOUND sound);
 
-// Whether a DirectSound object's output is open and paused (no buffer played since the last
-// Stop ended the last one).
+// Whether a DirectSound object's output is paused (no buffer played since the last Stop ended
+// the last one), or closed after such a rest.
 bool outputPaused(LPDIRECTSOUND sound);
+// Whether a DirectSound object's output is open (an audio device, or the silent output).
+bool outputOpen(LPDIRECTSOUND sound);
+// How long an audio device rests paused before it is closed (-1: the usual while).
+void setOutputRestMs(int ms);
 
 // The window a DirectSound object's cooperative level was set for.
 HWND cooperativeWindow(LPDIRECTSOUND sound);

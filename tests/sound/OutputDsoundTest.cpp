@@ -624,50 +624,64 @@ TEST_F(DsoundDriverTest, ALostMixBufferIsRestoredByTheNextLock) {
     sample.ops.freeBuffer(&sample);
 }
 
-// Silence costs nothing: once a sound has played out the mixer rests and the device is paused. A
-// sound started from there wakes both and reaches the output whole, from its first sample: a
-// cosine starts at its peak, so a start cut short would shift every frame after the mixer's
-// volume ramp (which fades each start in over its first frames).
+// Silence costs nothing: once a sound has played out the mixer rests and the device is paused,
+// and after a while of rest closed. A sound started from either wakes both and reaches the output
+// whole, from its first sample: a cosine starts at its peak, so a start cut short would shift
+// every frame after the mixer's volume ramp (which fades each start in over its first frames).
 TEST_F(DsoundDriverTest, ASoundStartedFromSilenceReachesTheOutputFromItsFirstSample) {
-    char path[] = "/tmp/fennimoor-engine-rest-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    struct Case {
+        const char* what;
+        int restMs; // before the device is closed (-1: the usual while, longer than the test)
+    } cases[] = {{"the device paused", -1}, {"the device closed after a rest", 20}};
     std::vector<int16_t> values(22050 / 10);
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = static_cast<int16_t>(
             std::lround(8000 * std::cos(2 * M_PI * 440.0 * static_cast<double>(i) / 22050)));
-    size_t ramp = 0;
-    {
-        ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-        ScopedEnv file("SDL_DISKAUDIOFILE", path);
-        DsoundEngine engine;
-        ASSERT_TRUE(engine.up());
-        ASSERT_TRUE(within(3.0, restsWithTheOutputPaused));
-        sndSample* sound = DsoundEngine::sample(values);
-        ASSERT_NE(nullptr, sound);
-        const int handle = sndPlaySample(SND_FREE, sound);
-        ASSERT_GE(handle, 0);
-        EXPECT_TRUE(within(1.0, [] { return !sndMixerResting(); }));
-        EXPECT_TRUE(within(3.0, [handle] { return !sndChannelIsPlaying(handle); }));
-        // Resting again means the mixed blocks behind the sound have left the buffer.
-        EXPECT_TRUE(within(3.0, restsWithTheOutputPaused));
-        ramp = static_cast<size_t>(sndState->rampLength);
-        engine.down();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        audio_testing::setOutputRestMs(c.restMs);
+        char path[] = "/tmp/fennimoor-engine-rest-XXXXXX";
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        size_t ramp = 0;
+        {
+            ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+            ScopedEnv file("SDL_DISKAUDIOFILE", path);
+            DsoundEngine engine;
+            ASSERT_TRUE(engine.up());
+            ASSERT_TRUE(within(3.0, restsWithTheOutputPaused));
+            auto* device = static_cast<LPDIRECTSOUND>(dsGetObject());
+            if (c.restMs >= 0) {
+                ASSERT_TRUE(within(1.0, [device] { return !audio_testing::outputOpen(device); }));
+            }
+            sndSample* sound = DsoundEngine::sample(values);
+            ASSERT_NE(nullptr, sound);
+            const int handle = sndPlaySample(SND_FREE, sound);
+            ASSERT_GE(handle, 0);
+            EXPECT_TRUE(within(1.0, [] { return !sndMixerResting(); }));
+            EXPECT_TRUE(within(3.0, [handle] { return !sndChannelIsPlaying(handle); }));
+            // Resting again means the mixed blocks behind the sound have left the buffer.
+            EXPECT_TRUE(within(3.0, restsWithTheOutputPaused));
+            ramp = static_cast<size_t>(sndState->rampLength);
+            engine.down();
+        }
+        std::vector<int16_t> left, right;
+        ASSERT_TRUE(readDiskOutput(path, &left, &right));
+        // The ramp rises from nothing: the sound's first frame leaves at gain 0, the next at
+        // 1/ramp.
+        const size_t first = firstSounding(right);
+        ASSERT_GT(first, 0u);
+        const size_t start = first - 1;
+        ASSERT_LE(start + values.size() + 1, right.size());
+        ASSERT_LT(ramp, values.size());
+        for (size_t i = 0; i < ramp; ++i)
+            ASSERT_NEAR(values[i] * static_cast<double>(i) / ramp, right[start + i], 1.0) << i;
+        for (size_t i = ramp; i < values.size(); ++i)
+            ASSERT_EQ(values[i], right[start + i]) << "frame " << i;
+        EXPECT_EQ(0, right[start + values.size()]);
     }
-    std::vector<int16_t> left, right;
-    ASSERT_TRUE(readDiskOutput(path, &left, &right));
-    // The ramp rises from nothing: the sound's first frame leaves at gain 0, the next at 1/ramp.
-    const size_t first = firstSounding(right);
-    ASSERT_GT(first, 0u);
-    const size_t start = first - 1;
-    ASSERT_LE(start + values.size() + 1, right.size());
-    ASSERT_LT(ramp, values.size());
-    for (size_t i = 0; i < ramp; ++i)
-        ASSERT_NEAR(values[i] * static_cast<double>(i) / ramp, right[start + i], 1.0) << i;
-    for (size_t i = ramp; i < values.size(); ++i)
-        ASSERT_EQ(values[i], right[start + i]) << "frame " << i;
-    EXPECT_EQ(0, right[start + values.size()]);
+    audio_testing::setOutputRestMs(-1);
 }
 
 // The mixer rests only while nothing can sound: a looping sound keeps it mixing, a paused one lets

@@ -5,10 +5,13 @@
 #include "platform/kernel/kernel_testing.h"
 #include "sprite/AnimateSprite.h"
 #include "sprite/DialogSprite.h"
+#include "sprite/NewFontSprite.h"
 #include "sprite/NumberSprite.h"
 #include "sprite/StageGlobals.h"
 #include "tests/sprite/StageTestSupport.h"
+#include "tests/sprite/TinyFont.h"
 #include "window/Direct3DGlobals.h"
+#include "window/ImageWinDX.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,46 @@ public:
     int countdown = Period;
     std::vector<int> worked;
 };
+
+// Works every Period frames as Pulse does, and says it is never idle for good (its tick always
+// counts), as the marquee lights' dialog does while shown.
+class CountingPulse : public Pulse {
+public:
+    bool isIdle() override { return false; }
+    int idleFrames() override { return countdown - 1; }
+};
+
+// A text sprite over the tests' tiny font (the sprite holds its own references to the pictures).
+sprite::NewFontSprite* textSprite(const char* text) {
+    auto* sprite = new sprite::NewFontSprite();
+    window::ImageWinDX* picture = spritetest::tinyPicture();
+    window::ImageWinDX* metrics = spritetest::tinyMetrics();
+    sprite->setFont(picture, metrics);
+    picture->release();
+    metrics->release();
+    sprite->setText(text);
+    return sprite;
+}
+
+// A hidden dialog holding what a hidden dialog holds between showings: a visible endless
+// animation and a text field with its caret on.
+sprite::DialogSprite* hiddenDialog(sprite::AnimateSprite** cycle, sprite::NewFontSprite** field) {
+    auto* dialog = new sprite::DialogSprite(false);
+    window::ImageWinDX* strip = new window::ImageWinDX(50, 10, 1, false); // five cells
+    *cycle = new sprite::AnimateSprite(strip, 5, 1);
+    strip->release();
+    (*cycle)->setFrameRange(0, 4);
+    (*cycle)->setDelay(3);
+    dialog->add(*cycle);
+    (*cycle)->animate(1, true);
+    (*cycle)->release();
+    *field = textSprite("AB");
+    (*field)->setCaret(true);
+    dialog->add(*field);
+    (*field)->release();
+    dialog->setVisible(false);
+    return dialog;
+}
 
 struct Record {
     std::vector<stagetest::Heard> heard;
@@ -270,6 +313,121 @@ TEST_F(StageSleep, AHiddenEndlessAnimationIsSleptThroughAndStandsWhereStepsWould
     }
     sleeping->release();
     steadyStage->release();
+}
+
+TEST_F(StageSleep, WhatTicksWithoutShowingOrOnlyNowAndThenLetsTheStageSleep) {
+    struct Case {
+        const char* what;
+        std::function<void(RecordingCanvas*)> arrange;
+    };
+    const Case cases[] = {
+        {"an endless animation and a caret in a hidden dialog",
+         [](RecordingCanvas* c) {
+             sprite::AnimateSprite* cycle;
+             sprite::NewFontSprite* field;
+             sprite::DialogSprite* dialog = hiddenDialog(&cycle, &field);
+             c->addSprite("d", dialog, -1);
+             dialog->release();
+         }},
+        {"a caret shown, between its blinks",
+         [](RecordingCanvas* c) {
+             sprite::NewFontSprite* field = textSprite("AB");
+             field->setCaret(true);
+             c->addSprite("f", field, -1);
+             field->release();
+         }},
+        {"a marquee that has passed its text",
+         [](RecordingCanvas* c) {
+             sprite::NewFontSprite* line = textSprite("ABA");
+             line->setFixedWidth(20);
+             line->setScrollDelay(1);
+             line->setScroll(-3, false);
+             c->addSprite("m", line, -1);
+             line->release();
+             for (int i = 0; i < 200 && line->getScrollIndex() < 3; ++i)
+                 c->stepFrame();
+             ASSERT_EQ(line->getScrollIndex(), 3);
+         }},
+        {"a dialog whose child counts every frame but works only now and then",
+         [](RecordingCanvas* c) {
+             auto* dialog = new sprite::DialogSprite(false);
+             auto* pulse = new CountingPulse();
+             dialog->add(pulse);
+             pulse->release();
+             c->addSprite("d", dialog, -1);
+             dialog->release();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* canvas = new RecordingCanvas();
+        c.arrange(canvas);
+        canvas->start();
+        // One step notices what changed (a dialog hidden, a caret switched on), the next rests.
+        for (int i = 0; i < 2; ++i) {
+            advance(48);
+            canvas->timerTick();
+        }
+        EXPECT_GT(canvas->msUntilNextTick(), 120);
+        EXPECT_TRUE(canvas->isSleeping());
+        canvas->release();
+    }
+}
+
+TEST_F(StageSleep, BlinksAndCyclesSleptThroughStandWhereSteadyStepsLeaveThem) {
+    // A caret in view, and a hidden dialog's cycle and caret, on two stages alike.
+    struct Stage {
+        RecordingCanvas* canvas = new RecordingCanvas();
+        sprite::NewFontSprite* shown = textSprite("AB");
+        sprite::AnimateSprite* cycle = nullptr;
+        sprite::NewFontSprite* field = nullptr;
+        sprite::DialogSprite* dialog = nullptr;
+        Stage() {
+            shown->setCaret(true);
+            canvas->addSprite("shown", shown, -1);
+            shown->release();
+            dialog = hiddenDialog(&cycle, &field);
+            canvas->addSprite("d", dialog, -1);
+            dialog->release();
+            // The two carets blink out of step: the hidden one's blinks fall in the sleeps.
+            for (int i = 0; i < 7; ++i)
+                canvas->stepFrame();
+            shown->restartCaretBlink();
+            canvas->start();
+        }
+        ~Stage() { canvas->release(); }
+        std::vector<int> looks() {
+            return {shown->isCaretVisible(), field->isCaretVisible(), cycle->getFrame()};
+        }
+    };
+    Stage asleep, steady;
+    std::vector<std::vector<int>> steadyLooks(steady.canvas->frameCounter + 1); // by frame
+    steadyLooks.back() = steady.looks();
+    int ticks = 0;
+    const int endMs = nowMs + 5000;
+    while (nowMs < endMs) {
+        advance(std::min(std::max(asleep.canvas->msUntilNextTick(), Shortest), endMs - nowMs));
+        asleep.canvas->timerTick();
+        ++ticks;
+        while (steady.canvas->frameCounter < asleep.canvas->frameCounter) {
+            steady.canvas->stepFrame();
+            steadyLooks.push_back(steady.looks());
+        }
+        // The caret in view blinks on the very frames steady steps blink it; the hidden ones
+        // were not ticked in between, yet stand where the steps left them.
+        EXPECT_EQ(asleep.looks(), steadyLooks[asleep.canvas->frameCounter])
+            << "frame " << asleep.canvas->frameCounter;
+    }
+    ASSERT_GT(asleep.canvas->frameCounter, 100);
+    EXPECT_LT(ticks * 5, asleep.canvas->frameCounter) << ticks << " ticks";
+    // Shown again, they go on alike.
+    asleep.dialog->setVisible(true);
+    steady.dialog->setVisible(true);
+    for (int i = 0; i < 45; ++i) {
+        asleep.canvas->stepFrame();
+        steady.canvas->stepFrame();
+        ASSERT_EQ(asleep.looks(), steady.looks()) << "step " << i;
+    }
 }
 
 TEST_F(StageSleep, WhatKeepsTheStageAwake) {

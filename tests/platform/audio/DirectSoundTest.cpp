@@ -472,20 +472,34 @@ TEST(DirectSoundOutputTest, PlaysSilentlyWhenNoDeviceOpens) {
 }
 
 // An output with nothing to play is paused (SDL's device, or the silent output's thread), and the
-// next Play resumes it: the play cursor moves again from where it stopped.
+// next Play resumes it: the play cursor moves again from where it stopped. Even paused, SDL's
+// device keeps its thread waking, so after a rest it is closed and the next Play opens it again;
+// the silent output, whose thread blocks while paused, stays open.
 TEST(DirectSoundOutputTest, PausesWhileNoBufferPlaysAndResumesOnPlay) {
-    for (const char* name : {"dummy", "no-such-driver"}) {
-        SCOPED_TRACE(name);
-        ScopedEnv driver("SDL_AUDIODRIVER", name);
+    struct Case {
+        const char* driver;
+        int restMs; // before a paused device is closed (-1: the usual while)
+        bool closes;
+    } cases[] = {{"dummy", -1, false},
+                 {"no-such-driver", -1, false},
+                 {"dummy", 30, true},
+                 {"no-such-driver", 30, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.driver) + " resting " + std::to_string(c.restMs));
+        audio_testing::setOutputRestMs(c.restMs);
+        ScopedEnv driver("SDL_AUDIODRIVER", c.driver);
         IDirectSound8* sound = nullptr;
         IDirectSoundBuffer* buffer = nullptr;
         ASSERT_NO_FATAL_FAILURE(playLooping(8192, &sound, &buffer));
         EXPECT_FALSE(audio_testing::outputPaused(sound));
         ASSERT_EQ(DS_OK, buffer->Stop());
         EXPECT_TRUE(audio_testing::outputPaused(sound));
+        EXPECT_EQ(c.closes, waitFor([&] { return !audio_testing::outputOpen(sound); }, 200));
+        EXPECT_TRUE(audio_testing::outputPaused(sound));
         DWORD stopped = 0, play = 0, write;
         buffer->GetCurrentPosition(&stopped, &write);
         ASSERT_EQ(DS_OK, buffer->Play(0, 0, DSBPLAY_LOOPING));
+        EXPECT_TRUE(audio_testing::outputOpen(sound));
         EXPECT_FALSE(audio_testing::outputPaused(sound));
         EXPECT_TRUE(waitFor([&] {
             buffer->GetCurrentPosition(&play, &write);
@@ -494,6 +508,7 @@ TEST(DirectSoundOutputTest, PausesWhileNoBufferPlaysAndResumesOnPlay) {
         buffer->Release();
         sound->Release();
     }
+    audio_testing::setOutputRestMs(-1);
 }
 
 // A 440 Hz tone of a quarter second written by SDL's disk driver: it must appear in the file at the
