@@ -3,27 +3,40 @@
 #pragma once
 
 #include "platform/d3d9/d3d9.h"
+#include "tests/support/WindowedDevice.h"
 
 #include <cstring>
 #include <vector>
 
 namespace bench {
 
+// The game's windowed 800x600 device on a window, with its Direct3D object; device is null when
+// none can be made.
+struct CardTableDevice {
+    explicit CardTableDevice(HWND window) : direct3d(Direct3DCreate9(D3D_SDK_VERSION)) {
+        D3DPRESENT_PARAMETERS pp = test_support::windowedParameters(window, 800, 600);
+        if (direct3d && FAILED(test_support::createWindowedDevice(direct3d, &pp, &device)))
+            device = nullptr;
+    }
+    ~CardTableDevice() {
+        if (device)
+            device->Release();
+        if (direct3d)
+            direct3d->Release();
+    }
+    CardTableDevice(const CardTableDevice&) = delete;
+    CardTableDevice& operator=(const CardTableDevice&) = delete;
+
+    IDirect3D9* direct3d;
+    IDirect3DDevice9* device = nullptr;
+};
+
 class CardTableFrame {
 public:
-    struct Vertex {
-        float x, y, z, rhw;
-        D3DCOLOR color;
-        float u, v;
-    };
+    using Vertex = test_support::TexturedVertex;
 
     explicit CardTableFrame(IDirect3DDevice9* device) : m_device(device) {
-        const D3DVERTEXELEMENT9 elements[] = {
-            {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0},
-            {0, 16, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
-            {0, 20, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
-            D3DDECL_END()};
-        device->CreateVertexDeclaration(elements, &m_declaration);
+        device->CreateVertexDeclaration(test_support::texturedElements(), &m_declaration);
         device->CreateVertexBuffer(4 * sizeof(Vertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
                                    D3DPOOL_DEFAULT, &m_buffer, nullptr);
         m_background = makeTexture(800, 600, 0x123456);
@@ -39,28 +52,6 @@ public:
     }
     CardTableFrame(const CardTableFrame&) = delete;
     CardTableFrame& operator=(const CardTableFrame&) = delete;
-
-    // A windowed 800x600 device on the window, as the game makes it; null when none can be made.
-    static IDirect3DDevice9* makeDevice(IDirect3D9* direct3d, HWND window) {
-        D3DPRESENT_PARAMETERS pp = {};
-        pp.BackBufferWidth = 800;
-        pp.BackBufferHeight = 600;
-        pp.BackBufferFormat = D3DFMT_A8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = window;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-        pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        IDirect3DDevice9* device = nullptr;
-        if (!direct3d ||
-            FAILED(direct3d->CreateDevice(
-                0, D3DDEVTYPE_HAL, window,
-                D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED, &pp, &device)))
-            return nullptr;
-        return device;
-    }
 
     // The states the frame is drawn with (a device reset forgets them).
     void setStates() {
@@ -95,13 +86,10 @@ public:
     }
 
     void drawQuad(IDirect3DTexture9* texture, float x, float y, float w, float h) {
-        Vertex quad[4] = {{x - 0.5f, y - 0.5f, 0, 1, 0xFF808080, 0, 0},
-                          {x + w - 0.5f, y - 0.5f, 0, 1, 0xFF808080, 1, 0},
-                          {x + w - 0.5f, y + h - 0.5f, 0, 1, 0xFF808080, 1, 1},
-                          {x - 0.5f, y + h - 0.5f, 0, 1, 0xFF808080, 0, 1}};
+        const auto quad = test_support::texturedQuad(x, y, w, h, 0xFF808080);
         void* data = nullptr;
         m_buffer->Lock(0, 0, &data, D3DLOCK_DISCARD);
-        std::memcpy(data, quad, sizeof quad);
+        std::memcpy(data, quad.data(), sizeof quad);
         m_buffer->Unlock();
         m_device->SetTexture(0, texture);
         m_device->SetStreamSource(0, m_buffer, 0, sizeof(Vertex));

@@ -13,33 +13,29 @@ namespace {
 void BM_TexturedQuadsFrame(benchmark::State& state) {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     HWND window = winuser::WindowTable::instance().add(nullptr, RECT{0, 0, 800, 600});
-    IDirect3D9* direct3d = Direct3DCreate9(D3D_SDK_VERSION);
-    IDirect3DDevice9* device = bench::CardTableFrame::makeDevice(direct3d, window);
-    if (!device) {
-        if (direct3d)
-            direct3d->Release();
-        state.SkipWithError("no Direct3D device");
-        return;
-    }
     {
-        bench::CardTableFrame frame(device);
-        frame.setStates();
-        IDirect3DSurface9* backBuffer = nullptr;
-        device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
-        for (auto _ : state) {
-            frame.draw(int(state.range(0)));
-            device->Present(nullptr, nullptr, nullptr, nullptr);
-            // Reading one pixel waits until the frame is really drawn.
-            D3DLOCKED_RECT locked;
-            RECT one = {0, 0, 1, 1};
-            backBuffer->LockRect(&locked, &one, D3DLOCK_READONLY);
-            benchmark::DoNotOptimize(*static_cast<DWORD*>(locked.pBits));
-            backBuffer->UnlockRect();
+        bench::CardTableDevice made(window);
+        IDirect3DDevice9* device = made.device;
+        if (!device) {
+            state.SkipWithError("no Direct3D device");
+        } else {
+            bench::CardTableFrame frame(device);
+            frame.setStates();
+            IDirect3DSurface9* backBuffer = nullptr;
+            device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
+            for (auto _ : state) {
+                frame.draw(int(state.range(0)));
+                device->Present(nullptr, nullptr, nullptr, nullptr);
+                // Reading one pixel waits until the frame is really drawn.
+                D3DLOCKED_RECT locked;
+                RECT one = {0, 0, 1, 1};
+                backBuffer->LockRect(&locked, &one, D3DLOCK_READONLY);
+                benchmark::DoNotOptimize(*static_cast<DWORD*>(locked.pBits));
+                backBuffer->UnlockRect();
+            }
+            backBuffer->Release();
         }
-        backBuffer->Release();
     }
-    device->Release();
-    direct3d->Release();
     winuser::WindowTable::instance().remove(window);
 }
 

@@ -115,6 +115,36 @@ std::vector<char> regionOf(const std::vector<RECT>& rectangles) {
     return bytes;
 }
 
+// The card table's frames presented on the device, whole or with one card moving.
+void presentFrames(benchmark::State& state, IDirect3DDevice9* device, bool oneCard) {
+    bench::CardTableFrame frame(device);
+    frame.setStates();
+    frame.draw(200);
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    int step = 0;
+    for (auto _ : state) {
+        if (!oneCard) {
+            frame.draw(200);
+            device->Present(nullptr, nullptr, nullptr, nullptr);
+        } else {
+            // The card leaves one place for the next: both are painted again.
+            const float x = float(100 + (step % 50) * 4), y = 250;
+            const float previous = float(100 + ((step + 49) % 50) * 4);
+            ++step;
+            const RECT left = {LONG(previous), LONG(y), LONG(previous) + 70, LONG(y) + 100};
+            const RECT arrived = {LONG(x), LONG(y), LONG(x) + 70, LONG(y) + 100};
+            device->BeginScene();
+            const D3DRECT cleared = {left.left, left.top, left.right, left.bottom};
+            device->Clear(1, &cleared, D3DCLEAR_TARGET, 0xFF204020, 1.0f, 0);
+            frame.drawQuad(frame.card(step), x, y, 70, 100);
+            device->EndScene();
+            const auto region = regionOf({left, arrived});
+            device->Present(nullptr, nullptr, nullptr,
+                            reinterpret_cast<const RGNDATA*>(region.data()));
+        }
+    }
+}
+
 // range(0): 1 full screen, 0 windowed; range(1): 1 only one card moves, 0 whole frames.
 void BM_PresentedFrame(benchmark::State& state) {
     Stage& s = stage();
@@ -123,45 +153,14 @@ void BM_PresentedFrame(benchmark::State& state) {
         state.SkipWithError("no X server or no window on it");
         return;
     }
-    // Windowed in either case, as the game presents: full screen is the window's.
-    IDirect3D9* direct3d = Direct3DCreate9(D3D_SDK_VERSION);
-    IDirect3DDevice9* device = bench::CardTableFrame::makeDevice(direct3d, s.window);
-    if (!device) {
-        if (direct3d)
-            direct3d->Release();
-        state.SkipWithError("no Direct3D device");
-        return;
-    }
     {
-        bench::CardTableFrame frame(device);
-        frame.setStates();
-        frame.draw(200);
-        device->Present(nullptr, nullptr, nullptr, nullptr);
-        int step = 0;
-        for (auto _ : state) {
-            if (!oneCard) {
-                frame.draw(200);
-                device->Present(nullptr, nullptr, nullptr, nullptr);
-            } else {
-                // The card leaves one place for the next: both are painted again.
-                const float x = float(100 + (step % 50) * 4), y = 250;
-                const float previous = float(100 + ((step + 49) % 50) * 4);
-                ++step;
-                const RECT left = {LONG(previous), LONG(y), LONG(previous) + 70, LONG(y) + 100};
-                const RECT arrived = {LONG(x), LONG(y), LONG(x) + 70, LONG(y) + 100};
-                device->BeginScene();
-                const D3DRECT cleared = {left.left, left.top, left.right, left.bottom};
-                device->Clear(1, &cleared, D3DCLEAR_TARGET, 0xFF204020, 1.0f, 0);
-                frame.drawQuad(frame.card(step), x, y, 70, 100);
-                device->EndScene();
-                const auto region = regionOf({left, arrived});
-                device->Present(nullptr, nullptr, nullptr,
-                                reinterpret_cast<const RGNDATA*>(region.data()));
-            }
-        }
+        // Windowed in either case, as the game presents: full screen is the window's.
+        bench::CardTableDevice made(s.window);
+        if (made.device)
+            presentFrames(state, made.device, oneCard);
+        else
+            state.SkipWithError("no Direct3D device");
     }
-    device->Release();
-    direct3d->Release();
     s.show(false);
 }
 

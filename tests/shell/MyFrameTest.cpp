@@ -10,6 +10,7 @@
 #include "platform/d3d9/d3d9_testing.h"
 #include "platform/user/user_testing.h"
 #include "sprite/GameCanvas3.h"
+#include "tests/support/ScreenFrame.h"
 #include "tests/support/TempFolder.h"
 #include "window/Direct3DGlobals.h"
 #include "window/Graphics.h"
@@ -62,10 +63,7 @@ protected:
         lang::ResourceFile::addResourceFile(archive.c_str());
         previous = std::filesystem::current_path();
         std::filesystem::current_path(folder.path());
-        d3d9testing::resetInjections();
-        window::SleepMode::set(false);
-        window::Component::setClosing(false);
-        window::lostDeviceFlag->lost = false;
+        test_support::freshWindowLayer();
         frame = new PaintedFrame();
         ASSERT_TRUE(frame->makeWindow());
     }
@@ -74,20 +72,13 @@ protected:
             if (frame->hwnd)
                 DestroyWindow(frame->hwnd);
             frame->release();
-            pump();
+            test_support::pumpMessages();
         }
         if (!previous.empty())
             std::filesystem::current_path(previous);
         if (lang::ResourceFile::getRoot())
             lang::ResourceFile::getRoot()->release();
         d3d9testing::resetInjections();
-    }
-    void pump() {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
     }
     // The archive item's bytes written as a file of the working folder.
     void itemAsFile(const char* item, const char* file) {
@@ -216,12 +207,12 @@ TEST_F(MyFrameHeadless, TheLoadingTimerRepaintsOnlyWhenTheBarHasGrown) {
     CountingStage* stage = new CountingStage(40, 0);
     frame->setCanvas(stage);
     frame->setVisible(true);
-    pump();
+    test_support::pumpMessages();
     ASSERT_GT(frame->updates, 0) << "the screen is painted once shown";
     auto paintsAfterTick = [&] {
         const int before = frame->updates;
         SendMessageA(frame->hwnd, WM_TIMER, MyFrame::LOADING_TIMER, 0);
-        pump();
+        test_support::pumpMessages();
         return frame->updates - before;
     };
     EXPECT_EQ(paintsAfterTick(), 0) << "nothing counted yet";
@@ -238,7 +229,7 @@ TEST_F(MyFrameHeadless, AGrownBarRepaintsOnlyItsNewPartAndAnythingElseTheWholeSc
     CountingStage* stage = new CountingStage(40, 10);
     frame->setCanvas(stage);
     frame->setVisible(true);
-    pump();
+    test_support::pumpMessages();
     auto shown = [&] {
         std::vector<DWORD> pixels;
         int width = 0, height = 0;
@@ -259,7 +250,7 @@ TEST_F(MyFrameHeadless, AGrownBarRepaintsOnlyItsNewPartAndAnythingElseTheWholeSc
     frame->logoImage = nullptr;
     stage->progress = 30;
     SendMessageA(frame->hwnd, WM_TIMER, MyFrame::LOADING_TIMER, 0);
-    pump();
+    test_support::pumpMessages();
     const std::vector<uint32_t> strip = shown();
     EXPECT_EQ(differing(strip, quarter, 0, 0, Width, top), 0);
     EXPECT_EQ(differing(strip, quarter, 0, top + barHeight, Width, Height), 0);
@@ -274,7 +265,7 @@ TEST_F(MyFrameHeadless, AGrownBarRepaintsOnlyItsNewPartAndAnythingElseTheWholeSc
 
     // Anything else made invalid (here the whole window) repaints the whole screen.
     InvalidateRect(frame->hwnd, nullptr, FALSE);
-    pump();
+    test_support::pumpMessages();
     EXPECT_GT(differing(shown(), quarter, 0, 0, Width, top), Width * top / 2);
     frame->logoImage = logo;
     stage->release();

@@ -2,6 +2,7 @@
 #include "tests/sound/MpegTestSupport.h"
 
 #include "sound/mpeg_decoder.h"
+#include "tests/support/TempFolder.h"
 
 #include <mpg123.h>
 
@@ -16,24 +17,6 @@
 namespace mpegtest {
 
 namespace {
-
-struct Scratch {
-    std::string path;
-    Scratch() {
-        char name[] = "/tmp/fennimoor-mpeg-XXXXXX";
-        if (mkdtemp(name)) {
-            path = name;
-        }
-    }
-    ~Scratch() {
-        if (!path.empty()) {
-            std::string command = "rm -rf '" + path + "'";
-            if (std::system(command.c_str()) != 0) {
-                std::fprintf(stderr, "could not remove %s\n", path.c_str());
-            }
-        }
-    }
-};
 
 // Runs a tool that makes a test input. A busy machine can make one start fail now and then (the
 // suite runs many test processes at once), so a failed run is tried again before giving up.
@@ -73,8 +56,8 @@ std::string signalCommand(const std::string& signal, const std::string& out) {
 } // namespace
 
 const std::string& scratchFolder() {
-    static Scratch scratch;
-    return scratch.path;
+    static test_support::TempFolder scratch("fennimoor-mpeg");
+    return scratch.path();
 }
 
 std::string encodedFile(const std::string& signal, const std::string& lameOptions) {

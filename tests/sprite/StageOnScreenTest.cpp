@@ -8,6 +8,7 @@
 #include "sprite/StageGlobals.h"
 #include "sprite/TransitionMask.h"
 #include "tests/sprite/StageTestSupport.h"
+#include "tests/support/ScreenFrame.h"
 #include "window/Direct3DGlobals.h"
 #include "window/Frame.h"
 #include "window/Graphics.h"
@@ -20,16 +21,8 @@
 
 namespace {
 
-const int Width = 800, Height = 600;
+const int Width = test_support::ScreenFrame::Width, Height = test_support::ScreenFrame::Height;
 const uint32_t Red = 0xFFC02020u, Blue = 0xFF2040C0u;
-
-class TestFrame : public window::Frame {
-public:
-    TestFrame() {
-        width = Width;
-        height = Height;
-    }
-};
 
 // A filled box covering the screen.
 class ScreenBox : public sprite::BoundsSprite {
@@ -91,11 +84,8 @@ protected:
         if (!std::filesystem::exists(archive))
             GTEST_SKIP() << "the game's archive is not built";
         lang::ResourceFile::addResourceFile(archive.c_str());
-        d3d9testing::resetInjections();
-        window::SleepMode::set(false);
-        window::Component::setClosing(false);
-        window::lostDeviceFlag->lost = false;
-        frame = new TestFrame();
+        test_support::freshWindowLayer();
+        frame = new test_support::ScreenFrame();
         ASSERT_TRUE(frame->create(nullptr, util::Rectangle(0, 0, Width, Height)));
         stage = new stagetest::RecordingCanvas();
         ASSERT_TRUE(stage->create(frame, util::Rectangle(0, 0, Width, Height)));
@@ -108,7 +98,7 @@ protected:
         stage->addSprite("blue", blue, -1);
         stage->addSprite("probe", probe, -1);
         stage->start();
-        pump();
+        test_support::pumpMessages();
     }
     void TearDown() override {
         if (!frame)
@@ -121,16 +111,9 @@ protected:
         if (frame->hwnd)
             DestroyWindow(frame->hwnd);
         frame->release();
-        pump();
+        test_support::pumpMessages();
         lang::ResourceFile::getRoot()->release();
         d3d9testing::resetInjections();
-    }
-    void pump() {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
     }
     // One frame step and, when asked for, a paint; the screen as painted (probe on top).
     std::vector<uint32_t> frameStep() {
@@ -144,14 +127,6 @@ protected:
         return pixels;
     }
 
-    // The back buffer as the last present left it.
-    std::vector<uint32_t> screen() {
-        std::vector<uint32_t> pixels(Width * Height, 0);
-        window::Graphics* g = frame->getGraphics();
-        g->getBackBuffer(0, 0, Width, Height, pixels.data());
-        g->release();
-        return pixels;
-    }
     static uint32_t at(const std::vector<uint32_t>& pixels, int x, int y) {
         return pixels[size_t(y) * Width + x];
     }
@@ -168,7 +143,7 @@ protected:
 
     winuser::NullDisplay display;
     std::string archive;
-    TestFrame* frame = nullptr;
+    test_support::ScreenFrame* frame = nullptr;
     stagetest::RecordingCanvas* stage = nullptr;
     ScreenBox* red = nullptr;
     ScreenBox* blue = nullptr;
@@ -180,7 +155,7 @@ TEST_F(StageOnScreen, TheFirstPaintShowsTheWindowAndAStillStagePaintsNoMore) {
     std::vector<uint32_t> first = frameStep();
     EXPECT_EQ(stage->paints, 1);
     EXPECT_GT(shares(first).red, 0.999);
-    pump();
+    test_support::pumpMessages();
     EXPECT_TRUE(sprite::isShowOnceTaken());
     EXPECT_TRUE(display.shownVisible(stage->hwnd)) << "0x511 showed the stage";
     int paints = stage->paints; // showing the window may ask for a paint of its own
@@ -196,13 +171,13 @@ TEST_F(StageOnScreen, AClickMadeBeforeTheFirstFrameIsNotTakenByTheStage) {
     display.pressButton(frame->hwnd, 0, true, 100, 100);
     display.pressButton(frame->hwnd, 0, false, 100, 100);
     frameStep();
-    pump();
+    test_support::pumpMessages();
     ASSERT_TRUE(display.shownVisible(stage->hwnd));
     EXPECT_EQ(stage->presses, 0);
     // On the stage that can be seen, a click is taken.
     display.pressButton(frame->hwnd, 0, true, 100, 100);
     display.pressButton(frame->hwnd, 0, false, 100, 100);
-    pump();
+    test_support::pumpMessages();
     EXPECT_EQ(stage->presses, 1);
 }
 
@@ -265,30 +240,30 @@ TEST_F(StageOnScreen, AMaskTransitionOpensTheNewScreenFromTheMiddle) {
 
 TEST_F(StageOnScreen, AFrameRepaintsWhereAChangedSpriteWasAndIsAndNothingElse) {
     frameStep();
-    pump();
+    test_support::pumpMessages();
     auto* card = new Box(100, 100, 50, 50, 0xFF20C020u);
     stage->addSprite("card", card, -1);
     stage->repaint = true;
     frameStep();
-    ASSERT_TRUE(near(at(screen(), 120, 120), 0xFF20C020u));
+    ASSERT_TRUE(near(at(frame->backBuffer(), 120, 120), 0xFF20C020u));
     // The background's colour changes behind the stage's back: only what is repainted shows it.
     red->colour = Blue;
     card->setLocation(300, 100);
     frameStep();
-    std::vector<uint32_t> after = screen();
+    std::vector<uint32_t> after = frame->backBuffer();
     EXPECT_TRUE(near(at(after, 120, 120), Blue)) << "where the card was";
     EXPECT_TRUE(near(at(after, 320, 120), 0xFF20C020u)) << "where it is";
     EXPECT_TRUE(near(at(after, 600, 400), Red)) << "untouched";
     EXPECT_TRUE(near(at(after, 200, 120), Red)) << "between the two";
     stage->repaintWhole();
     frameStep();
-    EXPECT_TRUE(near(at(screen(), 600, 400), Blue)) << "a whole repaint";
+    EXPECT_TRUE(near(at(frame->backBuffer(), 600, 400), Blue)) << "a whole repaint";
     card->release();
 }
 
 TEST_F(StageOnScreen, AMinimisedWindowStepsWithoutPaintingAndPaintsOnceBack) {
     frameStep();
-    pump();
+    test_support::pumpMessages();
     auto* card = new Box(100, 100, 50, 50, 0xFF20C020u);
     stage->addSprite("card", card, -1);
     card->moveTo(400, 100, 1000); // changes every frame
@@ -296,12 +271,12 @@ TEST_F(StageOnScreen, AMinimisedWindowStepsWithoutPaintingAndPaintsOnceBack) {
     int paints = stage->paints;
     EXPECT_GT(paints, 0);
     display.minimize(frame->hwnd, true);
-    pump();
+    test_support::pumpMessages();
     ASSERT_TRUE(IsIconic(frame->hwnd));
     tickSteps(4);
     EXPECT_EQ(stage->paints, paints) << "minimised: stepped, not painted";
     display.minimize(frame->hwnd, false);
-    pump();
+    test_support::pumpMessages();
     tickSteps(2);
     EXPECT_GT(stage->paints, paints) << "back in sight";
     card->release();

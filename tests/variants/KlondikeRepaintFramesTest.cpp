@@ -7,6 +7,7 @@
 #include "lang/ResourceFile.h"
 #include "platform/d3d9/d3d9_testing.h"
 #include "sprite/SpriteGlobals.h"
+#include "tests/support/ScreenFrame.h"
 #include "tests/variants/KlondikeTableFixture.h"
 #include "window/Direct3DGlobals.h"
 #include "window/Frame.h"
@@ -19,31 +20,20 @@
 
 namespace {
 
-const int Width = 800, Height = 600;
+const int Width = test_support::ScreenFrame::Width, Height = test_support::ScreenFrame::Height;
 const int Seed = 30;
-
-class TestFrame : public window::Frame {
-public:
-    TestFrame() {
-        width = Width;
-        height = Height;
-    }
-};
 
 class KlondikeRepaintFrames : public KlondikeTableFixture {
 protected:
     static void SetUpTestSuite() { SetUpProgramTestSuite(); }
 
     void SetUp() override {
-        d3d9testing::resetInjections();
-        window::SleepMode::set(false);
-        window::Component::setClosing(false);
-        window::lostDeviceFlag->lost = false;
+        test_support::freshWindowLayer();
         KlondikeTableFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         sprite::sharedRandom->setSeed(Seed);
-        frameWindow = new TestFrame();
+        frameWindow = new test_support::ScreenFrame();
         ASSERT_TRUE(frameWindow->create(nullptr, util::Rectangle(0, 0, Width, Height)));
         ASSERT_TRUE(canvas->create(frameWindow, util::Rectangle(0, 0, Width, Height)));
         frameWindow->setVisible(true);
@@ -66,26 +56,11 @@ protected:
                 DestroyWindow(frameWindow->hwnd);
             frameWindow->release();
         }
-        pump();
+        test_support::pumpMessages();
         KlondikeTableFixture::TearDown();
         d3d9testing::resetInjections();
     }
 
-    void pump() {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
-
-    std::vector<uint32_t> backBuffer() {
-        std::vector<uint32_t> pixels(Width * Height, 0);
-        window::Graphics* g = frameWindow->getGraphics();
-        g->getBackBuffer(0, 0, Width, Height, pixels.data());
-        g->release();
-        return pixels;
-    }
 
     static uint64_t hashOf(const std::vector<uint32_t>& pixels) {
         uint64_t h = 1469598103934665603ull;
@@ -105,12 +80,12 @@ protected:
             return;
         canvas->paintFrame();
         ++painted;
-        std::vector<uint32_t> shown = backBuffer();
+        std::vector<uint32_t> shown = frameWindow->backBuffer();
         if (hashes)
             std::fprintf(hashes, "%d %016llx\n", painted, (unsigned long long)hashOf(shown));
         canvas->repaintWhole();
         canvas->paintFrame();
-        std::vector<uint32_t> whole = backBuffer();
+        std::vector<uint32_t> whole = frameWindow->backBuffer();
         int differing = 0, firstX = -1, firstY = -1;
         for (int i = 0; i < Width * Height; ++i) {
             if (shown[i] != whole[i] && differing++ == 0) {
@@ -161,7 +136,7 @@ protected:
         paintedFrames(12);
     }
 
-    TestFrame* frameWindow = nullptr;
+    test_support::ScreenFrame* frameWindow = nullptr;
     FILE* hashes = nullptr;
     int painted = 0;
 };

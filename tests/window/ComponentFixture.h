@@ -6,6 +6,7 @@
 #include "platform/kernel/kernel_testing.h"
 #include "platform/user/user.h"
 #include "platform/user/user_testing.h"
+#include "tests/support/ScreenFrame.h"
 #include "window/Component.h"
 #include "window/Direct3DGlobals.h"
 #include "window/Frame.h"
@@ -63,10 +64,7 @@ using TestComponent = Recording<window::Component>;
 class ComponentFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        d3d9testing::resetInjections();
-        window::SleepMode::set(false);
-        window::Component::setClosing(false);
-        window::lostDeviceFlag->lost = false;
+        test_support::freshWindowLayer();
         frame = new TestFrame();
         ASSERT_TRUE(frame->create(nullptr, util::Rectangle(0, 0, 800, 600)));
         canvas = new TestComponent();
@@ -87,13 +85,7 @@ protected:
         d3d9testing::resetInjections();
         window::lostDeviceFlag->lost = false;
     }
-    void pump() {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
+    void pump() { test_support::pumpMessages(); }
     // Top-level client coordinates of a point of the canvas.
     int cx(int x) { return 100 + x; }
     int cy(int y) { return 50 + y; }

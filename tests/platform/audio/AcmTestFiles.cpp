@@ -1,6 +1,8 @@
 // Helpers of the audio compression tests.
 #include "tests/platform/audio/AcmTestFiles.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,24 +13,6 @@ namespace acmtest {
 
 namespace {
 
-struct Scratch {
-    std::string path;
-    Scratch() {
-        char name[] = "/tmp/fennimoor-acm-XXXXXX";
-        if (mkdtemp(name)) {
-            path = name;
-        }
-    }
-    ~Scratch() {
-        if (!path.empty()) {
-            std::string command = "rm -rf '" + path + "'";
-            if (std::system(command.c_str()) != 0) {
-                std::fprintf(stderr, "could not remove %s\n", path.c_str());
-            }
-        }
-    }
-};
-
 uint32_t read32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
@@ -36,8 +20,8 @@ uint32_t read32(const uint8_t* p) {
 } // namespace
 
 const std::string& scratchFolder() {
-    static Scratch scratch;
-    return scratch.path;
+    static test_support::TempFolder scratch("fennimoor-acm");
+    return scratch.path();
 }
 
 bool run(const std::string& command) {

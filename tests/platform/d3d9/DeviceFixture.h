@@ -5,6 +5,7 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/d3d9_testing.h"
 #include "platform/user/WindowTable.h"
+#include "tests/support/WindowedDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,7 @@ struct PlainVertex {
     D3DCOLOR color;
 };
 
-struct TexturedVertex {
-    float x, y, z, rhw;
-    D3DCOLOR color;
-    float u, v;
-};
+using TexturedVertex = test_support::TexturedVertex;
 
 class DeviceFixture : public ::testing::Test {
 protected:
@@ -54,38 +51,21 @@ protected:
     }
 
     D3DPRESENT_PARAMETERS parameters(D3DFORMAT depth) {
-        D3DPRESENT_PARAMETERS pp = {};
-        pp.BackBufferWidth = Width;
-        pp.BackBufferHeight = Height;
-        pp.BackBufferFormat = D3DFMT_A8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = window;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = depth;
+        D3DPRESENT_PARAMETERS pp = test_support::windowedParameters(window, Width, Height, depth);
         pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-        pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
         return pp;
     }
 
     HRESULT createDevice(D3DFORMAT depth) {
         D3DPRESENT_PARAMETERS pp = parameters(depth);
-        HRESULT hr = direct3d->CreateDevice(
-            0, D3DDEVTYPE_HAL, window,
-            D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED, &pp, &device);
+        HRESULT hr = test_support::createWindowedDevice(direct3d, &pp, &device);
         if (SUCCEEDED(hr)) {
             const D3DVERTEXELEMENT9 plainElements[] = {
                 {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0},
                 {0, 16, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
                 D3DDECL_END()};
-            const D3DVERTEXELEMENT9 texturedElements[] = {
-                {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0},
-                {0, 16, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
-                {0, 20, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
-                D3DDECL_END()};
             device->CreateVertexDeclaration(plainElements, &plain);
-            device->CreateVertexDeclaration(texturedElements, &textured);
+            device->CreateVertexDeclaration(test_support::texturedElements(), &textured);
             device->CreateVertexBuffer(4 * sizeof(PlainVertex), D3DUSAGE_WRITEONLY, 0,
                                        D3DPOOL_MANAGED, &plainBuffer, nullptr);
             device->CreateVertexBuffer(4 * sizeof(TexturedVertex), D3DUSAGE_WRITEONLY, 0,
@@ -160,14 +140,10 @@ protected:
 
     // The texture drawn 1:1 with its top-left pixel at (x, y), texels aligned with pixels.
     HRESULT drawImage(IDirect3DTexture9* texture, int x, int y, int w, int h, D3DCOLOR diffuse) {
-        float left = x - 0.5f, top = y - 0.5f;
-        TexturedVertex quad[4] = {{left, top, 0, 1, diffuse, 0, 0},
-                                  {left + w, top, 0, 1, diffuse, 1, 0},
-                                  {left + w, top + h, 0, 1, diffuse, 1, 1},
-                                  {left, top + h, 0, 1, diffuse, 0, 1}};
+        const auto quad = test_support::texturedQuad(float(x), float(y), float(w), float(h), diffuse);
         void* data = nullptr;
         texturedBuffer->Lock(0, 0, &data, D3DLOCK_DISCARD);
-        std::memcpy(data, quad, sizeof quad);
+        std::memcpy(data, quad.data(), sizeof quad);
         texturedBuffer->Unlock();
         device->SetTexture(0, texture);
         device->SetVertexDeclaration(textured);
