@@ -7,6 +7,7 @@
 #include "game/shell/GameUnitGlobals.h"
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
+#include "tests/shell/GameClasses.h"
 #include "lang/loadText.h"
 #include "platform/registry/registry_testing.h"
 #include "sprite/DataLoader.h"
@@ -41,17 +42,8 @@ class TableDialogFixture : public ::testing::Test {
 protected:
     static constexpr const char* ArchivePath = FENNIMOOR_BINARY_DIR "/bin/Fennimoor.bin";
 
-    static void SetUpTestSuite() {
-        globals = new lang::StartupTable();
-        sprite::placeAllLayerGlobals(*globals);
-        placeGameUnitGlobals(*globals);
-        globals->buildAll();
-    }
-    static void TearDownTestSuite() {
-        globals->destroyAll();
-        delete globals;
-        globals = nullptr;
-    }
+    static void SetUpTestSuite() { test_support::GameClasses::build(); }
+    static void TearDownTestSuite() { test_support::GameClasses::destroy(); }
 
     void SetUp() override {
         if (!std::filesystem::exists(ArchivePath))
@@ -153,7 +145,6 @@ protected:
         return names;
     }
 
-    static lang::StartupTable* globals;
     test_support::TempFolder folder{"fennimoor-dialogs"};
     std::unique_ptr<registry_testing::StoreRedirect> store;
     sprite::User* settings = nullptr;
@@ -163,4 +154,3 @@ protected:
     int frame = 0;
 };
 
-inline lang::StartupTable* TableDialogFixture::globals = nullptr;

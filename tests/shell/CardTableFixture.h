@@ -9,6 +9,7 @@
 #include "game/shell/GameUnitGlobals.h"
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
+#include "tests/shell/GameClasses.h"
 #include "platform/kernel/kernel_testing.h"
 #include "platform/registry/registry_testing.h"
 #include "sound/AudioClip.h"
@@ -40,17 +41,8 @@ protected:
     static constexpr const char* Archive = FENNIMOOR_BINARY_DIR "/bin/Fennimoor.bin";
 
     // The classes the descriptions name, built once for the suite as the program does.
-    static void SetUpTestSuite() {
-        table = new lang::StartupTable();
-        sprite::placeAllLayerGlobals(*table);
-        placeGameUnitGlobals(*table);
-        table->buildAll();
-    }
-    static void TearDownTestSuite() {
-        table->destroyAll();
-        delete table;
-        table = nullptr;
-    }
+    static void SetUpTestSuite() { test_support::GameClasses::build(); }
+    static void TearDownTestSuite() { test_support::GameClasses::destroy(); }
 
     void SetUp() override {
         if (!std::filesystem::exists(Archive))
@@ -146,7 +138,6 @@ protected:
         return e;
     }
 
-    static lang::StartupTable* table;
     test_support::TempFolder folder{"cardtable"};
     std::unique_ptr<registry_testing::StoreRedirect> store;
     sprite::User* settings = nullptr;
@@ -156,4 +147,3 @@ protected:
     int frames = 0;
 };
 
-inline lang::StartupTable* CardTableFixture::table = nullptr;

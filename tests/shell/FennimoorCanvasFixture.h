@@ -9,6 +9,7 @@
 #include "game/shell/SolitaireState.h"
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
+#include "tests/shell/GameClasses.h"
 #include "lang/loadText.h"
 #include "platform/kernel/kernel_testing.h"
 #include "platform/registry/registry_testing.h"
@@ -77,17 +78,8 @@ protected:
     static constexpr const char* ArchivePath = FENNIMOOR_BINARY_DIR "/bin/Fennimoor.bin";
 
     // The sprite classes the description names, built once for the suite as the program does.
-    static void SetUpTestSuite() {
-        globals = new lang::StartupTable();
-        sprite::placeAllLayerGlobals(*globals);
-        placeGameUnitGlobals(*globals);
-        globals->buildAll();
-    }
-    static void TearDownTestSuite() {
-        globals->destroyAll();
-        delete globals;
-        globals = nullptr;
-    }
+    static void SetUpTestSuite() { test_support::GameClasses::build(); }
+    static void TearDownTestSuite() { test_support::GameClasses::destroy(); }
 
     void SetUp() override {
         if (!std::filesystem::exists(ArchivePath))
@@ -154,7 +146,6 @@ protected:
         return sprite != nullptr && sprite->isVisible();
     }
 
-    static lang::StartupTable* globals;
     test_support::TempFolder folder{"fennimoor-canvas"};
     std::unique_ptr<registry_testing::StoreRedirect> store;
     sprite::User* settings = nullptr;
@@ -162,7 +153,6 @@ protected:
     unsigned char loadingForced = 1;
 };
 
-inline lang::StartupTable* FennimoorCanvasFixture::globals = nullptr;
 
 // The canvas loaded with the profile "Ann" open, its records of the load forgotten.
 class LoadedCanvas : public FennimoorCanvasFixture {
