@@ -225,6 +225,7 @@ void GameCanvas3::timerTick() {
     // the input, the notifications and the painting below take the stage's monitor, and what
     // they run may take the frame's (leaving full screen from a button).
     ObjectLock frameGuard(&window::frameLock());
+    const bool slept = sleeping;
     accountSleptSteps();
     sleepPlanned = false;
     dispatchQueuedInput();
@@ -235,6 +236,10 @@ void GameCanvas3::timerTick() {
     double total = accumulator + timer.getElapsed();
     if (total < period) {
         accumulator = total;
+        // The sleep's longest wait ran out with nothing due: a look at what is due now (which
+        // sees any change made without waking the stage) takes the place of a step.
+        if (slept)
+            planSleep();
         return;
     }
     accumulator = total - period;

@@ -184,8 +184,8 @@ public:
     // it was asleep, so the caller should tick it soon.
     bool wake();
     bool isSleeping() const { return sleeping.load(); }
-    // Nothing on the stage would change in a frame step but the counters: no input waiting, no
-    // transition, sound ramp or removal, and every sprite idle.
+    // Nothing on the stage but its sprites would change in a frame step: no input waiting, no
+    // transition, sound ramp or removal (the sprites answer through spritesIdleFrames).
     virtual bool isQuiet();
     // Frame steps do nothing at all for now (the game's canvas while its window is hidden).
     virtual bool isStepSuspended();

@@ -26,16 +26,7 @@ bool GameCanvas3::isQuiet() {
         return false;
     if (isStepSuspended())
         return true;
-    if (transition || rampingSounds.size() > 0 || removals.size() > 0)
-        return false;
-    if (!sprites)
-        return true;
-    ObjectLock listGuard(sprites);
-    for (int i = 0; i < sprites->size(); ++i) {
-        if (static_cast<SpriteBase*>(sprites->elementAtUnchecked(i))->idleFrames() <= 0)
-            return false;
-    }
-    return true;
+    return !transition && rampingSounds.size() == 0 && removals.size() == 0;
 }
 
 int GameCanvas3::stepsBeforeNextNotification() {
@@ -74,7 +65,9 @@ void GameCanvas3::planSleep() {
     ObjectLock guard(this);
     if (repaint || backlog != 0 || !isQuiet())
         return;
-    sleepBudget = std::min(stepsBeforeNextNotification(), spritesIdleFrames());
+    sleepBudget = stepsBeforeNextNotification();
+    if (sleepBudget > 0)
+        sleepBudget = std::min(sleepBudget, spritesIdleFrames());
     sleepPlanned = sleepBudget > 0;
 }
 

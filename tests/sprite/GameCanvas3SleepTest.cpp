@@ -273,6 +273,40 @@ TEST_F(StageSleep, ATickNobodyAskedToWaitForIsStillAStall) {
     canvas->release();
 }
 
+// The longest sleep ends with a look, not a step: with nothing due the stage sleeps on at once;
+// a change made without waking it (from another thread) is seen then and stepped as usual.
+TEST_F(StageSleep, TheLongestSleepEndsWithALookAtWhatIsDueRatherThanAStep) {
+    for (bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "a sprite changed meanwhile" : "nothing changed");
+        auto* canvas = new RecordingCanvas();
+        auto* box = new sprite::BoundsSprite(0, 0, 10, 10);
+        canvas->addSprite("box", box, -1);
+        box->release();
+        canvas->start();
+        advance(48);
+        canvas->timerTick();
+        ASSERT_EQ(canvas->msUntilNextTick(), sprite::GameCanvas3::MaxSleepMs);
+        if (changed)
+            box->moveTo(30, 0, 3);
+        const int steps = canvas->steps;
+        advance(sprite::GameCanvas3::MaxSleepMs);
+        canvas->timerTick();
+        EXPECT_EQ(canvas->steps, steps);
+        EXPECT_EQ(canvas->frameCounter, 26);
+        if (!changed) {
+            EXPECT_EQ(canvas->msUntilNextTick(), sprite::GameCanvas3::MaxSleepMs);
+            EXPECT_TRUE(canvas->isSleeping());
+        } else {
+            EXPECT_LE(canvas->msUntilNextTick(), 40);
+            advance(40);
+            canvas->timerTick();
+            EXPECT_EQ(canvas->steps, steps + 1);
+            EXPECT_EQ(box->getX(), 10);
+        }
+        canvas->release();
+    }
+}
+
 TEST_F(StageSleep, AHiddenEndlessAnimationIsSleptThroughAndStandsWhereStepsWouldLeaveIt) {
     // Five frames, a new one every third step, round and round: hidden, as a dialog's sparkle
     // waits between showings.
