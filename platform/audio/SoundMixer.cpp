@@ -158,8 +158,9 @@ SoundMixer::~SoundMixer() {
         m_restCloserStop = true;
     }
     m_restWake.notify_all();
-    if (m_restCloser.joinable()) {
-        m_restCloser.join();
+    if (m_restCloser != nullptr) {
+        SDL_WaitThread(m_restCloser, nullptr);
+        m_restCloser = nullptr;
     }
     closeOutput();
 }
@@ -223,8 +224,14 @@ void SoundMixer::pauseOutputIfIdle() {
     m_output->setPaused(true);
     m_outputPaused = true;
     m_restSince = std::chrono::steady_clock::now();
-    if (!m_restCloser.joinable()) {
-        m_restCloser = std::thread([this] { closeAfterRest(); });
+    if (m_restCloser == nullptr) {
+        // Without the thread the device only stays paused, which is still correct.
+        m_restCloser = SDL_CreateThread(
+            [](void* mixer) {
+                static_cast<SoundMixer*>(mixer)->closeAfterRest();
+                return 0;
+            },
+            "audio rest", this);
     }
     m_restWake.notify_all();
 }

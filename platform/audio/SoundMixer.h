@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+struct SDL_Thread;
+
 namespace dsound {
 
 class SoundBuffer;
@@ -98,10 +100,12 @@ private:
     std::unique_ptr<Output> m_output;
     bool m_outputPaused = false; // under m_outputLock
     // Closing the device after a rest: a thread of its own that waits for the end of the rest.
+    // It is an SDL thread because it calls into SDL: SDL frees what it keeps per thread only for
+    // threads it started itself.
     void closeAfterRest();
     // Lets go of the audio kept while the device was closed (under m_outputLock).
     void releaseHeldAudio();
-    std::thread m_restCloser;
+    SDL_Thread* m_restCloser = nullptr;
     std::condition_variable m_restWake; // with m_outputLock
     bool m_restCloserStop = false;
     std::chrono::steady_clock::time_point m_restSince;
