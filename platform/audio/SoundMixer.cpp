@@ -113,7 +113,9 @@ std::vector<SoundMixer*>& registry() {
 
 } // namespace
 
-std::unique_ptr<Output> openOutput(OutputSink* sink, const char* deviceName, int rate) {
+namespace {
+
+std::unique_ptr<Output> openOutputHere(OutputSink* sink, const char* deviceName, int rate) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec wanted;
         SDL_zero(wanted);
@@ -134,6 +136,32 @@ std::unique_ptr<Output> openOutput(OutputSink* sink, const char* deviceName, int
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     return std::unique_ptr<Output>(new SilentOutput(sink, rate));
+}
+
+} // namespace
+
+std::unique_ptr<Output> openOutput(OutputSink* sink, const char* deviceName, int rate) {
+    // Opening a device leaves data of SDL's own with the calling thread (its error text among
+    // it), which SDL frees only for threads it started: the opening runs on a short SDL thread,
+    // whoever asks for it (a sound engine's mixer thread may end long before the program).
+    struct Request {
+        OutputSink* sink;
+        const char* deviceName;
+        int rate;
+        std::unique_ptr<Output> output;
+    } request{sink, deviceName, rate, nullptr};
+    SDL_Thread* opener = SDL_CreateThread(
+        [](void* data) {
+            auto* r = static_cast<Request*>(data);
+            r->output = openOutputHere(r->sink, r->deviceName, r->rate);
+            return 0;
+        },
+        "audio open", &request);
+    if (opener == nullptr) {
+        return openOutputHere(sink, deviceName, rate);
+    }
+    SDL_WaitThread(opener, nullptr);
+    return std::move(request.output);
 }
 
 SoundMixer::SoundMixer(const std::string& deviceName, const DSCAPS& deviceCaps)
