@@ -220,15 +220,19 @@ void SoundMixer::releaseHeldAudio() {
     }
 }
 
+std::unique_ptr<Output> SoundMixer::openDeviceOutput() {
+    int rate;
+    {
+        std::lock_guard<std::mutex> state(lock);
+        rate = outputRate();
+    }
+    return openOutput(this, m_deviceName.empty() ? nullptr : m_deviceName.c_str(), rate);
+}
+
 void SoundMixer::ensureOutput() {
     std::lock_guard<std::mutex> guard(m_outputLock);
     if (!m_output) {
-        int rate;
-        {
-            std::lock_guard<std::mutex> state(lock);
-            rate = outputRate();
-        }
-        m_output = openOutput(this, m_deviceName.empty() ? nullptr : m_deviceName.c_str(), rate);
+        m_output = openDeviceOutput();
         m_outputPaused = false;
         releaseHeldAudio(); // the device holds SDL's audio now
     } else if (m_outputPaused) {
@@ -269,12 +273,7 @@ void SoundMixer::reopenOutput() {
     if (m_output) {
         m_output.reset();
         m_outputPaused = false;
-        int rate;
-        {
-            std::lock_guard<std::mutex> state(lock);
-            rate = outputRate();
-        }
-        m_output = openOutput(this, m_deviceName.empty() ? nullptr : m_deviceName.c_str(), rate);
+        m_output = openDeviceOutput();
     }
 }
 

@@ -103,6 +103,8 @@ private:
     // It is an SDL thread because it calls into SDL: SDL frees what it keeps per thread only for
     // threads it started itself.
     void closeAfterRest();
+    // The device's output at the current rate (under m_outputLock).
+    std::unique_ptr<Output> openDeviceOutput();
     // Lets go of the audio kept while the device was closed (under m_outputLock).
     void releaseHeldAudio();
     SDL_Thread* m_restCloser = nullptr;
