@@ -251,13 +251,18 @@ class Session:
 
     # --- measurements ---
     def measure(self, key, seconds, look=None):
-        """Share of a core over `seconds`; with a look (see _test), checked on the screen before
-        and after."""
-        if look is not None:
-            self.expect(look, "before " + key)
-        self.results[key] = xsession.measure(self.process.pid, seconds)
-        if look is not None:
-            self.expect(look, "after " + key)
+        """Share of a core over `seconds` of the window shown with the focus (a program may rest
+        differently without it); with a look (see _test), checked on the screen before and
+        after."""
+        figure = None
+        for when in ("before", "after"):
+            if not self.has_focus():
+                raise StepFailed("%s %s: the window had lost the focus" % (when, key))
+            if look is not None:
+                self.expect(look, "%s %s" % (when, key))
+            if figure is None:
+                figure = xsession.measure(self.process.pid, seconds)
+        self.results[key] = figure
 
     def deal(self, place, seconds, started, dealt):
         """Clicks what deals (again while the screen does not start to change: `started`) and
@@ -347,11 +352,13 @@ class Session:
         """The window minimised (unmapped without a window manager), checked gone from the
         screen, measured."""
         command = "windowminimize" if has_window_manager else "windowunmap"
-        self.attempt("minimise", lambda: xdotool(self.display, command, self.window),
-                     lambda: max(xsession.mean_colour(self.picture())) < 2.0, 3.0)
+        gone = ("the window gone", lambda: max(xsession.mean_colour(self.picture())) < 2.0)
+        self.attempt("minimise", lambda: xdotool(self.display, command, self.window), gone, 3.0)
         time.sleep(2.0)
         self.shot("minimised")
-        self.results[key] = xsession.measure(self.process.pid, seconds)
+        figure = xsession.measure(self.process.pid, seconds)
+        self.expect(gone, "after " + key)
+        self.results[key] = figure
 
     def close(self):
         for process in [self.process] + self.extra:
