@@ -397,6 +397,23 @@ void GraphicsWWinDX::releaseSwapChains() {
     m_keptChain = nullptr;
 }
 
+void GraphicsWWinDX::releaseSwapChain(HWND window) {
+    SwapChain* record = findSwapChain(window);
+    if (!record || m_drawingDepth != 0)
+        return;
+    IDirect3DSwapChain9* chain = record->getSwapChain();
+    if (m_presentChain == chain)
+        m_presentChain = nullptr;
+    if (m_keptChain == chain)
+        m_keptChain = nullptr;
+    if (m_currentSwapChain == record) {
+        m_currentSwapChain->release();
+        m_currentSwapChain = nullptr;
+    }
+    ObjectLock guard(m_swapChains, true);
+    m_swapChains->removeElement(record);
+}
+
 // ---- Painting scope, scene and present --------------------------------------------------------
 
 void GraphicsWWinDX::beginScene() {

@@ -56,6 +56,9 @@ public:
     SwapChain* findSwapChain(HWND window);
     void selectSwapChain(HWND window);
     void releaseSwapChains();
+    // The window will present no more (outside a painting scope): its chain and back buffer go.
+    // A later paint of the window makes a new one.
+    void releaseSwapChain(HWND window);
     // The cached buffer of a kind (0: textured quads, 1: plain quads, 2: points), made for count
     // vertices on first request; null when it cannot be made.
     IDirect3DVertexBuffer9* getVertexBuffer(int kind, int count);

@@ -235,6 +235,12 @@ void MyFrame::loadFinished() {
     setDispatchObserver(&MyFrame::beforeDispatch);
     LoaderFrame2::loadFinished();
     releaseLoadingPictures();
+    // The frame paints nothing of its own from now on: the canvas covers it. Its back buffer and
+    // the copy of the loading screen kept for it go.
+    window::Graphics* g = getGraphics();
+    if (g && g->isInstanceOf("GraphicsWWinDX"))
+        static_cast<window::GraphicsWWinDX*>(g)->releaseSwapChain(hwnd);
+    lang::safeRelease(g);
 }
 
 void MyFrame::releaseLoadingPictures() {

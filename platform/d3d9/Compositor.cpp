@@ -44,6 +44,10 @@ void Compositor::present(HWND window, RenderTarget& image, bool windowed,
             takeBack(top);
         if (context->showImage(top, image,
                                ImageShow{showsScaled(top), continues ? changed : nullptr})) {
+            // The copy made for an earlier composition goes: the window's pixels stand for it,
+            // and taking them back makes it again.
+            if (shown.image->framebuffer())
+                shown.image = std::make_shared<RenderTarget>(image.width(), image.height());
             shown.heldByWindow = true;
             m_holders[top] = window;
             m_compositions[top] = shown.image;
@@ -59,6 +63,20 @@ void Compositor::present(HWND window, RenderTarget& image, bool windowed,
                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
     compose(top);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Compositor::forget(HWND window) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto shown = m_shown.find(window);
+    if (shown == m_shown.end())
+        return;
+    const RenderTargetPtr image = shown->second.image;
+    m_shown.erase(shown);
+    for (auto holder = m_holders.begin(); holder != m_holders.end();)
+        holder = holder->second == window ? m_holders.erase(holder) : std::next(holder);
+    for (auto composition = m_compositions.begin(); composition != m_compositions.end();)
+        composition = composition->second == image ? m_compositions.erase(composition)
+                                                   : std::next(composition);
 }
 
 bool Compositor::showsScaled(HWND topLevel) {

@@ -22,6 +22,9 @@ public:
     void present(HWND window, RenderTarget& image, bool windowed,
                  const std::vector<RECT>* changed = nullptr);
     bool readComposition(HWND topLevel, std::vector<DWORD>* pixels, int* width, int* height);
+    // The window presents no more (its swap chain is gone): the image kept of it goes, and with
+    // it what it held in a composition; the screen keeps what it shows until the next present.
+    void forget(HWND window);
 
 private:
     struct Shown {

@@ -1,6 +1,7 @@
 // Additional swap chains: one back buffer each, shown in their window by the compositor.
 #include "platform/d3d9/SwapChain.h"
 
+#include "platform/d3d9/Compositor.h"
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/Surface.h"
 
@@ -15,6 +16,8 @@ SwapChain::SwapChain(Device* device, const D3DPRESENT_PARAMETERS& parameters)
 }
 
 SwapChain::~SwapChain() {
+    // Nothing will be presented through this chain again: what the compositor keeps of it goes.
+    Compositor::instance().forget(m_parameters.hDeviceWindow);
     m_device->defaultResourceGone();
     m_device->Release();
 }
