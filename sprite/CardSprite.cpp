@@ -36,7 +36,7 @@ window::ImageBase* shared(window::ImageBase* image) {
 
 // The whole image, when there is one, with its top-left corner at (left, top).
 void drawWhole(window::Graphics* g, window::ImageBase* image, int left, int top) {
-    if (image != nullptr && image->getPixels() != nullptr)
+    if (image != nullptr && image->hasPicture())
         drawCell(g, image, util::Rectangle(0, 0, image->width, image->height), left, top);
 }
 
@@ -85,7 +85,7 @@ void CardSprite::setValueImage(window::ImageBase* image) {
     if (!replaceImage(valueImage, image))
         return;
     if (valueImage != nullptr)
-        valueImage->getPixels(); // the cell size comes from the strip's real size
+        valueImage->hasPicture(); // the cell size comes from the strip's real size
     recomputeSize();
     markDirtyIfVisible();
 }
@@ -142,7 +142,7 @@ void CardSprite::setTranslucent(bool on) {
 }
 
 bool CardSprite::isShowing() {
-    return SpriteBase::isShowing() && valueImage != nullptr && valueImage->getPixels() != nullptr &&
+    return SpriteBase::isShowing() && valueImage != nullptr && valueImage->hasPicture() &&
            (backImage != nullptr || column != 0);
 }
 

@@ -3,6 +3,7 @@
 #include "sprite/GameCanvas3.h"
 
 #include "lang/ObjectLock.h"
+#include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
 #include "sprite/RepaintRegion.h"
 #include "sprite/SpriteBase.h"
@@ -382,6 +383,11 @@ void GameCanvas3::paintFrame() {
     if (takeShowOnce()) {
         PostMessageA(hwnd, window::WMP_SHOW, 0, 0);
         dropPressesMadeBeforeTheFirstFrame();
+        // Loading is over and the first frame's pictures are in their textures: they keep only
+        // what hit tests read, and what the loader threads decoded and freed on the way goes
+        // back to the system.
+        window::ImageWinDX::letTexturedPixelsGo();
+        HeapCompact(GetProcessHeap(), 0);
     }
 }
 

@@ -54,20 +54,10 @@ bool ImageSprite::isSourceOpaque() {
         sourceRect.x + sourceRect.width > image->width ||
         sourceRect.y + sourceRect.height > image->height)
         return false;
-    const uint32_t* pixels = image->getPixels();
-    if (pixels == nullptr)
+    if (!image->hasPicture())
         return false; // not known yet: asked again once the pixels are there
-    const int64_t stride = image->getStride() / 4;
-    bool solid = true;
-    for (int row = sourceRect.y; solid && row < sourceRect.y + sourceRect.height; ++row) {
-        const uint32_t* line = pixels + row * stride;
-        for (int column = sourceRect.x; column < sourceRect.x + sourceRect.width; ++column) {
-            if ((line[column] >> 24) != 0xFF) {
-                solid = false;
-                break;
-            }
-        }
-    }
+    const bool solid = image->opaqueWithin(sourceRect.x, sourceRect.y, sourceRect.x + sourceRect.width,
+                                           sourceRect.y + sourceRect.height);
     opacityImage = image;
     opacitySource = sourceRect;
     opacitySolid = solid;
@@ -188,11 +178,8 @@ bool ImageSprite::containsOpaque(int px, int py, int minAlpha) {
     // A source rectangle may reach past the image, and an image may have no pixels at all.
     if (ix < 0 || iy < 0 || ix >= image->width || iy >= image->height)
         return false;
-    const uint32_t* pixels = image->getPixels();
-    if (pixels == nullptr)
-        return false;
-    uint32_t pixel = pixels[int64_t(iy) * (image->getStride() / 4) + ix];
-    return int(pixel >> 24) >= minAlpha;
+    const int alpha = image->alphaAt(ix, iy);
+    return alpha >= 0 && alpha >= minAlpha;
 }
 
 bool ImageSprite::findEdge(int* px, int* py, char side, int minAlpha) {

@@ -323,7 +323,7 @@ void NumberSprite::setDigitImage(window::ImageBase* image) {
     // A strip given while a description loads has its size but no pixels yet: the size alone
     // sets the cells, so a number set later is not left 0 wide and never drawn.
     if (digitImage != nullptr) {
-        digitImage->getPixels();
+        digitImage->hasPicture();
         cellWidth = digitImage->width / (digitsOnly ? DigitsOnlyCells : FullStripCells);
         markDirtyIfVisible();
     } else {

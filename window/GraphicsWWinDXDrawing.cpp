@@ -296,7 +296,7 @@ void GraphicsWWinDX::setPixel(int, int, uint32_t) {}
 // ---- Images -----------------------------------------------------------------------------------
 
 bool GraphicsWWinDX::drawImage(ImageBase* image, int x, int y) {
-    if (!image || !image->getPixels())
+    if (!image || !image->hasPicture())
         return false;
     util::Rectangle source(0, 0, image->width, image->height);
     return drawImageTransformed(image, x + image->width / 2, y + image->height / 2, source, 1.0,
@@ -306,7 +306,7 @@ bool GraphicsWWinDX::drawImage(ImageBase* image, int x, int y) {
 bool GraphicsWWinDX::drawImageTransformed(ImageBase* image, int x, int y,
                                           const util::Rectangle& source, double scaleX,
                                           double scaleY, double degrees, int flip) {
-    if (!image || !image->getPixels() || !m_device)
+    if (!image || !image->hasPicture() || !m_device)
         return false;
     if (!m_sceneBegun)
         beginScene();

@@ -35,10 +35,12 @@ constexpr int kMaxFileBuffer = 1 << 30;
 } // namespace
 
 ImageBase::ImageBase()
-    : pixels(nullptr), width(0), height(0), hasAlpha(0), loadFailed(0), changed(0) {}
+    : pixels(nullptr), width(0), height(0), hasAlpha(0), loadFailed(0), changed(0), asNamed(0),
+      pixelsLetGo(0), alphaKept(nullptr) {}
 
 ImageBase::~ImageBase() {
     freePixels();
+    forgetLetGo();
 }
 
 bool ImageBase::isInstanceOf(const char* className) const {
@@ -50,8 +52,16 @@ void ImageBase::freePixels() {
     pixels = nullptr;
 }
 
+void ImageBase::forgetLetGo() {
+    std::free(alphaKept);
+    alphaKept = nullptr;
+    pixelsLetGo = 0;
+}
+
 void ImageBase::unload() {
     freePixels();
+    forgetLetGo();
+    asNamed = 0;
     hasAlpha = 0;
     loadFailed = 0;
     if (name.isEmpty()) {
@@ -66,8 +76,82 @@ uint32_t* ImageBase::getPixels() {
     return pixels;
 }
 
+bool ImageBase::hasPicture() {
+    if (pixels == nullptr && !pixelsLetGo)
+        loadNow();
+    return holdsPicture();
+}
+
+int ImageBase::alphaAt(int x, int y) {
+    if (pixels == nullptr && !pixelsLetGo)
+        loadNow();
+    if (pixels != nullptr)
+        return int(pixels[int64_t(y) * (getStride() / 4) + x] >> 24);
+    if (!pixelsLetGo)
+        return -1;
+    return alphaKept != nullptr ? alphaKept[int64_t(y) * width + x] : 255;
+}
+
+bool ImageBase::opaqueWithin(int left, int top, int right, int bottom) {
+    if (!hasPicture())
+        return false;
+    for (int row = top; row < bottom; ++row) {
+        if (pixels != nullptr) {
+            const uint32_t* line = pixels + int64_t(row) * (getStride() / 4);
+            for (int column = left; column < right; ++column)
+                if ((line[column] >> 24) != 0xFF)
+                    return false;
+        } else if (alphaKept != nullptr) {
+            const unsigned char* line = alphaKept + int64_t(row) * width;
+            for (int column = left; column < right; ++column)
+                if (line[column] != 0xFF)
+                    return false;
+        }
+    }
+    return true;
+}
+
+void ImageBase::letPixelsGo() {
+    if (pixels == nullptr || !asNamed || name.isEmpty() || hasBitmap() || width <= 0 ||
+        height <= 0)
+        return;
+    const int stride = getStride() / 4;
+    const size_t count = size_t(width) * size_t(height);
+    bool opaque = true;
+    for (int row = 0; opaque && row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            if ((pixels[int64_t(row) * stride + column] >> 24) != 0xFF) {
+                opaque = false;
+                break;
+            }
+    if (!opaque) {
+        alphaKept = static_cast<unsigned char*>(std::malloc(count));
+        if (alphaKept == nullptr)
+            return; // no room for the alpha: the pixels stay
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                alphaKept[size_t(row) * width + column] =
+                    static_cast<unsigned char>(pixels[int64_t(row) * stride + column] >> 24);
+    }
+    freePixels();
+    pixelsLetGo = 1;
+}
+
+void ImageBase::takePixelsBack() {
+    ImageWinDX* again = new ImageWinDX(name);
+    if (again->pixels != nullptr && again->width == width && again->height == height &&
+        again->getStride() == getStride()) {
+        pixels = again->pixels;
+        again->pixels = nullptr;
+        hasAlpha = again->hasAlpha;
+        forgetLetGo();
+        asNamed = 1;
+    }
+    again->release();
+}
+
 void ImageBase::load() {
-    if (pixels != nullptr || name.isEmpty() || loadFailed)
+    if (holdsPicture() || name.isEmpty() || loadFailed)
         return;
     if (!PictureBatch::note(this))
         loadNow();
@@ -76,17 +160,22 @@ void ImageBase::load() {
 void ImageBase::loadNow() {
     if (pixels != nullptr || name.isEmpty() || loadFailed)
         return;
+    if (pixelsLetGo) {
+        takePixelsBack();
+        return;
+    }
     int bar = name.indexOf('|');
     if (bar < 0) {
         loadByName(name);
-        return;
+    } else {
+        lang::String base = name.substring(0, bar);
+        lang::String maskName = name.substring(bar + 1);
+        loadByName(base);
+        ImageWinDX* mask = new ImageWinDX(maskName);
+        tileMask(mask);
+        mask->release();
     }
-    lang::String base = name.substring(0, bar);
-    lang::String maskName = name.substring(bar + 1);
-    loadByName(base);
-    ImageWinDX* mask = new ImageWinDX(maskName);
-    tileMask(mask);
-    mask->release();
+    asNamed = pixels != nullptr ? 1 : 0;
 }
 
 void ImageBase::loadByName(const lang::String& itemName) {
@@ -224,6 +313,7 @@ void ImageBase::copyTo(ImageBase* destination) {
     const int oldWidth = destination->width;
     const int oldHeight = destination->height;
     destination->name = name;
+    destination->asNamed = 0; // a copy is made to be drawn into
     if (destination->pixels != nullptr)
         destination->hasAlpha = hasAlpha;
     loadNow();

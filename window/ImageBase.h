@@ -35,6 +35,19 @@ public:
 
     // The pixels, loading them first when there are none; may still be null.
     uint32_t* getPixels();
+    // The picture can be drawn: it has its pixels, or let them go once its textures held them
+    // (loading them first when neither).
+    bool hasPicture();
+    // Has its pixels, or let them go; never loads.
+    bool holdsPicture() const { return pixels != nullptr || pixelsLetGo; }
+    // The alpha (0..255) of the pixel at (x, y), which must lie inside the picture: from the
+    // pixels, or the alpha kept when they went; -1 when there is no picture.
+    int alphaAt(int x, int y);
+    // Every pixel of the area (inside the picture) is fully opaque; false when unknown.
+    bool opaqueWithin(int left, int top, int right, int bottom);
+    // Frees the pixels of a picture that its name gives again exactly (never drawn into),
+    // keeping only its alpha, and none when it is opaque throughout: what hit tests read.
+    void letPixelsGo();
     // Loads the pixels when there are none; inside a window::PictureBatch the picture is noted
     // there and decodes with the batch.
     void load();
@@ -65,6 +78,11 @@ public:
     unsigned char hasAlpha;
     unsigned char loadFailed;
     unsigned char changed;
+    // The pixels are as the name loads them: nothing has drawn into them since.
+    unsigned char asNamed;
+    // The pixels went after their textures were made; alphaKept holds their alpha (null: opaque).
+    unsigned char pixelsLetGo;
+    unsigned char* alphaKept;
     lang::String name;
 
 protected:
@@ -75,6 +93,10 @@ protected:
     void freePixels();
     // Tiles the mask over the pixels (alpha := 255 - the mask's blue byte).
     void tileMask(ImageBase* mask);
+    // The pixels of a picture that let them go, loaded again from its name; the textures made
+    // from them stay valid.
+    void takePixelsBack();
+    void forgetLetGo();
 };
 
 } // namespace window

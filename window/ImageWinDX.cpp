@@ -13,6 +13,7 @@ void ImageWinDX::initTextures() {
     tileWidth = 0;
     tileHeight = 0;
     generation = 0;
+    dynamicTextures = 0;
     std::memset(&world, 0, sizeof(world));
     stackTop = nullptr;
 }
@@ -40,6 +41,9 @@ bool ImageWinDX::isInstanceOf(const char* className) const {
 }
 
 Graphics* ImageWinDX::getGraphics() {
+    // Drawn into: the pixels are the image's own from now on, not its name's.
+    getPixels();
+    asNamed = 0;
     return new GraphicsIWinDX(this, nullptr);
 }
 

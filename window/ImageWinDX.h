@@ -61,6 +61,9 @@ public:
     static void releaseAllTextures(bool now);
     // The textures handed to the drawing thread, released there.
     static void releaseDeferredTextures();
+    // Every picture whose textures hold it and that its name gives again exactly lets its pixels
+    // go, keeping only its alpha (drawing thread).
+    static void letTexturedPixelsGo();
     // The list of textured images emptied and dropped (the Direct3D graphics goes).
     static void dropTexturedImages();
     // A picture about to be drawn for the first time (any thread): bookExpectedDraws books the
@@ -78,6 +81,8 @@ public:
     int tileHeight;
     // Serial of the texture build that made the current textures; 0 before any.
     uint32_t generation;
+    // The current textures are dynamic ones, made for pixels that change.
+    unsigned char dynamicTextures;
     // The transform of the last draw.
     D3DMATRIX world;
     // The placements of the tiles met by one draw (at most 4).

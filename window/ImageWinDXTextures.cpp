@@ -109,7 +109,7 @@ int ImageWinDX::release() {
 }
 
 IDirect3DTexture9* ImageWinDX::getTexture(int index) {
-    if (!pixels)
+    if (!holdsPicture())
         return nullptr;
     ObjectLock guard(&textures, true);
     if (index < 0 || index >= textures.size())
@@ -213,7 +213,12 @@ void ImageWinDX::bookExpectedDraws(GraphicsWWinDX* graphics) {
 }
 
 bool ImageWinDX::makeTextures(IDirect3DDevice9* device, GraphicsWWinDX* graphics, bool dynamic) {
-    if (!device || !graphics || !getPixels())
+    if (!device || !graphics)
+        return false;
+    // Textures made and not stale need no pixels: they may have gone since.
+    if (textures.size() > 0 && !changed && holdsPicture())
+        return true;
+    if (!getPixels())
         return false;
     if (textures.size() > 0) {
         if (!changed)
@@ -308,7 +313,20 @@ bool ImageWinDX::makeTextures(IDirect3DDevice9* device, GraphicsWWinDX* graphics
             list->addElement(this);
     }
     changed = 0;
+    dynamicTextures = useDynamic ? 1 : 0;
     return true;
+}
+
+void ImageWinDX::letTexturedPixelsGo() {
+    std::lock_guard<std::mutex> guard(texturedImagesLock);
+    util::Vector* list = texturedImages.load();
+    if (!list)
+        return;
+    for (int i = 0; i < list->size(); ++i) {
+        auto* image = static_cast<ImageWinDX*>(list->elementAtUnchecked(i));
+        if (image->textures.size() > 0 && !image->changed && !image->dynamicTextures)
+            image->letPixelsGo();
+    }
 }
 
 void ImageWinDX::drawTextured(GraphicsWWinDX* graphics, int centreX, int centreY,

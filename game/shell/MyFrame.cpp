@@ -25,7 +25,7 @@ const int FRAME_HEIGHT = 600;
 const int ICON_RESOURCE = 102;
 
 bool hasPixels(const window::ImageWinDX* image) {
-    return image != nullptr && image->pixels != nullptr;
+    return image != nullptr && image->holdsPicture();
 }
 
 // The image, or null (released) when its pixels did not load.

@@ -130,6 +130,13 @@ UINT WINAPI GetSystemDirectoryA(LPSTR buffer, UINT size);
 HRESULT WINAPI CoInitialize(LPVOID reserved);
 void WINAPI CoUninitialize();
 
+// ---- The process heap ----------------------------------------------------------------------
+// The C runtime's heap (a fixed handle).
+HANDLE WINAPI GetProcessHeap();
+// Gives the heap's free memory back to the system where it can (pages left free inside the heap
+// and at its ends, every thread's arena); answers 0, as when no free block is left to report.
+SIZE_T WINAPI HeapCompact(HANDLE heap, DWORD flags);
+
 // ---- Console control: the signals that ask a program to end ---------------------------------
 #define CTRL_C_EVENT 0
 #define CTRL_CLOSE_EVENT 2
