@@ -14,11 +14,24 @@ process over a fixed window, as a share of one core:
   memory at the menu         resident set (and its anonymous part) 10 s after the start
   main menu left alone       (ours) the pointer away from the window
   pointer on a game tile     (ours) marquee and logo animating
-  the deal                   from the click that deals Klondike, DEAL seconds
-  dealt table left alone     Klondike dealt, nothing moving
-  dragging a card            a card pressed and carried round a circle at 50 moves a second
+  the deal                   from the click that deals Klondike, DEAL seconds; beside it the
+                             processor time per second of the animation itself (from the click
+                             until the screen stands still 2.5 s) and how long that ran
+  dealt table left alone     Klondike dealt, nothing moving, the pointer away
+  dragging a card            a card pressed and carried round an ellipse at 50 moves a second
   minimised                  the window minimised (iconified by openbox; unmapped without it)
-  win fireworks              (ours, a run of its own in debug mode: W wins) FIREWORKS seconds
+  win fireworks              (ours, a run of its own in debug mode: W wins, as a player who has
+                             won before, so no question box covers them) FIREWORKS seconds
+
+Every step is checked on the screen before and after what it measures: ours by the colours of
+a few places of its window (the menu, the tile's preview, the rule book, a dealt table, the
+win), kpat by its window title (its game and deal number); the focus, the pointer off the window
+for the rows left alone, the card away from its place during a drag and back after it, the
+window gone when minimised, the fireworks moving all through their window. A click or key that
+did not register is made again (three times at most, and only while the screen still shows
+what it showed before). A step that still fails leaves that run's rows from there on missing,
+with the reason; the medians rest on the runs that measured what the row names, and the table
+says on how many.
 
 With each measurement the machine's load is kept: the one-minute load average and how busy all
 cores were over the window. kpat runs with its solver switched off, so that its figures are those
@@ -36,14 +49,13 @@ import sqlite3
 import statistics
 import subprocess
 import sys
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
+from peer_session import Look, Session, StepFailed, xdotool  # noqa: E402
 
 READY_LINE = "Hiding Frame, showing Canvas"
-STARTUP_SECONDS = 10.0
 
 # Places in the windows (relative to the window's corner), for the layouts both programs choose
 # on a 1024x768 screen: ours is 800x600, kpat 717x538.
@@ -60,6 +72,8 @@ ROWS = [
     ("menu", "main menu left alone", "<= 1%", lambda o, k: o <= 1.0),
     ("tile", "pointer resting on a game tile", "<= 5%", lambda o, k: o <= 5.0),
     ("deal", "the deal", "<= 1.5x kpat", lambda o, k: o <= 1.5 * k),
+    ("deal motion", "  per second of its animation", "<= 1.5x kpat", lambda o, k: o <= 1.5 * k),
+    ("deal seconds", "  how long its animation runs", "-", None),
     ("drag", "dragging a card", "<= 1.5x kpat", lambda o, k: o <= 1.5 * k),
     ("fireworks", "win fireworks", "-", None),
     ("usable", "screen usable after start", "<= 0.8x kpat", lambda o, k: o <= 0.8 * k),
@@ -67,194 +81,41 @@ ROWS = [
     ("memory", "memory at the menu (resident)", "<= 130 MB", lambda o, k: o <= 130.0),
     ("anon", "  of it the program's own (anonymous)", "-", None),
 ]
-UNITS = {"usable": "s", "cpu10": "s", "memory": "MB", "anon": "MB"}
+UNITS = {"usable": "s", "cpu10": "s", "memory": "MB", "anon": "MB", "deal seconds": "s"}
+
+# What each run measures, so that a run whose step failed can say which rows it lacks.
+OUR_KEYS = ["cpu10", "memory", "anon", "usable", "menu", "tile", "deal", "deal motion",
+            "deal seconds", "table", "drag", "minimised"]
+KPAT_KEYS = ["cpu10", "memory", "anon", "usable", "table", "deal", "deal motion", "deal seconds",
+             "drag", "minimised"]
+FIREWORKS_KEYS = ["fireworks"]
 
 
-def xdotool(display, *args):
-    return subprocess.run(["xdotool"] + [str(a) for a in args], env=dict(os.environ,
-                          DISPLAY=display), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                          text=True).stdout
+# What our screens show, told by a few boxes of the 800x600 window.
+def _teal(r, g, b):
+    return b > r + 40 and g > r + 40
 
 
-class StartWatch:
-    """Reads the screen every 25 ms from the start of a program, so that the moment its window
-    appears and the moment the screen first shows what it shows at rest can be told later."""
-
-    def __init__(self, display, start):
-        self._screen = xsession.Screen(display)
-        self._start = start
-        self._stop = threading.Event()
-        self.frames = []
-        self._thread = threading.Thread(target=self._run, daemon=True)
-        self._thread.start()
-
-    def _run(self):
-        while not self._stop.is_set():
-            picture = self._screen.sample()
-            self.frames.append((time.monotonic() - self._start, picture))
-            self._stop.wait(0.025)
-
-    def finish(self):
-        """Stops reading; answers (mapped, usable) in seconds, the latter against the screen
-        now (the picture at rest)."""
-        self._stop.set()
-        self._thread.join()
-        rest = self._screen.sample()
-        self._screen.close()
-        if not self.frames:
-            return float("nan"), float("nan")
-        empty = self.frames[0][1]
-        mapped = next((t for t, p in self.frames if xsession.likeness(p, empty) < 0.99),
-                      float("nan"))
-        usable = float("nan")
-        for t, picture in reversed(self.frames):
-            if xsession.likeness(picture, rest) < 0.99:
-                break
-            usable = t
-        return mapped, usable
+def _felt(r, g, b):
+    return g > r + 40 and g > b + 20
 
 
-class Session:
-    """One start of one program, its settings in a scratch folder, and the window it shows."""
+MENU_FLOOR = ((180, 470, 100, 15), _teal)
+MENU = Look("the main menu", MENU_FLOOR)
+TILE_HOVER = Look("the main menu with a game's preview under the pointer", MENU_FLOOR,
+                  ((327, 436, 160, 80), lambda r, g, b: g > b + 15))
+RULE_BOOK = Look("the rule book", ((250, 420, 400, 60),
+                                   lambda r, g, b: r > 200 and g > 190 and b > 160))
+DEALT = Look("a dealt table",
+             ((85, 50, 40, 50), lambda r, g, b: r > g + 60),  # the stock's back
+             ((300, 450, 400, 80), _felt),
+             # the last column's top card turned face up
+             ((675, 300, 50, 40), lambda r, g, b: (r + g + b) / 3 > 110 and r < g + 60))
+WON = Look("the win over a dimmed table",
+           ((300, 450, 400, 80), lambda r, g, b: max(r, g, b) < 70 and g > r))
 
-    def __init__(self, display, shots, name):
-        self.display = display
-        self.shots = shots
-        self.name = name
-        self.scratch = xsession.Scratch(prefix="bench-%s-" % name)
-        self.process = None
-        self.window = None
-        self.extra = []  # helper processes to stop with the session
-        self.results = {}
 
-    # pointer and keys, relative to the window
-    def move(self, x, y):
-        xdotool(self.display, "mousemove", "--window", self.window, x, y)
 
-    def click(self, x, y, hover=0.1):
-        """Moves there, rests (ours takes a click on what the pointer has entered), clicks."""
-        self.move(x, y)
-        time.sleep(hover)
-        self.press()
-
-    def press(self):
-        """A click as a hand makes it: the button held a tenth of a second (a press and release
-        sent at once may both fall between two of a program's frames)."""
-        xdotool(self.display, "mousedown", 1, "sleep", 0.1, "mouseup", 1)
-
-    def wait_still(self, timeout, quiet=1.0, change_first=True):
-        """Waits (at most `timeout`) for the screen to change, unless `change_first` is false,
-        and then to stand still for `quiet` seconds; answers the seconds until its last
-        change."""
-        screen = xsession.Screen(self.display)
-        start = time.monotonic()
-        last, since = screen.sample(), time.monotonic()
-        changed = not change_first
-        try:
-            while time.monotonic() - start < timeout:
-                time.sleep(0.05)
-                picture = screen.sample()
-                if picture != last:
-                    last, since, changed = picture, time.monotonic(), True
-                elif changed and time.monotonic() - since >= quiet:
-                    break
-        finally:
-            screen.close()
-        return since - start
-
-    def deal(self, x, y, seconds):
-        """Clicks what deals and measures the fixed window from the click; keeps how long the
-        screen moved as well."""
-        self.move(x, y)
-        time.sleep(0.5)
-        window = xsession.Window(self.process.pid)
-        self.press()
-        self.results["deal seconds"] = self.wait_still(seconds)
-        time.sleep(max(0.0, seconds - (time.monotonic() - window.started)))
-        self.results["deal"] = window.close()
-
-    def shot(self, label):
-        if self.shots:
-            os.makedirs(self.shots, exist_ok=True)
-            subprocess.run(["import", "-display", self.display, "-window", "root",
-                            os.path.join(self.shots, "%s-%s.png" % (self.name, label))],
-                           stderr=subprocess.DEVNULL)
-
-    def spawn(self, argv, env, ready_line=None):
-        xdotool(self.display, "mousemove", 4000, 4000)  # the pointer away, in a corner
-        start = time.monotonic()
-        watch = StartWatch(self.display, start)
-        self.process = subprocess.Popen(argv, env=env, cwd=self.scratch.path,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        ready = xsession.LineWatch(self.process.stderr, ready_line or "\0", start)
-        time.sleep(max(0.0, start + STARTUP_SECONDS - time.monotonic()))
-        self.results["cpu10"] = xsession.cpu_seconds(self.process.pid)
-        memory = xsession.memory_megabytes(self.process.pid)
-        self.results["memory"], self.results["anon"] = memory["rss"], memory["anon"]
-        mapped, usable = watch.finish()
-        self.results["usable"] = usable
-        self.results["mapped"] = mapped
-        if ready_line:
-            self.results["ready"] = ready.at / 1000.0 if ready.at is not None else float("nan")
-        if self.process.poll() is not None:
-            raise RuntimeError("%s ended during its start" % self.name)
-        self.window = self._find_window()
-        # A window manager may keep a window that maps after the pointer was used from the
-        # focus; a player's window has it.
-        xdotool(self.display, "windowactivate", "--sync", self.window)
-        xdotool(self.display, "windowfocus", "--sync", self.window)
-        self.shot("start")
-
-    def _find_window(self):
-        best, area = None, 0
-        for window in xdotool(self.display, "search", "--pid", self.process.pid).split():
-            geometry = xdotool(self.display, "getwindowgeometry", window)
-            for line in geometry.splitlines():
-                if "Geometry:" in line:
-                    w, h = (int(n) for n in line.split()[1].split("x"))
-                    if w * h > area:
-                        best, area = window, w * h
-        if best is None:
-            raise RuntimeError("no window of %s found" % self.name)
-        return best
-
-    def measure(self, key, seconds):
-        self.results[key] = xsession.measure(self.process.pid, seconds)
-
-    def drag(self, key, card, seconds):
-        """Presses the card and carries it round a circle, then puts it back."""
-        x, y = card
-        steps = int(seconds * 50)
-        chain = ["mousemove", "--window", self.window, x, y, "mousedown", 1]
-        for i in range(1, steps + 1):
-            angle = 2 * math.pi * i / 100.0
-            chain += ["mousemove", "--window", self.window, int(x + 120 * math.sin(angle)),
-                      int(y + 90 * (1 - math.cos(angle))), "sleep", "0.02"]
-        chain += ["mousemove", "--window", self.window, x, y, "mouseup", 1]
-        window = xsession.Window(self.process.pid)
-        xdotool(self.display, *chain)
-        self.results[key] = window.close()
-
-    def drag_then_minimise(self, card, args, has_window_manager):
-        """The last two situations of a run, on a table at rest."""
-        self.drag("drag", card, args.drag)
-        time.sleep(2.0)
-        self.shot("dragged")
-        self.minimise("minimised", args.window, has_window_manager)
-
-    def minimise(self, key, seconds, has_window_manager):
-        if has_window_manager:
-            xdotool(self.display, "windowminimize", self.window)
-        else:
-            xdotool(self.display, "windowunmap", self.window)
-        time.sleep(2.0)
-        self.shot("minimised")
-        self.measure(key, seconds)
-
-    def close(self):
-        for process in [self.process] + self.extra:
-            xsession.stop_process(process)
-        self.scratch.remove()
 
 
 # --- ours ----------------------------------------------------------------------------------
@@ -281,15 +142,14 @@ def make_our_settings(program, display, folder):
             raise RuntimeError("the game never reached its main screen")
         time.sleep(1.0)
         session.window = session._find_window()
-        xdotool(display, "mousemove", "--window", session.window, 400, 400)
+        session.frame = session._frame()
+        session.move(400, 400)
         xdotool(display, "type", "--delay", 30, "Bench")
         xdotool(display, "key", "Return")
-        time.sleep(2.0)
-        session.click(*OURS["exit"])
-        try:
-            session.process.wait(timeout=15)
-        except subprocess.TimeoutExpired:
-            xsession.stop_process(session.process)
+        if not session.wait_for(MENU, 20.0):
+            raise RuntimeError("the new player did not reach the main menu")
+        session.attempt("the game's end", lambda: click(session, OURS["exit"]),
+                        lambda: session.process.poll() is not None, 10.0)
         store = os.path.join(session.scratch.config, "fennimoor", "registry.sqlite")
         if not os.path.exists(store):
             raise RuntimeError("the game wrote no settings store")
@@ -299,63 +159,115 @@ def make_our_settings(program, display, folder):
 
 
 def set_debug_mode(store):
-    """Debug = "XK" beside the program's own values (the key that holds NORMALEXIT)."""
+    """Debug = "XK" beside the program's own values (the key that holds NORMALEXIT), and the
+    player one who has won before and answered the online scores question (no), so that a win
+    shows its fireworks and no question box over them."""
     database = sqlite3.connect(store)
     database.create_collation("WIN1252_NOCASE",
                               lambda a, b: (a.lower() > b.lower()) - (a.lower() < b.lower()))
     key = database.execute("SELECT key FROM vals WHERE name = 'NORMALEXIT'").fetchone()[0]
     database.execute("INSERT OR REPLACE INTO vals(key, name, type, data) VALUES (?, 'Debug', 1, ?)",
                      (key, b"XK\0"))
+    player = database.execute("SELECT id FROM keys WHERE parent = ? AND name = 'Bench'",
+                              (key,)).fetchone()[0]
+    for name, value in (("Spiel Gewonnen", 1), ("VOROREREDE", 0)):
+        database.execute("INSERT OR REPLACE INTO vals(key, name, type, data) VALUES (?, ?, 4, ?)",
+                         (player, name, value.to_bytes(4, "little")))
     database.commit()
     database.close()
+
+
+def click(session, place, hover=0.3):
+    """Moves there, rests (ours takes a click on what the pointer has entered), clicks."""
+    session.move(*place)
+    time.sleep(hover)
+    session.press()
+
+
+def hover_tile(session):
+    session.pointer_away()
+    session.move(*OURS["tile"])
+
+
+def open_rule_book(session):
+    """From the main menu, Klondike's rule book (a game not played yet shows it first)."""
+    session.attempt("the tile's preview", lambda: hover_tile(session), TILE_HOVER, 3.0)
+    session.attempt("the rule book", session.press, RULE_BOOK, 10.0, retry_while=TILE_HOVER)
+    session.wait_still(10.0)
+
+
+def screen_replaced(session):
+    """Whether most of the window differs from a picture taken before (the table replaced the
+    rule book)."""
+    return lambda before: xsession.likeness(session.picture(), before) < 0.8
 
 
 def run_ours(args, display, settings, wm):
     session = Session(display.name, args.shots, "ours")
     try:
         env = our_env(session, settings)
-        session.spawn([args.program], env, READY_LINE)
-        session.measure("menu", args.window)
-        session.move(*OURS["tile"])
+        session.spawn([args.program], env, READY_LINE, MENU)
+        session.pointer_away()
+        session.measure("menu", args.window, MENU)
+        session.attempt("the tile's preview", lambda: hover_tile(session), TILE_HOVER, 3.0)
         time.sleep(1.0)
         session.shot("tile")
-        session.measure("tile", args.window)
-        session.press()
-        session.wait_still(20.0)  # the rule book of a game not played yet
-        session.deal(*OURS["rulebook_deal"], args.deal)
-        session.shot("dealt")
-        time.sleep(2.0)
-        session.measure("table", args.window)
-        session.drag_then_minimise(OURS["card"], args, wm)
-        return session.results
+        session.measure("tile", args.window, TILE_HOVER)
+        session.attempt("the rule book", session.press, RULE_BOOK, 10.0, retry_while=TILE_HOVER)
+        session.wait_still(10.0)
+        session.shot("rulebook")
+        session.deal(OURS["rulebook_deal"], args.deal, screen_replaced(session), DEALT)
+        session.pointer_away()
+        time.sleep(1.5)
+        session.measure("table", args.window, DEALT)
+        session.drag("drag", OURS["card"], args.drag)
+        session.minimise("minimised", args.window, wm)
+    except StepFailed as failure:
+        miss(session, OUR_KEYS, failure)
     finally:
         session.close()
+    return session.results
 
 
 def run_fireworks(args, display, settings):
     session = Session(display.name, args.shots, "fireworks")
     try:
         env = our_env(session, settings)
-        session.spawn([args.program], env, READY_LINE)
-        session.click(*OURS["tile"], hover=1.0)
-        session.wait_still(20.0)
+        session.spawn([args.program], env, READY_LINE, MENU)
+        open_rule_book(session)
         session.shot("rulebook")
-        session.click(*OURS["rulebook_deal"], hover=0.5)
-        time.sleep(1.0)
-        session.wait_still(30.0)
-        session.shot("dealt")
+        session.deal(OURS["rulebook_deal"], 0.0, screen_replaced(session), DEALT)
         session.move(400, 400)
         time.sleep(0.5)
-        xdotool(display.name, "key", "w")
-        time.sleep(0.5)
+        session.attempt("the win", lambda: xdotool(display.name, "key", "w"), WON, 3.0,
+                        retry_while=DEALT)
+        session.pointer_away()
         window = xsession.Window(session.process.pid)
-        time.sleep(args.fireworks / 2)
-        session.shot("fireworks")
-        time.sleep(args.fireworks / 2)
-        session.results["fireworks"] = window.close()
-        return session.results
+        # The fireworks move all the time: a screen that stands still half a second is not them.
+        last, still_since = session.picture(), time.monotonic()
+        end, shot_at = window.started + args.fireworks, window.started + args.fireworks / 2
+        while time.monotonic() < end:
+            time.sleep(0.1)
+            now = session.picture()
+            if now != last:
+                last, still_since = now, time.monotonic()
+            elif time.monotonic() - still_since > 0.5:
+                session.shot("stopped")
+                raise StepFailed("the fireworks stopped %.1f s after the win"
+                                 % (still_since - window.started))
+            if shot_at and time.monotonic() >= shot_at:
+                session.shot("fireworks")
+                shot_at = None
+        fireworks = window.close()
+        session.expect(WON, "after the fireworks")
+        # Only the fireworks: this run's start and deal are those of a player in debug mode.
+        session.results = {"fireworks": fireworks}
+    except StepFailed as failure:
+        session.results = {}
+        miss(session, FIREWORKS_KEYS, failure)
     finally:
         session.close()
+    return session.results
 
 
 # --- kpat ----------------------------------------------------------------------------------
@@ -394,45 +306,63 @@ def run_kpat(args, display, wm):
         env = session.scratch.env(display.name)
         # kpat will not start without a session bus: one of its own per run.
         bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                               env=env, stdout=subprocess.PIPE, text=True)
+                               env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               text=True)
         session.extra.append(bus)
         env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
-        session.spawn([kpat_program()], env)
-        session.click(*KPAT["tile"])
-        time.sleep(1.0)
-        session.wait_still(20.0, change_first=False)
+        # Its window title names the game and its deal's number: the steps are checked there.
+        session.spawn([kpat_program()], env,
+                      ready=("its game chooser", lambda: session.title() == "KPatience"))
+        chooser = ("its game chooser", lambda: session.title() == "KPatience")
+        session.attempt("Klondike's table", lambda: click(session, KPAT["tile"]),
+                        lambda: session.title().startswith("Klondike"), 10.0,
+                        retry_while=chooser)
+        session.wait_still(20.0)
         session.shot("table")
-        session.move(-200, -200)
+        session.pointer_away()
         time.sleep(1.0)
-        session.measure("table", args.window)
-        session.deal(*KPAT["new_deal"], args.deal)
-        session.shot("dealt")
-        time.sleep(2.0)
-        session.drag_then_minimise(KPAT["card"], args, wm)
-        return session.results
+        klondike = ("Klondike's table", lambda: session.title().startswith("Klondike"))
+        session.measure("table", args.window, klondike)
+        game = session.title()
+        session.deal(KPAT["new_deal"], args.deal,
+                     lambda before: session.title() != game, klondike)
+        session.drag("drag", KPAT["card"], args.drag)
+        session.minimise("minimised", args.window, wm)
+    except StepFailed as failure:
+        miss(session, KPAT_KEYS, failure)
     finally:
         session.close()
+    return session.results
+
+
+def miss(session, keys, failure):
+    """Marks the rows a failed step left unmeasured, with the reason."""
+    for key in keys:
+        session.results.setdefault(key, {"missing": str(failure)})
 
 
 # --- the table -----------------------------------------------------------------------------
 
 def figure(runs, key):
-    """(median value, median load, median busy) over the runs that have the key."""
+    """(median value, median load, median busy, runs it rests on) over the runs that measured
+    the key."""
     values, loads, busy = [], [], []
     for run in runs:
         found = run.get(key)
-        if found is None:
+        if found is None or (isinstance(found, dict) and "missing" in found):
             continue
         if isinstance(found, dict):
+            if math.isnan(found["percent"]):
+                continue
             values.append(found["percent"])
             loads.append(found["load"])
             busy.append(found["busy"])
         elif not math.isnan(found):
             values.append(found)
     if not values:
-        return None, None, None
+        return None, None, None, 0
     return (statistics.median(values), statistics.median(loads) if loads else None,
-            statistics.median(busy) if busy else None)
+            statistics.median(busy) if busy else None, len(values))
 
 
 def show(value, key):
@@ -449,11 +379,11 @@ def show(value, key):
 def print_table(ours, kpat, fireworks):
     runs = {"ours": ours + fireworks, "kpat": kpat}
     print()
-    print("%-38s %10s %10s %7s %13s %5s %13s" % ("situation", "ours", "kpat", "ratio", "goal",
-                                                 "met", "load / busy"))
+    print("%-38s %10s %10s %7s %13s %5s %13s %9s" % ("situation", "ours", "kpat", "ratio",
+                                                     "goal", "met", "load / busy", "runs"))
     for key, title, goal, test in ROWS:
-        mine, load, busy = figure(runs["ours"], key)
-        theirs, their_load, their_busy = figure(runs["kpat"], key)
+        mine, load, busy, mine_runs = figure(runs["ours"], key)
+        theirs, their_load, their_busy, their_runs = figure(runs["kpat"], key)
         ratio = "%.2fx" % (mine / theirs) if mine is not None and theirs else "-"
         met = "-"
         if test is not None and mine is not None and (theirs is not None or "kpat" not in goal):
@@ -461,13 +391,24 @@ def print_table(ours, kpat, fireworks):
         loads = [v for v in (load, their_load) if v is not None]
         busies = [v for v in (busy, their_busy) if v is not None]
         machine = ("%.1f / %.0f%%" % (max(loads), max(busies))) if loads else ""
-        print("%-38s %10s %10s %7s %13s %5s %13s" % (title, show(mine, key), show(theirs, key),
-                                                     ratio, goal, met, machine))
+        counted = "%d/%d" % (mine_runs, len(fireworks if key in FIREWORKS_KEYS else ours))
+        if key in KPAT_KEYS:
+            counted += " %d/%d" % (their_runs, len(kpat))
+        print("%-38s %10s %10s %7s %13s %5s %13s %9s" % (
+            title, show(mine, key), show(theirs, key), ratio, goal, met, machine, counted))
     extra = figure(ours, "ready")[0]
     if extra is not None:
         print("\nours: the main menu takes input (\"%s\") at %.2f s" % (READY_LINE, extra))
     print("load: the one-minute load average, busy: all %d cores, over the windows (medians)"
           % os.cpu_count())
+    print("runs: how many runs each median rests on (ours, then kpat); a run whose step failed "
+          "measures none of the rows after it:")
+    for name, group in (("ours", ours), ("kpat", kpat), ("fireworks", fireworks)):
+        for n, run in enumerate(group):
+            reasons = sorted({v["missing"] for v in run.values()
+                              if isinstance(v, dict) and "missing" in v})
+            for reason in reasons:
+                print("  run %d %s: missing (%s)" % (n + 1, name, reason))
 
 
 def main():
@@ -488,7 +429,7 @@ def main():
     wanted = set(args.only.split(","))
     if not os.access(args.program, os.X_OK):
         sys.exit("no program at " + args.program + " (build it first)")
-    for tool in ("Xvfb", "xdotool", "xdpyinfo", "import"):
+    for tool in ("Xvfb", "xdotool", "xdpyinfo", "xwininfo", "import"):
         if not shutil.which(tool):
             sys.exit(tool + " is missing (deps/test.txt lists its package)")
     if "kpat" in wanted:
@@ -530,11 +471,16 @@ def main():
 def report(name, n, results):
     parts = []
     for key, value in results.items():
-        if isinstance(value, dict):
+        if isinstance(value, dict) and "missing" in value:
+            parts.append("%s missing" % key)
+        elif isinstance(value, dict):
             parts.append("%s %.2f%% (load %.1f)" % (key, value["percent"], value["load"]))
         elif isinstance(value, float) and not math.isnan(value):
             parts.append("%s %.2f" % (key, value))
     print("run %d %-9s %s" % (n + 1, name + ":", ", ".join(parts)), flush=True)
+    reasons = {v["missing"] for v in results.values() if isinstance(v, dict) and "missing" in v}
+    for reason in sorted(reasons):
+        print("      %-9s missing: %s" % ("", reason), flush=True)
 
 
 if __name__ == "__main__":

@@ -89,11 +89,11 @@ class Window:
         self.pid = pid
         self.load = load_average()
         self._machine = MachineMeter()
-        self._cpu = cpu_seconds(pid)
+        self.cpu_at_start = cpu_seconds(pid)
         self.started = time.monotonic()
 
     def close(self):
-        used = cpu_seconds(self.pid) - self._cpu
+        used = cpu_seconds(self.pid) - self.cpu_at_start
         wall = time.monotonic() - self.started
         return {"cpu": used, "wall": wall, "percent": 100.0 * used / wall,
                 "load": max(self.load, load_average()), "busy": self._machine.busy_percent()}
@@ -268,17 +268,24 @@ class Screen:
         dimensions = [line.split()[1] for line in size.splitlines() if "dimensions:" in line]
         self.width, self.height = (int(n) for n in dimensions[0].split("x"))
 
-    def sample(self, step=8):
+    def sample(self, step=8, box=None):
+        """Every STEP-th pixel of every STEP-th row of the screen, or of `box` (x, y, width,
+        height on the screen, clipped to it)."""
+        left, top, width, height = box or (0, 0, self.width, self.height)
+        left, top = max(0, left), max(0, top)
+        width = min(width, self.width - left)
+        height = min(height, self.height - top)
+        if width <= 0 or height <= 0:
+            return b""
         # Row by row: one whole-screen read costs many times more than the rows asked for.
         rows = []
-        for y in range(0, self.height, step):
-            image = self._x.XGetImage(self._display, self._root, 0, y, self.width, 1,
+        for y in range(top, top + height, step):
+            image = self._x.XGetImage(self._display, self._root, left, y, width, 1,
                                       ctypes.c_ulong(-1).value, self.ZPIXMAP)
             if not image:
                 return b""
             try:
                 info = image.contents
-                width = info.width
                 data = ctypes.string_at(info.data, info.bytes_per_line)
             finally:
                 self._x.XDestroyImage(image)
@@ -289,6 +296,17 @@ class Screen:
         if self._display:
             self._x.XCloseDisplay(self._display)
             self._display = None
+
+
+def mean_colour(picture):
+    """The average (red, green, blue), 0..255 each, of a sampled picture; black when empty."""
+    pixels = memoryview(picture).cast("I")
+    if not len(pixels):
+        return (0.0, 0.0, 0.0)
+    red = sum((p >> 16) & 0xFF for p in pixels)
+    green = sum((p >> 8) & 0xFF for p in pixels)
+    blue = sum(p & 0xFF for p in pixels)
+    return (red / len(pixels), green / len(pixels), blue / len(pixels))
 
 
 def likeness(first, second):

@@ -172,13 +172,16 @@ public:
     void timerTick();
 
     // ---- Sleeping while nothing is due (GameCanvas3Sleep.cpp) ----
-    // The longest the window thread sleeps between ticks: a safety net for a change that came in
-    // without waking the stage.
+    // The longest the window thread sleeps between ticks, unless its caller asks for no limit.
     static constexpr int MaxSleepMs = 1000;
+    // msUntilNextTick's longest for a caller that is woken by every change (its messages wake
+    // the stage), and its answer when no step is due until something wakes the stage.
+    static constexpr int NoLongestSleep = -1;
+    static constexpr int UntilWoken = -1;
     // When the window thread must tick next, in milliseconds from now: queued input at once,
     // else when the next frame step is due or, while the stage sleeps, when the first step that
-    // does something is due (at most MaxSleepMs).
-    int msUntilNextTick();
+    // does something is due (at most longest; with no longest, UntilWoken when nothing is due).
+    int msUntilNextTick(int longest = MaxSleepMs);
     // Something may have changed the stage from outside a tick (input, a message, a handler):
     // the steps slept through so far are accounted and the stage ticks as usual again. True when
     // it was asleep, so the caller should tick it soon.

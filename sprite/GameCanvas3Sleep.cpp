@@ -120,7 +120,7 @@ bool GameCanvas3::wake() {
     return wasSleeping;
 }
 
-int GameCanvas3::msUntilNextTick() {
+int GameCanvas3::msUntilNextTick(int longest) {
     ObjectLock guard(this);
     // The sleep begins when the caller takes it: a tick that comes late without one being asked
     // for is a stall.
@@ -130,8 +130,12 @@ int GameCanvas3::msUntilNextTick() {
     }
     if (inputQueue.size() > 0)
         return 0;
+    // A stopped stage ticks for nothing; its start comes from another thread, so it is looked
+    // at now and then rather than waited for.
     if (!running || timer.isStopped())
         return MaxSleepMs;
+    if (sleeping && sleepBudget >= INT32_MAX && longest == NoLongestSleep)
+        return UntilWoken;
     const double period = framePeriod * 0.001;
     double steps = 1.0;
     if (sleeping)
@@ -141,7 +145,8 @@ int GameCanvas3::msUntilNextTick() {
     double ms = std::ceil(wait * 1000.0);
     if (ms <= 0.0)
         return 0;
-    return ms >= MaxSleepMs ? MaxSleepMs : static_cast<int>(ms);
+    const double limit = longest == NoLongestSleep ? double(INT32_MAX) : double(longest);
+    return ms >= limit ? static_cast<int>(limit) : static_cast<int>(ms);
 }
 
 } // namespace sprite

@@ -205,8 +205,14 @@ void MyFrame::timerProc(HWND window, UINT, UINT_PTR, DWORD) {
     if (!stage)
         return;
     stage->timerTick();
-    // The next tick comes when the stage has something due, not on a fixed beat.
-    SetTimer(window, FRAME_TIMER, static_cast<UINT>(stage->msUntilNextTick()), &MyFrame::timerProc);
+    // The next tick comes when the stage has something due, not on a fixed beat. With nothing
+    // due at all the window thread waits for its next message, and every message wakes the stage
+    // (beforeDispatch).
+    int ms = stage->msUntilNextTick(sprite::GameCanvas3::NoLongestSleep);
+    if (ms == sprite::GameCanvas3::UntilWoken)
+        KillTimer(window, FRAME_TIMER);
+    else
+        SetTimer(window, FRAME_TIMER, static_cast<UINT>(ms), &MyFrame::timerProc);
 }
 
 void MyFrame::beforeDispatch(const MSG& message) {

@@ -307,6 +307,37 @@ TEST_F(StageSleep, TheLongestSleepEndsWithALookAtWhatIsDueRatherThanAStep) {
     }
 }
 
+// A window thread that every change wakes asks with no longest sleep: with nothing due it waits
+// until woken, and a notification far ahead is slept for in one wait, not looked at every second.
+TEST_F(StageSleep, WithNoLongestSleepTheWaitIsForTheFirstStepDueOrUntilWoken) {
+    for (int firesIn : {0, 250}) { // 0: nothing scheduled
+        SCOPED_TRACE(firesIn);
+        auto* canvas = new RecordingCanvas();
+        canvas->start();
+        if (firesIn > 0)
+            canvas->notifyIn(firesIn, lang::String("far"), 0, nullptr, nullptr);
+        advance(48);
+        canvas->timerTick();
+        const int wait = canvas->msUntilNextTick(sprite::GameCanvas3::NoLongestSleep);
+        if (firesIn == 0) {
+            EXPECT_EQ(wait, sprite::GameCanvas3::UntilWoken);
+            EXPECT_TRUE(canvas->isSleeping());
+            canvas->release();
+            continue;
+        }
+        // Scheduled on frame 0 for 250 steps on: it fires on the step that makes frame 250,
+        // 10 s after the start, and one step has run.
+        EXPECT_NEAR(wait, 249 * 40 - 8, 2);
+        const int steps = canvas->steps;
+        advance(wait);
+        canvas->timerTick();
+        ASSERT_EQ(canvas->heard.size(), 1u);
+        EXPECT_EQ(canvas->heard[0].frame, 249);
+        EXPECT_EQ(canvas->steps, steps + 1);
+        canvas->release();
+    }
+}
+
 TEST_F(StageSleep, AHiddenEndlessAnimationIsSleptThroughAndStandsWhereStepsWouldLeaveIt) {
     // Five frames, a new one every third step, round and round: hidden, as a dialog's sparkle
     // waits between showings.
