@@ -409,6 +409,22 @@ void GraphicsWWinDX::beginScene() {
         RECT whole = {0, 0, m_width, m_height};
         m_device->SetScissorRect(&whole);
     }
+    // The window's own back buffer is drawn into, and so cleared: the clear goes to the target
+    // set, and the device's own back buffer, never shown in windowed mode, is then never made.
+    if (m_bWindowed && m_currentSwapChain && m_currentSwapChain->getSwapChain()) {
+        IDirect3DSwapChain9* chain = m_currentSwapChain->getSwapChain();
+        IDirect3DSurface9* backBuffer = nullptr;
+        IDirect3DSurface9* depthStencil = nullptr;
+        if (SUCCEEDED(chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer))) {
+            m_device->SetRenderTarget(0, backBuffer);
+            backBuffer->Release();
+        }
+        if (SUCCEEDED(m_device->GetDepthStencilSurface(&depthStencil))) {
+            m_device->SetDepthStencilSurface(depthStencil);
+            depthStencil->Release();
+        }
+        m_presentChain = chain;
+    }
     if (m_repaintCount > 0) {
         D3DRECT parts[MaxRepaintRects];
         for (int i = 0; i < m_repaintCount; ++i)
@@ -438,20 +454,6 @@ void GraphicsWWinDX::beginScene() {
     m_device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     m_device->SetVertexDeclaration(m_texturedDeclaration);
     ImageWinDX::releaseDeferredTextures();
-    if (m_bWindowed && m_currentSwapChain && m_currentSwapChain->getSwapChain()) {
-        IDirect3DSwapChain9* chain = m_currentSwapChain->getSwapChain();
-        IDirect3DSurface9* backBuffer = nullptr;
-        IDirect3DSurface9* depthStencil = nullptr;
-        if (SUCCEEDED(chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer))) {
-            m_device->SetRenderTarget(0, backBuffer);
-            backBuffer->Release();
-        }
-        if (SUCCEEDED(m_device->GetDepthStencilSurface(&depthStencil))) {
-            m_device->SetDepthStencilSurface(depthStencil);
-            depthStencil->Release();
-        }
-        m_presentChain = chain;
-    }
 }
 
 void GraphicsWWinDX::endDrawing() {

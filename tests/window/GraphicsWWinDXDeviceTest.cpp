@@ -231,6 +231,40 @@ TEST_F(GraphicsWWinDXDeviceTest, SwapChainPerChildWindowReadsBackItsOwnImage) {
         winuser::WindowTable::instance().remove(child);
 }
 
+TEST_F(GraphicsWWinDXDeviceTest, AWindowsSceneClearsItsOwnBackBufferNotTheOnePaintedBefore) {
+    HWND left = winuser::WindowTable::instance().add(window, RECT{0, 0, 40, 30});
+    HWND right = winuser::WindowTable::instance().add(window, RECT{40, 0, 80, 30});
+    auto fill = [&](HWND child, uint32_t colour, int side) {
+        g->selectSwapChain(child);
+        return paint([&](window::Graphics* p) { p->fillRectColor(0, 0, side, side, colour); });
+    };
+    // What a window's back buffer holds, read without another scene.
+    auto held = [&](HWND child, int x, int y) {
+        IDirect3DSurface9* surface = nullptr;
+        EXPECT_EQ(g->findSwapChain(child)->getSwapChain()->GetBackBuffer(
+                      0, D3DBACKBUFFER_TYPE_MONO, &surface),
+                  D3D_OK);
+        D3DLOCKED_RECT locked;
+        EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        uint32_t pixel = static_cast<const uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x];
+        surface->UnlockRect();
+        surface->Release();
+        return pixel;
+    };
+    paint([](window::Graphics* p) { p->fillRect(0, 0, 4, 4); }); // the device first
+    fill(left, 0xFFFF0000, Width);
+    fill(right, 0xFF0000FF, Width);
+    EXPECT_EQ(held(left, 5, 5), 0xFFFF0000u);
+    // A scene drawing one pixel clears the rest of its own window's buffer.
+    std::vector<uint32_t> back = fill(right, 0xFF00FF00, 1);
+    EXPECT_EQ(at(back, 0, 0), 0xFF00FF00u);
+    EXPECT_EQ(at(back, 5, 5), 0u);
+    EXPECT_EQ(held(left, 5, 5), 0xFFFF0000u);
+    g->releaseSwapChains();
+    for (HWND child : {left, right})
+        winuser::WindowTable::instance().remove(child);
+}
+
 TEST_F(GraphicsWWinDXDeviceTest, BackBufferReadsAreClampedAndBuffersKeepTheirFirstSize) {
     paint([](window::Graphics* p) { p->fillRectColor(0, 0, Width, Height, 0xFF445566); });
     const int w = Width + 10, h = Height + 5;
