@@ -519,14 +519,11 @@ private:
         return !m_windows.empty();
     }
 
-    // Everything SDL holds now, the display read first; whether there was anything.
+    // Everything SDL holds now, the display read first; whether there was anything. The display
+    // is read once: each poll of SDL's would read it again (a system call or more each).
     bool handlePending() {
-        bool any = false;
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            handle(event);
-            any = true;
-        }
+        SDL_PumpEvents();
+        const bool any = handleQueued();
         if (m_nativeWait)
             m_pointerBatch.endRead(PointerBatch::Clock::now());
         return any;
