@@ -246,8 +246,11 @@ class Session:
         for line in info.splitlines():
             name, _, value = line.strip().partition(":")
             fields[name] = value.strip()
-        return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
-                int(fields["Width"]), int(fields["Height"]))
+        try:
+            return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+                    int(fields["Width"]), int(fields["Height"]))
+        except (KeyError, ValueError):
+            raise StepFailed("the window of %s could not be placed" % self.name) from None
 
     # --- measurements ---
     def measure(self, key, seconds, look=None):
@@ -262,6 +265,7 @@ class Session:
                 self.expect(look, "%s %s" % (when, key))
             if figure is None:
                 figure = xsession.measure(self.process.pid, seconds)
+                self.shot(key)
         self.results[key] = figure
 
     def deal(self, place, seconds, started, dealt):
