@@ -17,6 +17,7 @@
 #include "window/ImageWinDX.h"
 #include "window/WindowGlobals.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace sprite {
@@ -386,17 +387,21 @@ void GameCanvas3::paintFrame() {
 }
 
 int GameCanvas3::firstUncoveredSprite() {
+    return std::max(0, opaqueCover());
+}
+
+int GameCanvas3::opaqueCover() {
     // A transition captures and swaps whole screens: it is drawn as the list stands.
     if (transition)
-        return 0;
+        return -1;
     util::Rectangle& stageArea = getBounds();
     const util::Rectangle screen(0, 0, stageArea.width, stageArea.height);
-    for (int i = sprites->size() - 1; i > 0; --i) {
+    for (int i = sprites->size() - 1; i >= 0; --i) {
         auto* sprite = static_cast<SpriteBase*>(sprites->elementAtUnchecked(i));
         if (sprite->isVisible() && !sprite->controllerDraws() && sprite->coversOpaquely(screen))
             return i;
     }
-    return 0;
+    return -1;
 }
 
 void GameCanvas3::drawSprites(window::Graphics* g) {

@@ -214,6 +214,9 @@ public:
     // Index of the first sprite a paint draws: the topmost one that covers the whole stage
     // opaquely (0 when none, or while a transition runs).
     int firstUncoveredSprite();
+    // Index of the topmost sprite that covers the whole stage opaquely; -1 when none does, or
+    // while a transition runs.
+    int opaqueCover();
     // Every queued event, oldest first, through processEvent.
     void dispatchQueuedInput();
     // The stage's top-level window is minimised or hidden: frames are stepped but not painted.

@@ -1,7 +1,7 @@
 // Repainting only what changed: before each paint the stage notes where every sprite is drawn and
 // gathers, for each sprite that changed, where it was and where it is now. When the window still
-// holds the last frame, only those boxes are cleared, drawn (scissored, skipping what lies wholly
-// outside) and sent to the display. The first paint, a transition, an exposed window, a device
+// holds the last frame, only those boxes are cleared (left uncleared under a picture that hides
+// the whole screen), drawn (scissored, skipping what lies wholly outside) and sent to the display. The first paint, a transition, an exposed window, a device
 // that came back and a change covering most of the screen paint everything, as before.
 #include "sprite/GameCanvas3.h"
 
@@ -56,8 +56,14 @@ bool GameCanvas3::planRepaint(window::Graphics* target, std::vector<util::Rectan
 }
 
 void GameCanvas3::paintParts(window::Graphics* target, const std::vector<util::Rectangle>& parts) {
-    static_cast<window::GraphicsWWinDX*>(target)->setRepaintRegion(parts.data(),
-                                                                  int(parts.size()));
+    // Under a picture that hides the whole screen (a table's) the parts need no clearing.
+    bool covered;
+    {
+        ObjectLock listGuard(sprites);
+        covered = opaqueCover() >= 0;
+    }
+    static_cast<window::GraphicsWWinDX*>(target)->setRepaintRegion(
+        parts.data(), int(parts.size()), covered);
     window::Graphics* g = target->create();
     if (!g)
         return;

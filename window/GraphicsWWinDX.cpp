@@ -430,8 +430,9 @@ void GraphicsWWinDX::beginScene() {
         for (int i = 0; i < m_repaintCount; ++i)
             parts[i] = D3DRECT{m_repaintRects[i].left, m_repaintRects[i].top,
                                m_repaintRects[i].right, m_repaintRects[i].bottom};
-        m_device->Clear(DWORD(m_repaintCount), parts, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f,
-                        0);
+        const DWORD cleared = m_repaintCovered ? DWORD(D3DCLEAR_ZBUFFER)
+                                               : DWORD(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        m_device->Clear(DWORD(m_repaintCount), parts, cleared, 0, 1.0f, 0);
     } else {
         m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     }
@@ -491,6 +492,7 @@ void GraphicsWWinDX::endDrawing() {
         region.header.rcBound = bound;
         dirty = reinterpret_cast<const RGNDATA*>(&region);
         m_repaintCount = 0;
+        m_repaintCovered = false;
     }
     HRESULT hr;
     IDirect3DSwapChain9* shown = nullptr;
@@ -507,10 +509,11 @@ void GraphicsWWinDX::endDrawing() {
     }
 }
 
-void GraphicsWWinDX::setRepaintRegion(const util::Rectangle* rects, int count) {
+void GraphicsWWinDX::setRepaintRegion(const util::Rectangle* rects, int count, bool covered) {
     if (m_drawingDepth != 0)
         return;
     m_repaintCount = 0;
+    m_repaintCovered = covered;
     for (int i = 0; i < count && m_repaintCount < MaxRepaintRects; ++i) {
         const util::Rectangle& r = rects[i];
         RECT part = {std::max(0, r.x), std::max(0, r.y), std::min(m_width, r.x + r.width),

@@ -67,9 +67,11 @@ public:
     // ---- Repainting part of the window ----
     // The next painting scope of the window's swap chain repaints only these rectangles (client
     // pixels, at most MaxRepaintRects): the scene clears only them, and the present sends only
-    // them. Ignored inside a scope already open; the region holds for one scope.
+    // them. Ignored inside a scope already open; the region holds for one scope. When the
+    // caller draws an opaque picture over all of them first (`covered`), their colour is left
+    // uncleared: the picture writes every pixel.
     static constexpr int MaxRepaintRects = 8;
-    void setRepaintRegion(const util::Rectangle* rects, int count);
+    void setRepaintRegion(const util::Rectangle* rects, int count, bool covered = false);
     // Merges rectangles of a frame into at most MaxRepaintRects that cover them all, the way the
     // present merges what it sends: neighbours whose joint box wastes little become one.
     static void mergeRepaintRects(std::vector<util::Rectangle>* rects);
@@ -179,6 +181,7 @@ private:
     bool m_sceneBegun;
     RECT m_repaintRects[MaxRepaintRects];
     int m_repaintCount = 0;
+    bool m_repaintCovered = false;
     // The swap chain whose back buffer holds the last frame presented (null: none is known to).
     IDirect3DSwapChain9* m_keptChain = nullptr;
 

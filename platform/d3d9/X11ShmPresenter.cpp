@@ -152,25 +152,28 @@ X11ShmPresenter::~X11ShmPresenter() = default;
 
 void X11ShmPresenter::collectCompletions(int waitFor) {
     Display* display = m_x->display;
+    auto note = [this](const XEvent& event) {
+        const auto& completion = reinterpret_cast<const XShmCompletionEvent&>(event);
+        for (int i = 0; i < 2; ++i)
+            if (completion.shmseg == m_x->images[i].segment.shmseg)
+                m_sent[i] = false;
+    };
     XEvent event;
-    for (;;) {
-        bool got = XCheckTypedEvent(display, m_x->completionEvent, &event);
-        if (!got && waitFor >= 0 && m_sent[waitFor]) {
+    // The display is read only while the image asked for is still out (each read is a system
+    // call); then what came with its completion is taken from what was read.
+    while (waitFor >= 0 && m_sent[waitFor]) {
+        if (!XCheckTypedEvent(display, m_x->completionEvent, &event))
             XIfEvent(
                 display, &event,
                 [](Display*, XEvent* candidate, XPointer type) {
                     return candidate->type == *reinterpret_cast<int*>(type) ? True : False;
                 },
                 reinterpret_cast<XPointer>(&m_x->completionEvent));
-            got = true;
-        }
-        if (!got)
-            return;
-        const auto& completion = reinterpret_cast<const XShmCompletionEvent&>(event);
-        for (int i = 0; i < 2; ++i)
-            if (completion.shmseg == m_x->images[i].segment.shmseg)
-                m_sent[i] = false;
+        note(event);
     }
+    while (XEventsQueued(display, QueuedAlready) > 0 &&
+           XCheckTypedEvent(display, m_x->completionEvent, &event))
+        note(event);
 }
 
 uint32_t* X11ShmPresenter::frame() {

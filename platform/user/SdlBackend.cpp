@@ -6,8 +6,10 @@
 // Waiting: SDL sleeps on the display connection only with drivers that have a native wait (X11,
 // Wayland) and only while one of its windows exists; otherwise its wait looks for events every
 // millisecond, which keeps an idle program busy. There the thread sleeps on a condition of ours
-// instead, which wake() and our own input signal, until the next timer is due.
+// instead, which wake() and our own input signal, until the next timer is due. With a native
+// wait, pointer moves are read in batches (PointerBatch.h).
 #include "platform/user/Backend.h"
+#include "platform/user/PointerBatch.h"
 #include "platform/user/ScreenFit.h"
 #include "platform/user/SdlVideoStart.h"
 #include "platform/user/WindowTable.h"
@@ -17,6 +19,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -283,19 +286,40 @@ public:
     void pump(int timeoutMilliseconds) override {
         if (!onThread())
             return;
+        const bool native = m_nativeWait && hasWindows();
         if (timeoutMilliseconds == 0) {
             // The caller looks at its queues next: wakes until now have been seen.
             takeWake();
-            handlePending();
+            if (native && m_pointerBatch.quietMilliseconds(PointerBatch::Clock::now()) > 0)
+                handleQueued();
+            else
+                handlePending();
             return;
         }
-        if (m_nativeWait && hasWindows()) {
+        if (native) {
+            int timeout = timeoutMilliseconds;
+            const int quiet = m_pointerBatch.quietMilliseconds(PointerBatch::Clock::now());
+            if (quiet > 0) {
+                // Pointer moves were just read: the display waits; our own wakes do not.
+                const int limit = timeout < 0 ? quiet : std::min(timeout, quiet);
+                waitForWake(limit);
+                if (limit == timeout) {
+                    // A timer is due: what the pointer did is read before its message.
+                    m_pointerBatch.end();
+                    handleQueued();
+                    return;
+                }
+                if (handleQueued())
+                    return;
+                if (timeout > 0)
+                    timeout -= limit;
+            }
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, timeoutMilliseconds))
+            if (SDL_WaitEventTimeout(&event, timeout))
                 handle(event);
             // The wait has just read the display connection: what it brought is queued already.
-            while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
-                handle(event);
+            handleQueued();
+            m_pointerBatch.endRead(PointerBatch::Clock::now());
             return;
         }
         if (handlePending())
@@ -303,15 +327,7 @@ public:
         int limit = timeoutMilliseconds;
         if (m_devicePollMilliseconds >= 0 && (limit < 0 || limit > m_devicePollMilliseconds))
             limit = m_devicePollMilliseconds;
-        {
-            std::unique_lock<std::mutex> guard(m_wakeLock);
-            auto woken = [this] { return m_wakePending; };
-            if (limit < 0)
-                m_wakeSignal.wait(guard, woken);
-            else
-                m_wakeSignal.wait_for(guard, std::chrono::milliseconds(limit), woken);
-            m_wakePending = false;
-        }
+        waitForWake(limit);
         handlePending();
     }
 
@@ -503,15 +519,36 @@ private:
         return !m_windows.empty();
     }
 
-    // Everything SDL holds now; whether there was anything.
+    // Everything SDL holds now, the display read first; whether there was anything. The display
+    // is read once: each poll of SDL's would read it again (a system call or more each).
     bool handlePending() {
+        SDL_PumpEvents();
+        const bool any = handleQueued();
+        if (m_nativeWait)
+            m_pointerBatch.endRead(PointerBatch::Clock::now());
+        return any;
+    }
+
+    // What SDL has queued already, without reading the display; whether there was anything.
+    bool handleQueued() {
         bool any = false;
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
             handle(event);
             any = true;
         }
         return any;
+    }
+
+    // Until wake() or our own input signals, or `limit` milliseconds (-1: no limit).
+    void waitForWake(int limit) {
+        std::unique_lock<std::mutex> guard(m_wakeLock);
+        auto woken = [this] { return m_wakePending; };
+        if (limit < 0)
+            m_wakeSignal.wait(guard, woken);
+        else
+            m_wakeSignal.wait_for(guard, std::chrono::milliseconds(limit), woken);
+        m_wakePending = false;
     }
 
     void signalWake() {
@@ -595,6 +632,8 @@ private:
     }
 
     void handle(const SDL_Event& sdl) {
+        if (sdl.type != m_wakeEvent)
+            m_pointerBatch.note(sdl.type == SDL_MOUSEMOTION);
         RawEvent event;
         switch (sdl.type) {
         case SDL_WINDOWEVENT: {
@@ -730,6 +769,7 @@ private:
     std::mutex m_wakeLock;
     std::condition_variable m_wakeSignal;
     bool m_wakePending = false; // woken since the queues were last looked at
+    PointerBatch m_pointerBatch;  // with a native wait: when the display is read next
     std::mutex m_lock;
     std::map<Uint32, HWND> m_windows;
     std::map<HCURSOR, SDL_Cursor*> m_cursors;

@@ -1,12 +1,15 @@
 // The frame headless: the loading screen as it paints it through the Direct3D stand-in (which
 // logo it takes, the bar's width from the loader's progress, none before any item is counted,
-// only the bar's new part repainted as it grows, nothing painted or held once loading has ended), and the canvas paused and resumed as the
-// window loses and regains activation.
+// only the bar's new part repainted as it grows, nothing painted or held once loading has ended),
+// the canvas paused and resumed as the window loses and regains activation, and the frame's timer
+// stopped while nothing on the stage is due.
 #include "game/shell/MyFrame.h"
 
 #include "game/shell/FennimoorCanvas.h"
+#include "game/shell/MessageLoop.h"
 
 #include "lang/ResourceFile.h"
+#include "platform/kernel/kernel_testing.h"
 #include "platform/d3d9/d3d9_testing.h"
 #include "platform/user/user_testing.h"
 #include "sprite/GameCanvas3.h"
@@ -299,6 +302,49 @@ TEST_F(MyFrameHeadless, ActivationPausesAndResumesTheCanvasOnlyWhileItIsShown) {
     EXPECT_TRUE(canvas->isPauseRequested()) << "deactivation asks for the pause";
     frame->onActivate(true);
     EXPECT_FALSE(canvas->isPauseRequested()) << "activation resumes";
+
+    setCanvas(nullptr);
+    DestroyWindow(canvas->hwnd);
+    canvas->release();
+}
+
+// The message loop's source for a test: what is waiting now, and the end of the loop when
+// nothing is; counts the frame timer's ticks it hands out.
+int frameTimerTicks = 0;
+BOOL waitingMessages(LPMSG message, HWND, UINT, UINT) {
+    if (!PeekMessageA(message, nullptr, 0, 0, PM_REMOVE))
+        return 0;
+    if (message->message == WM_TIMER && message->wParam == MyFrame::FRAME_TIMER)
+        ++frameTimerTicks;
+    return 1;
+}
+
+// With nothing due the window thread is not woken to look: the frame's timer stops, and the next
+// message of any kind wakes the stage and starts it again.
+TEST_F(MyFrameHeadless, AStageWithNothingDueStopsTheFrameTimerUntilAMessageComes) {
+    kernel_testing::FakeClock clock{1000};
+    const unsigned char forced = window::ImageBase::loadingForced.load();
+    FennimoorCanvas* canvas = new FennimoorCanvas();
+    window::ImageBase::loadingForced = forced;
+    ASSERT_TRUE(canvas->create(frame, util::Rectangle(0, 0, Width, Height)));
+    setCanvas(canvas);
+    frame->setVisible(true);
+    canvas->setVisible(false); // a hidden stage: no step is ever due
+    canvas->start();
+    frame->loadFinished();
+    auto ticksOver = [&](int ms) {
+        frameTimerTicks = 0;
+        for (int t = 0; t < ms; t += 10) {
+            clock.advanceMilliseconds(10);
+            runMessageLoop(&waitingMessages);
+        }
+        return frameTimerTicks;
+    };
+    EXPECT_GT(ticksOver(200), 0) << "loaded: the stage ticks";
+    ASSERT_TRUE(canvas->isSleeping());
+    EXPECT_EQ(ticksOver(3000), 0) << "asleep with nothing due: no tick at all";
+    PostMessageA(frame->hwnd, WM_NULL, 0, 0);
+    EXPECT_GT(ticksOver(100), 0) << "a message wakes the stage";
 
     setCanvas(nullptr);
     DestroyWindow(canvas->hwnd);
