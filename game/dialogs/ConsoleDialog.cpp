@@ -244,41 +244,82 @@ int ConsoleDialog::titleFramePieces(int mode, int width) {
     return std::min(half / pieceWidth + 1, SidePieceCount - 1);
 }
 
-bool ConsoleDialog::getTitleFrameSpan(int mode, int width, int* left, int* right) {
+int ConsoleDialog::endPieceWidth(sprite::SpriteBase* endPiece) const {
+    return endPiece != nullptr ? endPiece->getWidth() : 0;
+}
+
+int ConsoleDialog::sidePiecesRightEdge(int count) {
+    sprite::SpriteBase* last = count > 0 ? m_rightSides[count - 1] : getSprite("frameAlacarte");
+    return last != nullptr ? last->getX() + last->getWidth() : -1;
+}
+
+ConsoleDialog::FrameReach ConsoleDialog::titleFrameReach(int mode, int width, int rightLimit) {
+    const int n = titleFramePieces(mode, width);
+    FrameReach reach = {n, n};
+    // Each piece given up on the right goes to the left, so the frame keeps its size while the
+    // left pieces last.
+    while (reach.rightCount > 0 && sidePiecesRightEdge(reach.rightCount) >= 0 &&
+           getX() + sidePiecesRightEdge(reach.rightCount) + endPieceWidth(m_rightEndPiece) >
+               rightLimit) {
+        --reach.rightCount;
+        reach.lastLeft = std::min(reach.lastLeft + 1, SidePieceCount - 1);
+    }
+    return reach;
+}
+
+bool ConsoleDialog::getTitleFrameInside(int mode, int width, int* left, int* right,
+                                        int rightLimit) {
     sprite::SpriteBase* plainFrame = getSprite("frameAlacarte");
     if (plainFrame == nullptr)
         return false;
     *left = plainFrame->getX();
     *right = plainFrame->getX() + plainFrame->getWidth();
-    int n = titleFramePieces(mode, width);
-    if (n > 0 && m_leftSides[n] != nullptr && m_rightSides[n - 1] != nullptr) {
-        *left = m_leftSides[n]->getX() - (m_leftEndPiece ? m_leftEndPiece->getWidth() : 0);
-        *right = m_rightSides[n - 1]->getX() + m_rightSides[n - 1]->getWidth() +
-                 (m_rightEndPiece ? m_rightEndPiece->getWidth() : 0);
+    const FrameReach reach = titleFrameReach(mode, width, rightLimit);
+    const int rightEdge = sidePiecesRightEdge(reach.rightCount);
+    if (reach.lastLeft > 0 && m_leftSides[reach.lastLeft] != nullptr && rightEdge >= 0) {
+        *left = m_leftSides[reach.lastLeft]->getX();
+        *right = rightEdge;
     }
     *left += getX();
     *right += getX();
     return true;
 }
 
-void ConsoleDialog::fitTitleFrame(int mode, int id, int width) {
+bool ConsoleDialog::getTitleFrameSpan(int mode, int width, int* left, int* right, int rightLimit) {
+    if (!getTitleFrameInside(mode, width, left, right, rightLimit))
+        return false;
+    const FrameReach reach = titleFrameReach(mode, width, rightLimit);
+    if (reach.lastLeft > 0 && m_leftSides[reach.lastLeft] != nullptr &&
+        sidePiecesRightEdge(reach.rightCount) >= 0) {
+        *left -= endPieceWidth(m_leftEndPiece);
+        *right += endPieceWidth(m_rightEndPiece);
+    }
+    return true;
+}
+
+void ConsoleDialog::fitTitleFrame(int mode, int id, int width, int rightLimit) {
     setShown(getSprite("frameAlacarte"), true);
     hideTitleFrame();
-    if (int n = titleFramePieces(mode, width)) {
-        for (int i = 0; i < n; ++i) {
+    const FrameReach reach = titleFrameReach(mode, width, rightLimit);
+    if (reach.lastLeft > 0) {
+        for (int i = 0; i < reach.rightCount; ++i)
             setShown(m_rightSides[i], true);
+        for (int i = 0; i <= reach.lastLeft; ++i)
             setShown(m_leftSides[i], true);
-        }
-        setShown(m_leftSides[n], true);
-        if (m_leftEndPiece != nullptr && m_leftSides[n] != nullptr) {
-            m_leftEndPiece->setLocation(m_leftSides[n]->getX() - m_leftEndPiece->getWidth(),
-                                        m_leftSides[n]->getY());
+        sprite::SpriteBase* lastLeft = m_leftSides[reach.lastLeft];
+        if (m_leftEndPiece != nullptr && lastLeft != nullptr) {
+            m_leftEndPiece->setLocation(lastLeft->getX() - m_leftEndPiece->getWidth(),
+                                        lastLeft->getY());
             m_leftEndPiece->setVisible(true);
         }
-        sprite::SpriteBase* lastRight = m_rightSides[n - 1];
-        if (m_rightEndPiece != nullptr && lastRight != nullptr) {
-            int y = m_rightSides[n] != nullptr ? m_rightSides[n]->getY() : lastRight->getY();
-            m_rightEndPiece->setLocation(lastRight->getX() + lastRight->getWidth(), y);
+        const int rightEdge = sidePiecesRightEdge(reach.rightCount);
+        if (m_rightEndPiece != nullptr && rightEdge >= 0) {
+            // Level with the first right piece not shown, or else the last one shown.
+            sprite::SpriteBase* level = m_rightSides[reach.rightCount];
+            if (level == nullptr && reach.rightCount > 0)
+                level = m_rightSides[reach.rightCount - 1];
+            int y = level != nullptr ? level->getY() : m_rightEndPiece->getY();
+            m_rightEndPiece->setLocation(rightEdge, y);
             m_rightEndPiece->setVisible(true);
         }
     }

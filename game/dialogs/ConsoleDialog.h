@@ -28,6 +28,8 @@ public:
     static constexpr int PlainTitleWidth = 238;
     // The greyed counter's alpha.
     static constexpr int GreyedAlpha = 70;
+    // A right limit beyond any screen, for a title frame free to grow on both sides.
+    static constexpr int NoLimit = 1 << 20;
 
     ConsoleDialog();
     ~ConsoleDialog() override;
@@ -61,11 +63,15 @@ public:
     void hideMovesRemaining();
     void hideTitleFrame();
     // Side pieces for a title of width pixels in challenge mode (mode 1); the
-    // undo button goes for ids that have none.
-    void fitTitleFrame(int mode, int id, int width);
+    // undo button goes for ids that have none. A frame that would reach past rightLimit
+    // (canvas x) gives up pieces on the right and takes as many more on the left, as far
+    // as the left pieces go.
+    void fitTitleFrame(int mode, int id, int width, int rightLimit = NoLimit);
     // Where the frame fitTitleFrame would show for a title of width pixels reaches, in the
     // canvas's coordinates; false without a frame.
-    bool getTitleFrameSpan(int mode, int width, int* left, int* right);
+    bool getTitleFrameSpan(int mode, int width, int* left, int* right, int rightLimit = NoLimit);
+    // The part of that frame between its end pieces, where the title belongs.
+    bool getTitleFrameInside(int mode, int width, int* left, int* right, int rightLimit = NoLimit);
 
 private:
     void setButtonState(sprite::ButtonSprite* button, int state);
@@ -74,6 +80,16 @@ private:
     void pressReshuffle(int px, int py, int* answer);
     // How many side pieces a title of width pixels needs on the right (0: the plain frame).
     int titleFramePieces(int mode, int width);
+    // The side pieces a frame shows: left pieces 0 to lastLeft, right pieces 0 to
+    // rightCount - 1 (none at all when lastLeft is 0).
+    struct FrameReach {
+        int lastLeft;
+        int rightCount;
+    };
+    FrameReach titleFrameReach(int mode, int width, int rightLimit);
+    // The x (in the console) where right pieces 0 to count - 1 end; -1 when a piece is missing.
+    int sidePiecesRightEdge(int count);
+    int endPieceWidth(sprite::SpriteBase* endPiece) const;
 
     sprite::NumberSprite* m_reshuffleCounter;
     sprite::ButtonSprite* m_undoButton;

@@ -441,9 +441,18 @@ public:
     bool useTitleLook(int look);
     // Places the title's parts (and the clock) in the current look; answers the title's width.
     int layOutConsoleTitle(const lang::String& gameName, const lang::String& ruleName);
-    // Everything of the title that shows, and the frame a title of width pixels gets, lies
-    // between the console's buttons.
-    bool consoleTitleFits(int width);
+    // Everything of the title that shows lies inside the frame a title of width pixels gets
+    // (its right end kept at or left of rightLimit), air pixels clear of the frame's ends, and
+    // the frame between the console's buttons.
+    bool consoleTitleFits(int width, int rightLimit, int air);
+    // Where the title's room ends on the right: short of the reshuffle button in a game with
+    // reshuffles, else of the menu button.
+    int consoleTitleRoomRight() const;
+    // A title whose frame gave up pieces on the right to stay left of rightLimit is centred in
+    // what the frame became.
+    void centreConsoleTitleInFrame(int width, int rightLimit);
+    // The console's title frame for a title of width pixels, kept within the title's room.
+    void fitConsoleTitleFrame(int width);
     // What the clock adds to the title's width: the icon and the room kept after it.
     int consoleClockWidth() const;
     // Challenge 40 allows one pass through the stock.

@@ -112,9 +112,7 @@ void FennimoorCanvas::refitConsoleTitle() {
     lang::String gameName, ruleName;
     if (!getChallengeTexts(currentId, gameName, ruleName))
         return;
-    int width = showConsoleTitle(gameName, ruleName);
-    if (ConsoleDialog* console = ConsoleDialog::cast(m_console))
-        console->fitTitleFrame(challengeMode, currentId, width);
+    fitConsoleTitleFrame(showConsoleTitle(gameName, ruleName));
 }
 
 // ---- 1 to 5: the win box, the consent prompt, the challenge boxes ----------------------------

@@ -1,12 +1,16 @@
 // FennimoorCanvas: the title over the console's frame. It is centred on the console and must stay
-// clear of the buttons on either side; a challenge's longer title (with its run count or clock)
-// is set in the console's compact face, tightened further only when even that is too wide.
+// inside its frame and the frame clear of the buttons on either side; a challenge's longer title
+// (with its run count or clock) is set in the console's compact face, tightened further only when
+// even that is too wide, and a title too wide for any of these looks takes a frame moved left,
+// short of the reshuffle button, with the title centred in it.
 #include "game/shell/FennimoorCanvas.h"
 
 #include "game/dialogs/ConsoleDialog.h"
 #include "sprite/NewFontSprite.h"
 #include "sprite/NumberSprite.h"
 #include "window/ImageBase.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -32,9 +36,24 @@ struct TitleLook {
 };
 const TitleLook TitleLooks[] = {{0, 0}, {1, 0}, {1, 1}};
 
+// The room a title keeps from the ends of a frame moved aside for the reshuffle button.
+const int MovedFrameAir = 6;
+
 bool withinRoom(sprite::SpriteBase* sprite, int left, int right) {
     return sprite == nullptr || !sprite->isVisible() ||
            (sprite->getX() >= left && sprite->getX() + sprite->getWidth() <= right);
+}
+
+void widenToShown(sprite::SpriteBase* sprite, int* left, int* right) {
+    if (sprite == nullptr || !sprite->isVisible())
+        return;
+    *left = std::min(*left, sprite->getX());
+    *right = std::max(*right, sprite->getX() + sprite->getWidth());
+}
+
+void shiftShown(sprite::SpriteBase* sprite, int by) {
+    if (sprite != nullptr)
+        sprite->setLocation(sprite->getX() + by, sprite->getY());
 }
 
 } // namespace
@@ -87,21 +106,59 @@ bool FennimoorCanvas::useTitleLook(int look) {
     return true;
 }
 
-bool FennimoorCanvas::consoleTitleFits(int width) {
+int FennimoorCanvas::consoleTitleRoomRight() const {
+    return configuredReshuffles >= 0 ? TitleRoomRightOfReshuffles : TitleRoomRight;
+}
+
+void FennimoorCanvas::fitConsoleTitleFrame(int width) {
+    if (ConsoleDialog* console = ConsoleDialog::cast(m_console))
+        console->fitTitleFrame(challengeMode, currentId, width, consoleTitleRoomRight());
+}
+
+void FennimoorCanvas::centreConsoleTitleInFrame(int width, int rightLimit) {
+    ConsoleDialog* console = ConsoleDialog::cast(m_console);
+    int freeLeft = 0, freeRight = 0, left = 0, right = 0;
+    if (console == nullptr ||
+        !console->getTitleFrameInside(challengeMode, width, &freeLeft, &freeRight) ||
+        !console->getTitleFrameInside(challengeMode, width, &left, &right, rightLimit) ||
+        (left == freeLeft && right == freeRight))
+        return;
+    int shownLeft = right, shownRight = left;
+    for (sprite::NewFontSprite* part : m_consoleTitle)
+        widenToShown(part, &shownLeft, &shownRight);
+    widenToShown(m_consoleTimerIcon, &shownLeft, &shownRight);
+    widenToShown(m_consoleTimerNumber, &shownLeft, &shownRight);
+    if (shownLeft >= shownRight)
+        return;
+    const int by = (left + right - shownLeft - shownRight) / 2;
+    for (sprite::NewFontSprite* part : m_consoleTitle)
+        shiftShown(part, by);
+    shiftShown(m_consoleTimerIcon, by);
+    shiftShown(m_consoleTimerNumber, by);
+}
+
+bool FennimoorCanvas::consoleTitleFits(int width, int rightLimit, int air) {
     const int left = TitleRoomLeft;
-    const int right = configuredReshuffles >= 0 ? TitleRoomRightOfReshuffles : TitleRoomRight;
-    int frameLeft = left, frameRight = right;
+    const int right = consoleTitleRoomRight();
+    int frameLeft = left, frameRight = right, insideLeft = left, insideRight = right;
     ConsoleDialog* console = ConsoleDialog::cast(m_console);
     if (console != nullptr &&
-        !console->getTitleFrameSpan(challengeMode, width, &frameLeft, &frameRight))
-        frameLeft = left, frameRight = right;
+        (!console->getTitleFrameSpan(challengeMode, width, &frameLeft, &frameRight, rightLimit) ||
+         !console->getTitleFrameInside(challengeMode, width, &insideLeft, &insideRight,
+                                       rightLimit))) {
+        frameLeft = insideLeft = left;
+        frameRight = insideRight = right;
+    }
     if (frameLeft < left || frameRight > right)
         return false;
+    // The title stays clear of the frame's end pieces too.
+    insideLeft = std::max(insideLeft + air, left);
+    insideRight = std::min(insideRight - air, right);
     for (sprite::NewFontSprite* part : m_consoleTitle)
-        if (!withinRoom(part, left, right))
+        if (!withinRoom(part, insideLeft, insideRight))
             return false;
-    return withinRoom(m_consoleTimerIcon, left, right) &&
-           withinRoom(m_consoleTimerNumber, left, right);
+    return withinRoom(m_consoleTimerIcon, insideLeft, insideRight) &&
+           withinRoom(m_consoleTimerNumber, insideLeft, insideRight);
 }
 
 int FennimoorCanvas::consoleClockWidth() const {
@@ -118,12 +175,22 @@ void FennimoorCanvas::hideConsoleTitle() {
 int FennimoorCanvas::showConsoleTitle(const lang::String& gameName, const lang::String& ruleName) {
     int width = 0;
     const int looks = static_cast<int>(sizeof(TitleLooks) / sizeof(TitleLooks[0]));
-    for (int look = 0; look < looks; ++look) {
-        if (!useTitleLook(look))
-            continue;
-        width = layOutConsoleTitle(gameName, ruleName);
-        if (consoleTitleFits(width))
-            break;
+    // First every look with the frame growing alike on both sides; only a title that fits in
+    // none takes a frame that gives up pieces on the right, beside the reshuffle button, and
+    // there the look that leaves it some air inside the frame's ends.
+    const struct {
+        int rightLimit;
+        int air;
+    } tries[] = {{ConsoleDialog::NoLimit, 0}, {consoleTitleRoomRight(), MovedFrameAir}};
+    for (const auto& frame : tries) {
+        for (int look = 0; look < looks; ++look) {
+            if (!useTitleLook(look))
+                continue;
+            width = layOutConsoleTitle(gameName, ruleName);
+            centreConsoleTitleInFrame(width, frame.rightLimit);
+            if (consoleTitleFits(width, frame.rightLimit, frame.air))
+                return width;
+        }
     }
     return width;
 }

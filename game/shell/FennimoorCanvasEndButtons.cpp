@@ -146,8 +146,7 @@ bool FennimoorCanvas::onEndOfGameEvent(const lang::String& name) {
         if (console != nullptr)
             show(console->getUndoButton());
     }
-    if (console != nullptr)
-        console->fitTitleFrame(challengeMode, currentId, width);
+    fitConsoleTitleFrame(width);
     hide(m_gameOver);
     hide(m_giveUp);
     if (state != STATE_PAUSED)

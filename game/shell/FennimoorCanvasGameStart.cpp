@@ -204,8 +204,7 @@ void FennimoorCanvas::startRequestedGame() {
 
     int width = challengeMode == 0 ? showConsoleTitle(choice.title, lang::String())
                                    : showConsoleTitle(choice.gameName, choice.ruleName);
-    if (console != nullptr)
-        console->fitTitleFrame(challengeMode, currentId, width);
+    fitConsoleTitleFrame(width);
     applyDeckTurnLimit();
     if (console != nullptr) {
         console->updateReshuffles();

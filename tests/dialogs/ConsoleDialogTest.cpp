@@ -180,6 +180,65 @@ TEST_F(ConsoleDialogTest, TitleFrameGrowsWithTheTitleOnlyInChallengeMode) {
     }
 }
 
+// A frame that would reach past the limit gives up right pieces and shows as many more on the
+// left, as far as the left pieces go; a frame already short of the limit is the one it always was.
+TEST_F(ConsoleDialogTest, TitleFrameKeptShortOfALimitMovesItsPiecesLeft) {
+    const int piece = console->getLeftSide(0)->getWidth();
+    ASSERT_GT(piece, 0);
+    sprite::SpriteBase* leftEnd = console->getSprite("ileft_titleendpiece");
+    sprite::SpriteBase* rightEnd = console->getSprite("iright_titleendpiece");
+    const int cx = console->getX();
+    auto shownPieces = [&] {
+        std::vector<bool> pieces;
+        for (int i = 0; i < ConsoleDialog::SidePieceCount; ++i) {
+            pieces.push_back(console->getLeftSide(i)->isVisible());
+            pieces.push_back(console->getRightSide(i)->isVisible());
+        }
+        return pieces;
+    };
+    for (int width : {239, 300, 340, 380, 420, 2000}) {
+        for (int limit : {560, 580, 630}) {
+            const std::string where = std::to_string(width) + " up to " + std::to_string(limit);
+            console->fitTitleFrame(1, 0, width);
+            const std::vector<bool> free = shownPieces();
+            const int freeLeft = cx + leftEnd->getX();
+            const int freeRight = cx + rightEnd->getX() + rightEnd->getWidth();
+            int left = 0, right = 0;
+            ASSERT_TRUE(console->getTitleFrameSpan(1, width, &left, &right, limit));
+            console->fitTitleFrame(1, 0, width, limit);
+            ASSERT_TRUE(leftEnd->isVisible() && rightEnd->isVisible()) << where;
+            const int shownLeft = cx + leftEnd->getX();
+            const int shownRight = cx + rightEnd->getX() + rightEnd->getWidth();
+            EXPECT_EQ(left, shownLeft) << where;
+            EXPECT_EQ(right, shownRight) << where;
+            if (freeRight <= limit) {
+                EXPECT_EQ(shownPieces(), free) << where;
+                continue;
+            }
+            EXPECT_LE(shownRight, limit) << where;
+            EXPECT_GT(shownRight + piece, limit) << where << ": a piece more would still fit";
+            const bool leftRanOut =
+                console->getLeftSide(ConsoleDialog::SidePieceCount - 1)->isVisible();
+            if (!leftRanOut) {
+                EXPECT_EQ(shownRight - shownLeft, freeRight - freeLeft) << where;
+            }
+            // The pieces shown still join up: the end pieces close the row on either side.
+            int lastLeft = 0, rightCount = 0;
+            for (int i = 0; i < ConsoleDialog::SidePieceCount; ++i) {
+                if (console->getLeftSide(i)->isVisible())
+                    lastLeft = i;
+                if (console->getRightSide(i)->isVisible())
+                    rightCount = i + 1;
+            }
+            EXPECT_EQ(leftEnd->getX() + leftEnd->getWidth(), console->getLeftSide(lastLeft)->getX())
+                << where;
+            sprite::SpriteBase* lastRight = rightCount > 0 ? console->getRightSide(rightCount - 1)
+                                                           : console->getSprite("frameAlacarte");
+            EXPECT_EQ(rightEnd->getX(), lastRight->getX() + lastRight->getWidth()) << where;
+        }
+    }
+}
+
 TEST_F(ConsoleDialogTest, SidePieceWithoutWidthShowsNoSidesAndDividesNothing) {
     std::ofstream(folder.file("flat_console.txt"), std::ios::binary)
         << "<sprites>\r\n"

@@ -5,6 +5,7 @@
 #include "game/dialogs/ConsoleDialog.h"
 #include "game/dialogs/PopUpMenu.h"
 #include "game/shell/ChallengeLadder.h"
+#include "lang/loadText.h"
 #include "sprite/ButtonSprite.h"
 #include "sprite/NewFontSprite.h"
 #include "sprite/NumberSprite.h"
@@ -34,15 +35,25 @@ bool overlaps(Span a, Span b) {
 
 } // namespace
 
-using ConsoleTitle = LoadedCanvas;
+class ConsoleTitle : public LoadedCanvas {
+protected:
+    // The card table on show, with the console and the pop-up menu, whose button closes the
+    // console's row on the right.
+    void toConsole() {
+        toTable();
+        console = ConsoleDialog::cast(canvas->getConsoleDialog());
+        menu = PopUpMenu::cast(canvas->getPopUpMenu());
+        ASSERT_NE(console, nullptr);
+        ASSERT_NE(menu, nullptr);
+    }
+
+    ConsoleDialog* console = nullptr;
+    PopUpMenu* menu = nullptr;
+};
 
 // Long challenge titles ran under the give-up button (and over the deal button before the deal).
 TEST_F(ConsoleTitle, EveryChallengeTitleStaysClearOfTheConsoleButtons) {
-    toTable();
-    ConsoleDialog* console = ConsoleDialog::cast(canvas->getConsoleDialog());
-    PopUpMenu* menu = PopUpMenu::cast(canvas->getPopUpMenu());
-    ASSERT_NE(console, nullptr);
-    ASSERT_NE(menu, nullptr);
+    ASSERT_NO_FATAL_FAILURE(toConsole());
     const int cx = console->getX();
     const Span leftButtons = {bodyOf(console->getUndoButton(), cx).left,
                               std::max(bodyOf(console->getGiveUpButton(), cx).right,
@@ -84,6 +95,63 @@ TEST_F(ConsoleTitle, EveryChallengeTitleStaysClearOfTheConsoleButtons) {
         ASSERT_TRUE(console->getTitleFrameSpan(1, width, &frameLeft, &frameRight));
         EXPECT_FALSE(overlaps({frameLeft, frameRight}, leftButtons)) << where;
         EXPECT_FALSE(overlaps({frameLeft, frameRight}, menuButton)) << where;
+    }
+}
+
+// Every game's and every challenge's title as the canvas shows it: its frame stays in the room
+// between the console's left buttons and the reshuffle button (the menu button in a game without
+// reshuffles), and the title stays between the frame's ends. The longest clock titles ran their
+// frame under the reshuffle button, and the longest ones otherwise ran over the frame's ends.
+TEST_F(ConsoleTitle, EveryTitleSitsInsideItsFrameAndTheFrameInItsRoom) {
+    ASSERT_NO_FATAL_FAILURE(toConsole());
+    const int cx = console->getX();
+    sprite::SpriteBase* plainFrame = console->getSprite("frameAlacarte");
+    sprite::SpriteBase* leftEnd = console->getSprite("ileft_titleendpiece");
+    sprite::SpriteBase* rightEnd = console->getSprite("iright_titleendpiece");
+    ASSERT_NE(plainFrame, nullptr);
+    ASSERT_NE(leftEnd, nullptr);
+    ASSERT_NE(rightEnd, nullptr);
+    // On the left the frame may reach into the glow kept around the deal and give-up buttons,
+    // as the widest frames always have; on the right it keeps short of the button's picture.
+    const int roomLeft = std::max(bodyOf(console->getGiveUpButton(), cx).right,
+                                  bodyOf(console->getDealButton(), cx).right);
+    for (int id = 0; id <= ChallengeLadder::LAST_CHALLENGE; ++id) {
+        const int base = ChallengeLadder::baseGameOf(id);
+        if (base < 0)
+            continue;
+        const int mode = id < ChallengeLadder::GAME_COUNT ? 0 : 1;
+        lang::String game, rule;
+        if (mode == 0)
+            game = loadText(ChallengeLadder::GAME_NAME_KEYS[id]);
+        else
+            ASSERT_TRUE(ChallengeLadder::getChallengeTexts(id, game, rule));
+        const bool reshuffles =
+            base == ChallengeLadder::LABELLELUCIE || base == ChallengeLadder::ADDICTION;
+        canvas->setChallengeMode(mode);
+        canvas->setCurrentId(id);
+        canvas->setConfiguredReshuffles(reshuffles ? 3 : -1);
+        canvas->fitConsoleTitleFrame(canvas->showConsoleTitle(game, rule));
+        SCOPED_TRACE(std::to_string(id) + " " + game.getBytes() + ": " + rule.getBytes());
+
+        const int roomRight = reshuffles ? spanOf(console->getReshuffleButton(), cx).left
+                                         : spanOf(menu->getMenuButton(), menu->getX()).left;
+        const bool grown = leftEnd->isVisible();
+        EXPECT_EQ(rightEnd->isVisible(), grown);
+        const Span frame = grown ? Span{spanOf(leftEnd, cx).left, spanOf(rightEnd, cx).right}
+                                 : spanOf(plainFrame, cx);
+        const Span inside =
+            grown ? Span{spanOf(leftEnd, cx).right, spanOf(rightEnd, cx).left} : frame;
+        EXPECT_GE(frame.left, roomLeft);
+        EXPECT_LE(frame.right, roomRight);
+        std::vector<sprite::SpriteBase*> parts = {
+            canvas->getConsoleTitle(0), canvas->getConsoleTitle(1), canvas->getConsoleTitle(2),
+            canvas->getConsoleTimerIcon(), canvas->getConsoleTimerNumber()};
+        for (sprite::SpriteBase* part : parts) {
+            if (part == nullptr || !part->isVisible())
+                continue;
+            EXPECT_GE(spanOf(part).left, inside.left);
+            EXPECT_LE(spanOf(part).right, inside.right);
+        }
     }
 }
 
