@@ -423,7 +423,8 @@ def main():
     parser.add_argument("--drag", type=float, default=4.0, help="seconds of dragging")
     parser.add_argument("--fireworks", type=float, default=8.0)
     parser.add_argument("--only", default="ours,kpat,fireworks")
-    parser.add_argument("--shots", help="folder for screen captures of each step")
+    parser.add_argument("--shots", help="folder for screen captures of each step (a folder "
+                        "per run in it)")
     args = parser.parse_args()
     args.program = os.path.abspath(args.program)
     wanted = set(args.only.split(","))
@@ -451,15 +452,17 @@ def main():
         shutil.copytree(plain, debug)
         set_debug_mode(os.path.join(debug, "fennimoor", "registry.sqlite"))
         for n in range(args.runs):
+            # Each run's screen captures in a folder of its own.
+            run = argparse.Namespace(**dict(vars(args), shots=os.path.join(
+                args.shots, "run%d" % (n + 1)) if args.shots else None))
             if "ours" in wanted:
-                ours.append(run_ours(args, ours_display, plain,
-                                     ours_display.has_window_manager))
+                ours.append(run_ours(run, ours_display, plain, ours_display.has_window_manager))
                 report("ours", n, ours[-1])
             if "kpat" in wanted:
-                kpat.append(run_kpat(args, kpat_display, kpat_display.has_window_manager))
+                kpat.append(run_kpat(run, kpat_display, kpat_display.has_window_manager))
                 report("kpat", n, kpat[-1])
             if "fireworks" in wanted:
-                fireworks.append(run_fireworks(args, ours_display, debug))
+                fireworks.append(run_fireworks(run, ours_display, debug))
                 report("fireworks", n, fireworks[-1])
     finally:
         ours_display.stop()

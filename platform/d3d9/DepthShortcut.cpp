@@ -3,9 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
-#include <string_view>
-#include <unordered_map>
 
 namespace d3d9gl {
 
@@ -74,26 +71,8 @@ void reach(const DepthRecord& record, GLint (&out)[4]) {
     out[3] = std::max(0, top - bottom);
 }
 
-// The bytes a repeat compares, hashed (a draw record's; clears are never repeats).
-size_t hashOf(const DepthRecord& record) {
-    auto bytes = [](const void* data, size_t size) {
-        return std::hash<std::string_view>()(
-            std::string_view(static_cast<const char*>(data), size));
-    };
-    const DrawRun& run = record.run;
-    size_t h = bytes(&run.state, sizeof run.state);
-    auto mix = [&h](size_t more) { h ^= more + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
-    mix(std::hash<const void*>()(run.target.get()));
-    mix(bytes(run.vertices.data(), run.vertices.size() * sizeof(BatchVertex)));
-    mix(bytes(run.firsts.data(), run.firsts.size() * sizeof(GLint)));
-    mix(bytes(run.counts.data(), run.counts.size() * sizeof(GLsizei)));
-    return h;
-}
-
 // Forgets a draw's writes that a later record repeats exactly (same state, same vertices): the
 // later one writes the same depth over the same pixels, as a table drawn again each frame does.
-// Records are looked at from the last, each against the later ones kept, by hash first: a table
-// leaves many records, and comparing each pair cost nearly as much as drawing the frame.
 void forgetRepeated(DepthFacts& facts) {
     auto same = [](const DepthRecord& a, const DepthRecord& b) {
         return !a.clears && !b.clears && a.run.target == b.run.target &&
@@ -103,27 +82,15 @@ void forgetRepeated(DepthFacts& facts) {
                std::memcmp(a.run.vertices.data(), b.run.vertices.data(),
                            a.run.vertices.size() * sizeof(BatchVertex)) == 0;
     };
-    std::vector<DepthRecord>& records = facts.records;
-    std::vector<bool> repeated(records.size(), false);
-    std::unordered_multimap<size_t, size_t> later; // hash -> index of a later record kept
-    for (size_t i = records.size(); i-- > 0;) {
-        if (records[i].clears)
-            continue;
-        const size_t h = hashOf(records[i]);
-        auto range = later.equal_range(h);
-        for (auto it = range.first; it != range.second && !repeated[i]; ++it)
-            repeated[i] = same(records[i], records[it->second]);
-        if (!repeated[i])
-            later.emplace(h, i);
+    std::vector<DepthRecord> kept;
+    for (size_t i = 0; i < facts.records.size(); ++i) {
+        bool repeated = false;
+        for (size_t j = i + 1; j < facts.records.size() && !repeated; ++j)
+            repeated = same(facts.records[i], facts.records[j]);
+        if (!repeated)
+            kept.push_back(std::move(facts.records[i]));
     }
-    size_t kept = 0;
-    for (size_t i = 0; i < records.size(); ++i)
-        if (!repeated[i]) {
-            if (kept != i)
-                records[kept] = std::move(records[i]);
-            ++kept;
-        }
-    records.resize(kept);
+    facts.records.swap(kept);
 }
 
 size_t recordedVertices(const DepthFacts& facts) {
