@@ -83,12 +83,10 @@ bool ImageBase::hasPicture() {
 }
 
 int ImageBase::alphaAt(int x, int y) {
-    if (pixels == nullptr && !pixelsLetGo)
-        loadNow();
+    if (!hasPicture())
+        return -1;
     if (pixels != nullptr)
         return int(pixels[int64_t(y) * (getStride() / 4) + x] >> 24);
-    if (!pixelsLetGo)
-        return -1;
     return alphaKept != nullptr ? alphaKept[int64_t(y) * width + x] : 255;
 }
 
