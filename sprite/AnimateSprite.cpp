@@ -73,6 +73,7 @@ void AnimateSprite::setFrameRange(int first, int last) {
 }
 
 void AnimateSprite::animate(int newStep, bool looping) {
+    announceMotion();
     clock = 0;
     step = newStep;
     loop = looping ? 1 : 0;

@@ -22,6 +22,8 @@ public:
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "AnimateSprite"; }
+    // It moves too while a frame animation runs, and animate announces that.
+    bool announcesMotion() override { return isExactly<AnimateSprite>(); }
 
     // A single picture: a strip of one cell.
     void setImage(window::ImageBase* newImage) override;

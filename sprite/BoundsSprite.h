@@ -24,6 +24,8 @@ public:
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "BoundsSprite"; }
+    // Its only motion is the base's, announced by the setters.
+    bool announcesMotion() override { return isExactly<BoundsSprite>(); }
 
     // numbers[0], [1] the anchor point, [2], [3] the size; fewer than four numbers fail.
     bool init(lang::ObjectArray* images, lang::IntArray* numbers) override;

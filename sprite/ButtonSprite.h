@@ -22,6 +22,8 @@ public:
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "ButtonSprite"; }
+    // Its looks change through setFrame, which announces.
+    bool announcesMotion() override { return isExactly<ButtonSprite>(); }
     // Both meanings of release: dropping a reference, and letting go of the button.
     using lang::Object::release;
     using ButtonMixin::release;

@@ -31,6 +31,8 @@ public:
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "CardSprite"; }
+    // Its only motion is the base's, announced by the setters.
+    bool announcesMotion() override { return isExactly<CardSprite>(); }
 
     void paint(window::Graphics* g) override;
     bool isShowing() override;

@@ -39,7 +39,14 @@ FancyContainer::FancyContainer(int w, int h, int)
     : BoundsSprite(0, 0, w, h), backgroundColour(0), fadeStep(20), fillBackground(0), children(10),
       pendingRemoval(10), fading(0) {}
 
-FancyContainer::~FancyContainer() = default;
+FancyContainer::~FancyContainer() {
+    // A child that outlives the container is stepped by no one through it any more.
+    for (int i = 0; i < children.size(); ++i) {
+        auto* child = static_cast<SpriteBase*>(children.elementAtUnchecked(i));
+        if (child->getParentSprite() == this)
+            child->setParentSprite(nullptr);
+    }
+}
 
 bool FancyContainer::isInstanceOf(const char* className) const {
     return std::strcmp(className, "FancyContainer") == 0 || BoundsSprite::isInstanceOf(className);
@@ -78,8 +85,12 @@ bool FancyContainer::placeChild(SpriteBase* child, Placement where, SpriteBase* 
     if (child == nullptr)
         return true;
     Held hold(child);
+    // A new child may be moving already: the container steps again.
+    announceMotion();
     {
         ObjectLock guard(&children, true);
+        child->setParentSprite(this);
+        child->announceMotion();
         children.removeElement(child);
         int index = children.size();
         if (where != ON_TOP) {
@@ -111,6 +122,7 @@ bool FancyContainer::remove(SpriteBase* child) {
     ObjectLock guard(&children, true);
     if (children.indexOf(child) < 0)
         return true;
+    announceMotion(); // its next tick takes the child out
     // Hidden, the child itself reports the change, and its area is repainted.
     if (child->isVisible())
         child->setVisible(false);
@@ -153,6 +165,7 @@ void FancyContainer::setBackground(bool fill, uint32_t argb) {
 void FancyContainer::fade(int step) {
     if (fading && step == fadeStep)
         return;
+    announceMotion();
     fadeStep = step;
     fading = 0;
     if (step == 0)
@@ -220,9 +233,28 @@ int FancyContainer::childrenIdleFrames(bool seen) {
     int fewest = IdleForever;
     for (int i = 0; i < children.size() && fewest > 0; ++i) {
         auto* child = static_cast<SpriteBase*>(children.elementAtUnchecked(i));
+        if (child->isStill())
+            continue; // idle until it announces motion
         fewest = std::min(fewest, seen ? child->idleFrames() : child->unseenIdleFrames());
     }
     return fewest;
+}
+
+bool FancyContainer::announcesMotion() {
+    // Its own idleness is the fade and the removals, both announced; its children answer for
+    // theirs, and each must be stepped through this container alone.
+    return isExactly<FancyContainer>() && childrenAnnounceMotion();
+}
+
+bool FancyContainer::childrenAnnounceMotion() {
+    ObjectLock guard(&children, true);
+    for (int i = 0; i < children.size(); ++i) {
+        auto* child = static_cast<SpriteBase*>(children.elementAtUnchecked(i));
+        if (child->getParentSprite() != this ||
+            !(child->isStill() || (child->announcesMotion() && child->isIdle())))
+            return false;
+    }
+    return true;
 }
 
 void FancyContainer::skipIdleFrames(int count) {
@@ -252,14 +284,26 @@ bool FancyContainer::tick(int frame, util::Rectangle* outBounds, util::Region* r
     ObjectLock guard(&children, true);
     for (int i = 0; i < children.size(); ++i) {
         auto* child = static_cast<SpriteBase*>(children.elementAtUnchecked(i));
+        // A still child would change nothing: only what moves is stepped.
+        if (child->isStill())
+            continue;
         Held hold(child);
         if (child->tick(frame, &m_childBounds, &m_childRegion) && isVisible())
             changed = true;
+        // Idle itself (not only unseen) and for good: nothing is left to account while it
+        // is left out, until it announces motion.
+        if (child->getParentSprite() == this && child->announcesMotion() && child->isIdle() &&
+            child->idleFrames() == IdleForever)
+            child->becomeStill();
     }
     for (int i = pendingRemoval.size() - 1; i >= 0; --i) {
         lang::Object* gone = pendingRemoval.elementAtUnchecked(i);
         gone->addRef();
-        strayRepaints().add(static_cast<SpriteBase*>(gone)->getPaintedArea());
+        auto* goneSprite = static_cast<SpriteBase*>(gone);
+        strayRepaints().add(goneSprite->getPaintedArea());
+        if (goneSprite->getParentSprite() == this)
+            goneSprite->setParentSprite(nullptr);
+        goneSprite->announceMotion(); // stepped again wherever it goes next
         children.removeElement(gone);
         pendingRemoval.removeElementAt(i);
         gone->release();

@@ -38,6 +38,8 @@ public:
     void skipIdleFrames(int count) override;
     int unseenIdleFrames() override;
     void skipUnseenFrames(int count) override;
+    // This class alone, with children that all announce theirs and are stepped only here.
+    bool announcesMotion() override;
     // Then each child in the container's space, clipped to the container.
     bool noteRepaint(const StageMapping& mapping, const RepaintBox& clip,
                      RepaintRegion* damage) override;
@@ -90,6 +92,8 @@ protected:
     int childrenIdleFrames() { return childrenIdleFrames(visible != 0); }
     // The same, where seen false asks every child for its unseen idle frames.
     int childrenIdleFrames(bool seen);
+    // Every child announces its motion (or is still) and is stepped through this container alone.
+    bool childrenAnnounceMotion();
     // A point of the parent's space in the container's local space (top-left at 0, 0).
     void toLocal(int* px, int* py);
 

@@ -30,6 +30,8 @@ public:
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "ImageSprite"; }
+    // Its only motion is the base's, announced by the setters.
+    bool announcesMotion() override { return isExactly<ImageSprite>(); }
 
     void paint(window::Graphics* g) override;
     // Images: none; one, the picture; two or more, the first masked by the second. Numbers [0],

@@ -22,6 +22,8 @@ public:
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "RectButtonSprite"; }
+    // Its only motion is the base's, announced by the setters.
+    bool announcesMotion() override { return isExactly<RectButtonSprite>(); }
     // Both meanings of release: dropping a reference, and letting go of the button.
     using lang::Object::release;
     using ButtonMixin::release;

@@ -23,6 +23,8 @@ public:
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "RectSprite"; }
+    // Its only motion is the base's, announced by the setters.
+    bool announcesMotion() override { return isExactly<RectSprite>(); }
 
     void paint(window::Graphics* g) override;
     // Numbers [0] to [3] as a BoundsSprite, [4] the fill colour 0xAARRGGBB (fewer than five

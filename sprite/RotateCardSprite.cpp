@@ -68,6 +68,7 @@ void RotateCardSprite::setCard(int newRow, int newColumn) {
 }
 
 void RotateCardSprite::turnOver(int newRow, int newColumn) {
+    announceMotion();
     pendingRow = newRow;
     pendingColumn = newColumn;
     flipStep = 0;

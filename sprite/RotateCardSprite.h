@@ -24,6 +24,8 @@ public:
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "RotateCardSprite"; }
+    // It moves too while it turns over, and turnOver announces that.
+    bool announcesMotion() override { return isExactly<RotateCardSprite>(); }
 
     // Images: [0] the value strip, [1] the backs, [2] the blank face, [3] the overlay. Numbers
     // [0], [1]: the card's centre; [2] its rotation in degrees; [3] a flag no drawing reads.

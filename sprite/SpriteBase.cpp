@@ -98,6 +98,30 @@ void SpriteBase::transitionEnded() {}
 void SpriteBase::transitionBounced() {}
 void SpriteBase::takeOver(SpriteBase*) {}
 
+// ---- Stillness
+// ----------------------------------------------------------------------------------
+
+bool SpriteBase::announcesMotion() {
+    // The base's own motion (the interpolations, the hold, the controller, the dirty mark) is
+    // announced by its setters; each class that adds none of its own unannounced says so.
+    return false;
+}
+
+void SpriteBase::becomeStill() {
+    still = 1;
+}
+
+void SpriteBase::wakeStillChain() {
+    // A container nested in itself must not hang the walk up.
+    constexpr int DeepestNesting = 64;
+    int depth = 0;
+    for (SpriteBase* s = this; s != nullptr && depth < DeepestNesting;
+         s = s->parentSprite, ++depth) {
+        if (s->still)
+            s->still = 0;
+    }
+}
+
 bool SpriteBase::isControlled() {
     return controller != nullptr && controller->isControlled();
 }
@@ -135,6 +159,7 @@ bool SpriteBase::isControllerRunning() {
 void SpriteBase::setController(SpriteBase* newController) {
     if (newController == controller)
         return;
+    announceMotion();
     if (newController != nullptr)
         newController->addRef();
     lang::safeRelease(controller);
@@ -193,6 +218,7 @@ void SpriteBase::setAnchor(int newAnchor) {
 void SpriteBase::translate(int dx, int dy) {
     if (dx == 0 && dy == 0)
         return;
+    announceMotion();
     x += dx;
     y += dy;
     bounds.x += dx;
@@ -209,6 +235,7 @@ void SpriteBase::translate(int dx, int dy) {
 }
 
 void SpriteBase::moveTo(int newX, int newY, int frames) {
+    announceMotion();
     targetX = newX;
     targetY = newY;
     moveFrames = std::max(frames, 0);
@@ -219,6 +246,7 @@ void SpriteBase::moveTo(int newX, int newY, int frames) {
 void SpriteBase::setVisible(bool on) {
     unsigned char value = on ? 1 : 0;
     if (value != visible) {
+        announceMotion();
         visible = value;
         dirty = 1;
     }
@@ -360,6 +388,7 @@ void SpriteBase::setScaleX(double sx) {
 }
 
 void SpriteBase::scaleTo(double sx, double sy, int frames) {
+    announceMotion();
     targetScaleX = sx;
     targetScaleY = sy;
     scaleFrames = std::max(frames, 0);
@@ -383,6 +412,7 @@ void SpriteBase::rotate(double degrees) {
 }
 
 void SpriteBase::rotateTo(double degrees, int frames) {
+    announceMotion();
     targetRotation = nearAngle(degrees);
     rotationFrames = frames;
 }
@@ -436,6 +466,7 @@ ColorBase SpriteBase::getCornerColor(int i) const {
 }
 
 void SpriteBase::fadeTo(int alpha, int frames, int action) {
+    announceMotion();
     targetColour.value = (targetColour.value & 0x00FFFFFFu) | ((uint32_t(alpha) & 0xFF) << 24);
     if (frames != -1)
         fadeFrames = frames;
@@ -447,6 +478,7 @@ void SpriteBase::fadeTo(int alpha, int frames, int action) {
 }
 
 void SpriteBase::colorTo(ColorBase target, int frames, int action) {
+    announceMotion();
     targetColour.value = target.value;
     if (frames != -1)
         colourFrames = frames;
@@ -536,6 +568,7 @@ void SpriteBase::setHeld(bool on) {
     unsigned char value = on ? 1 : 0;
     if (value == held)
         return;
+    announceMotion();
     held = value;
     if (on)
         releaseFrame = -1;

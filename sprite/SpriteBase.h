@@ -14,6 +14,8 @@
 #include "window/ColorWin32.h"
 #include "window/Receiver.h"
 
+#include <typeinfo>
+
 namespace lang {
 class IntArray;
 class ObjectArray;
@@ -130,6 +132,24 @@ public:
     virtual bool isControllerRunning();
     virtual void takeOver(SpriteBase* target);
 
+    // ---- Stillness: the containers step only what moves ----
+    // Whether every change that could set it moving goes through announceMotion, so that its
+    // container may leave it out of the steps while it is idle rather than ask it each step. A
+    // class answers for itself alone (not for its subclasses, which may move in ways of their
+    // own), and only where the steps it misses leave nothing to account (skipIdleFrames).
+    virtual bool announcesMotion();
+    // The sprite may start to move: it, and every container around it, are stepped again from
+    // the next step on. Called before the change, by everything that changes a still sprite.
+    void announceMotion() { wakeStillChain(); }
+    // Left out of its container's steps until announceMotion.
+    bool isStill() const { return still != 0; }
+    // The container stepping it found it idle with nothing to announce: it is left out of the
+    // steps from now on (only its container calls this).
+    void becomeStill();
+    // The container that holds it (null: none, or the stage's own list).
+    SpriteBase* getParentSprite() const { return parentSprite; }
+    void setParentSprite(SpriteBase* parent) { parentSprite = parent; }
+
     // Whether the sprite, drawn now, paints every pixel of area (a rectangle of the space it is
     // drawn in) opaquely, so that what lies under it need not be drawn. False unless the class
     // can tell.
@@ -187,7 +207,10 @@ public:
     void setFinishListener(window::Receiver* listener, lang::Object* argument);
     // A held sprite keeps its animations frozen; setting it holds until released.
     void setHeld(bool on);
-    void setReleaseFrame(int frame) { releaseFrame = frame; }
+    void setReleaseFrame(int frame) {
+        announceMotion();
+        releaseFrame = frame;
+    }
     // Attaches a controller (a reference is held; null detaches).
     void setController(SpriteBase* newController);
 
@@ -206,7 +229,10 @@ public:
     const ColorBase& getTargetColor() const { return targetColour; }
     bool isVisible() const { return visible != 0; }
     bool isDirty() const { return dirty != 0; }
-    void setDirty() { dirty = 1; }
+    void setDirty() {
+        announceMotion();
+        dirty = 1;
+    }
     bool isHeld() const { return held != 0; }
     int getReleaseFrame() const { return releaseFrame; }
     int getLastTickFrame() const { return lastTickFrame; }
@@ -228,14 +254,22 @@ protected:
     void recomputeBounds();
     // Copies the fields a clone takes over into copy (a fresh object of the same class).
     void copyInto(SpriteBase* copy) const;
+    // The object is of class Own itself, not of a subclass (the answer of announcesMotion for a
+    // class that announces all its motion).
+    template <class Own>
+    bool isExactly() const {
+        return typeid(*this) == typeid(Own);
+    }
     // Visible and drawn as it stands: no clip, controller, rotation or scale, and fully opaque
     // modulation; what it paints lies inside its bounds, unblended with what lies below.
     bool drawsUnaltered() const;
     // The bounds hold the whole of area.
     bool boundsEnclose(const util::Rectangle& area);
     void markDirtyIfVisible() {
-        if (visible)
+        if (visible) {
+            announceMotion();
             dirty = 1;
+        }
     }
 
     lang::String name;
@@ -283,8 +317,13 @@ protected:
     int pointerCursor;
     RepaintBox paintedArea;
     unsigned char repaintPending = 0; // changed since the last paint (its tick saw it dirty)
+    SpriteBase* parentSprite = nullptr; // the container stepping it (not held)
+    unsigned char still = 0;            // left out of its container's steps
 
 private:
+    // Clears the still mark of the sprite and of every container around it.
+    void wakeStillChain();
+
     void retargetAlpha();
     void stepMove();
     void stepFade();

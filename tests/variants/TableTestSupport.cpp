@@ -178,6 +178,7 @@ void TableTestSupport::leaveForMenu() {
 void TableTestSupport::frame() {
     canvas->stepFrame();
     wait(40);
+    afterFrame();
 }
 
 void TableTestSupport::frames(int count) {

@@ -153,6 +153,8 @@ protected:
 
     // One frame of the stage (notifications and every sprite's tick), then 40 ms.
     void frame();
+    // Called after each frame, for a fixture that looks at every one.
+    virtual void afterFrame() {}
     void wait(unsigned milliseconds) { clock.advanceMilliseconds(milliseconds); }
     // That many frames.
     void frames(int count);

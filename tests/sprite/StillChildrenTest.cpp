@@ -1,0 +1,126 @@
+// A container steps only what moves: a child with nothing to do is left out of the steps until it
+// announces motion, and then moves frame for frame as one that was stepped all along.
+#include "sprite/BoundsSprite.h"
+#include "sprite/FancyContainer.h"
+
+#include <gtest/gtest.h>
+
+using sprite::BoundsSprite;
+using sprite::FancyContainer;
+using sprite::SpriteBase;
+
+namespace {
+
+// A box of a class of its own: its motion is not known to be announced.
+class OwnBox : public BoundsSprite {
+public:
+    OwnBox() : BoundsSprite(0, 0, 10, 10) {}
+};
+
+// An outer container holding an inner one that holds the box, and a box alone to compare with.
+struct Nest {
+    Nest() {
+        inner->add(box);
+        outer->add(inner);
+    }
+    ~Nest() {
+        box->release();
+        inner->release();
+        outer->release();
+        alone->release();
+    }
+    void step() {
+        outer->tick(frame, nullptr, nullptr);
+        alone->tick(frame, nullptr, nullptr);
+        ++frame;
+    }
+    void steps(int count) {
+        for (int i = 0; i < count; ++i)
+            step();
+    }
+    FancyContainer* outer = new FancyContainer(200, 200, 0);
+    FancyContainer* inner = new FancyContainer(100, 100, 0);
+    BoundsSprite* box = new BoundsSprite(0, 0, 10, 10);
+    BoundsSprite* alone = new BoundsSprite(0, 0, 10, 10);
+    int frame = 1;
+};
+
+} // namespace
+
+TEST(StillChildren, AnIdleChildIsLeftOutAndAnyStartOfMotionStepsItFrameForFrame) {
+    struct Case {
+        const char* what;
+        void (*start)(SpriteBase*);
+    } cases[] = {
+        {"a move", [](SpriteBase* s) { s->moveTo(90, 40, 5); }},
+        {"a fade", [](SpriteBase* s) { s->fadeTo(0, 4, SpriteBase::HIDE_AT_ZERO); }},
+        {"a turn", [](SpriteBase* s) { s->rotateTo(90.0, 3); }},
+        {"a scale", [](SpriteBase* s) { s->scaleTo(2.0, 2.0, 4); }},
+        {"a jump", [](SpriteBase* s) { s->setLocation(30, 30); }},
+        {"a release on a frame", [](SpriteBase* s) {
+             s->setHeld(true);
+             s->moveTo(50, 60, 3);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Nest nest;
+        nest.steps(3);
+        // Nothing to do: the box, and the container around it, are left out.
+        EXPECT_TRUE(nest.inner->isStill());
+        const int lastStepped = nest.box->getLastTickFrame();
+        nest.steps(4);
+        EXPECT_EQ(nest.box->getLastTickFrame(), lastStepped);
+        c.start(nest.box);
+        c.start(nest.alone);
+        if (nest.box->isHeld()) {
+            nest.box->setReleaseFrame(nest.frame + 2);
+            nest.alone->setReleaseFrame(nest.frame + 2);
+        }
+        for (int i = 0; i < 8; ++i) {
+            nest.step();
+            EXPECT_EQ(nest.box->getX(), nest.alone->getX()) << "frame " << i;
+            EXPECT_EQ(nest.box->getY(), nest.alone->getY()) << "frame " << i;
+            EXPECT_EQ(nest.box->getAlpha(), nest.alone->getAlpha()) << "frame " << i;
+            EXPECT_EQ(nest.box->getRotation(), nest.alone->getRotation()) << "frame " << i;
+            EXPECT_EQ(nest.box->getScaleX(), nest.alone->getScaleX()) << "frame " << i;
+            EXPECT_EQ(nest.box->isVisible(), nest.alone->isVisible()) << "frame " << i;
+        }
+    }
+}
+
+TEST(StillChildren, WhatIsAddedToAStillContainerOrMayMoveUnannouncedIsStepped) {
+    // A moving box put into a container left out.
+    {
+        Nest nest;
+        nest.steps(3);
+        ASSERT_TRUE(nest.inner->isStill());
+        auto* moving = new BoundsSprite(0, 0, 10, 10);
+        moving->moveTo(40, 0, 4);
+        nest.inner->add(moving);
+        nest.steps(4);
+        EXPECT_EQ(moving->getX(), 40);
+        moving->release();
+    }
+    // A box of another class keeps itself and its container in the steps.
+    {
+        Nest nest;
+        auto* own = new OwnBox();
+        nest.inner->add(own);
+        nest.steps(4);
+        EXPECT_FALSE(nest.inner->isStill());
+        EXPECT_EQ(own->getLastTickFrame(), nest.frame - 1);
+        own->release();
+    }
+    // A box also put into a second container: the first, which no longer hears of its motion,
+    // is not left out.
+    {
+        Nest nest;
+        auto* other = new FancyContainer(50, 50, 0);
+        nest.outer->add(other);
+        other->add(nest.box);
+        nest.steps(4);
+        EXPECT_FALSE(nest.inner->isStill());
+        other->release();
+    }
+}

@@ -1,0 +1,95 @@
+// The stage steps only what moves: a sprite with nothing to do is left out of the steps until it
+// announces motion. On the real screens (the menu with its lights, the deal, a drag, the win and
+// its fireworks, the options box) a walk of the whole tree after every frame finds nothing left
+// out that has something to do, which would freeze it.
+#include "sprite/RotateCardSprite.h"
+#include "tests/support/StillSprites.h"
+#include "tests/variants/KlondikeTableFixture.h"
+
+#include <string>
+
+namespace {
+
+class StillSprites : public KlondikeTableFixture {
+protected:
+    static void SetUpTestSuite() { SetUpProgramTestSuite(); }
+
+    void afterFrame() override {
+        if (HasFailure())
+            return; // the first sprite found tells it; the rest would repeat it
+        std::string where;
+        EXPECT_EQ(test_support::movingSpriteLeftStill(canvas->sprites, &where), nullptr)
+            << where << " has something to do but is left out of the steps, frame "
+            << canvas->frameCounter;
+    }
+
+    void moveTo(int x, int y) {
+        window::Event* move = event(window::Event::MOUSE_MOVE, x, y);
+        canvas->queueEvent(move);
+        move->release();
+        canvas->dispatchQueuedInput();
+    }
+};
+
+TEST_F(StillSprites, ADealADragAndTheWinLeaveOutOnlyWhatHasNothingToDo) {
+    deal(30, true);
+    ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
+    // A card carried across the table: the cards it leaves lying are left out meanwhile, and
+    // the one carried is not.
+    sprite::RotateCardSprite* lying = game->spriteAt(12, 0);
+    sprite::RotateCardSprite* carried = game->spriteAt(12, 6);
+    ASSERT_NE(lying, nullptr);
+    ASSERT_NE(carried, nullptr);
+    std::pair<int, int> from = cardPoint(12, 6);
+    press(from.first, from.second);
+    frames(2);
+    for (int i = 1; i <= 6; ++i) {
+        pointerEvent(game, window::Event::MOUSE_MOVE, from.first - 20 * i, from.second - 25 * i);
+        frame();
+        EXPECT_TRUE(lying->isStill());
+    }
+    pointerEvent(game, window::Event::MOUSE_UP, from.first - 120, from.second - 150);
+    // Refused, it flies back home: it was set moving from the input and is stepped again.
+    EXPECT_FALSE(carried->isStill());
+    settle();
+    EXPECT_TRUE(spritesAgree());
+    // The stock turned; a face-down top, lying still, turned by a press.
+    click(pilePoint(0).first, pilePoint(0).second);
+    setPosition(game, "0: -4c\n6: 5d -6h\n7: 7s\n");
+    frames(3);
+    ASSERT_TRUE(game->spriteAt(6, 1)->isStill());
+    click(cardPoint(6, 1).first, cardPoint(6, 1).second);
+    EXPECT_TRUE(spritesAgree());
+    // One card short of the win, and the last king carried home.
+    setPosition(game, "2: Ac 2c 3c 4c 5c 6c 7c 8c 9c Tc Jc Qc Kc\n"
+                      "3: As 2s 3s 4s 5s 6s 7s 8s 9s Ts Js Qs Ks\n"
+                      "4: Ah 2h 3h 4h 5h 6h 7h 8h 9h Th Jh Qh\n"
+                      "5: Ad 2d 3d 4d 5d 6d 7d 8d 9d Td Jd Qd Kd\n"
+                      "6: Kh\n");
+    frame();
+    drag(6, 0, pilePoint(4).first, pilePoint(4).second);
+    frames(120);
+    EXPECT_TRUE(canvas->isGameWon());
+}
+
+TEST_F(StillSprites, TheMenuItsLightsAndTheOptionsLeaveOutOnlyWhatHasNothingToDo) {
+    showMainMenu();
+    frames(30);
+    // The pointer comes to rest on the games' tiles in turn: their marquees and logos run.
+    const int spots[][2] = {{200, 200}, {400, 250}, {600, 400}, {150, 450}};
+    for (const auto& spot : spots) {
+        moveTo(spot[0], spot[1]);
+        frames(40);
+    }
+    moveTo(5, 5);
+    frames(40);
+    sendEvent("boptionsmm");
+    frames(20);
+    sendEvent("boptionsclose");
+    frames(20);
+    // A game chosen on the menu: its lights run to the end and the game comes up.
+    ASSERT_NE(chooseOnMenu("bStartGame_Freecell"), nullptr);
+    frames(60);
+}
+
+} // namespace
