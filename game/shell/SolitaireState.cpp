@@ -73,6 +73,30 @@ void SolitaireState::deal() {
     }
 }
 
+void SolitaireState::beginDeal(int first, int last) {
+    clearUndoList();
+    SolitaireState::deal();
+    initPiles(first, last);
+    if (m_deck == nullptr) {
+        newDeck(GameContext::get().getCurrentId());
+    }
+}
+
+void SolitaireState::dealPlacesAndStock(int first, int last, int firstOpen, int stock,
+                                        int stockCards) {
+    int total = m_decks * 52;
+    int dealt = 0;
+    for (int pile = first; pile <= last && dealt < total; ++pile, ++dealt) {
+        int card = m_deck->nextCard();
+        addCardToPile(pile, card);
+        addShownValue(pile, pile < firstOpen ? -1 : card);
+    }
+    for (int i = 0; i < stockCards && dealt < total; ++i, ++dealt) {
+        addCardToPile(stock, m_deck->nextCard());
+        addShownValue(stock, -1);
+    }
+}
+
 void SolitaireState::setUpsideDown(bool upsideDown) {
     m_upsideDown = upsideDown;
 }

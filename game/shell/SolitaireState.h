@@ -84,6 +84,12 @@ protected:
     void moveCardsFrom(int from, int first, int to);
     // The top count cards of `from` (as many as it holds) onto `to` the same way.
     void moveTopCards(int from, int count, int to);
+    // The start of a deal: no undo records, every pile emptied, piles first..last made, and a
+    // deck for the current id when the state has none yet.
+    void beginDeal(int first, int last);
+    // One card on each place first..last (face down before firstOpen, face up from it on), then
+    // up to stockCards face down onto the stock, never more than the decks hold.
+    void dealPlacesAndStock(int first, int last, int firstOpen, int stock, int stockCards);
     // Up to count cards taken one by one off the top of `from` onto `to`, so that their order
     // turns over, each showing its face or its back; how many moved.
     int turnCards(int from, int to, int count, bool faceUp);

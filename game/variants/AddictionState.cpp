@@ -45,12 +45,7 @@ void AddictionState::placeCard(int cell, int card) {
 }
 
 void AddictionState::deal() {
-    SolitaireState::deal();
-    clearUndoList();
-    initPiles(0, CELL_COUNT - 1);
-    if (m_deck == nullptr) {
-        newDeck(GameContext::get().getCurrentId());
-    }
+    beginDeal(0, CELL_COUNT - 1);
     int total = m_decks * 52;
     for (int cell = 0; cell < CELL_COUNT && cell < total; ++cell) {
         placeCard(cell, m_deck->nextCard());
