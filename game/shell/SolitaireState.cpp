@@ -305,6 +305,23 @@ void SolitaireState::dropLastUndo() {
     }
 }
 
+void SolitaireState::finishUndo() {
+    GameContext::get().setGameLost(false);
+    dropLastUndo();
+}
+
+bool SolitaireState::undoStockTurn(int stock, int from, int to, int count) {
+    if (from == stock) {
+        turnCards(to, stock, count, false);
+        return true;
+    }
+    if (to == stock) {
+        turnCards(stock, from, count, true);
+        return true;
+    }
+    return false;
+}
+
 bool SolitaireState::isEndTestDeferred() {
     GameContext& context = GameContext::get();
     if (context.isGameWon()) {
@@ -336,6 +353,27 @@ bool SolitaireState::takeRunOutClock() {
     }
     m_clock = -1;
     return true;
+}
+
+bool SolitaireState::checkEndOnFoundations(const std::function<bool()>& isWon,
+                                           const std::function<bool()>& hasMove) {
+    if (isEndTestDeferred()) {
+        return false;
+    }
+    if (isWon()) {
+        return declareWon();
+    }
+    if (GameContext::get().getRemainingReshuffles() > 0) {
+        return false;
+    }
+    if (!SolitaireState::checkEndGame()) {
+        return false;
+    }
+    bool clockRunOut = takeRunOutClock();
+    if (clockRunOut || !hasMove()) {
+        return declareLost();
+    }
+    return false;
 }
 
 void SolitaireState::traceMoveTable(const int* table, int size, int first, int last) {

@@ -194,8 +194,7 @@ bool AddictionState::undoLastMove() {
         m_cardLists[to]->removeAllElements();
         m_shownLists[to]->removeAllElements();
     }
-    GameContext::get().setGameLost(false);
-    dropLastUndo();
+    finishUndo();
     findMoveableCards();
     return true;
 }

@@ -233,8 +233,7 @@ bool LaBelleLucieState::undoLastMove() {
     if (from >= 0 && from < PILE_COUNT && to >= 0 && to < PILE_COUNT) {
         moveTopCards(to, record->m_count, from);
     }
-    GameContext::get().setGameLost(false);
-    dropLastUndo();
+    finishUndo();
     buildMoveTable();
     return true;
 }

@@ -159,8 +159,7 @@ bool NestorState::undoLastMove() {
         setShownValue(from, getPileSize(from) - 1, -1);
     }
     moveTopCards(to, record->m_count, from);
-    GameContext::get().setGameLost(false);
-    dropLastUndo();
+    finishUndo();
     buildMoveTable();
     return true;
 }

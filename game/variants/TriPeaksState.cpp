@@ -190,8 +190,7 @@ bool TriPeaksState::undoLast() {
         setShownValue(from, getPileSize(from) - 1, -1);
     }
     turnCards(DISCARD, from, 1, !backToStock);
-    GameContext::get().setGameLost(false);
-    dropLastUndo();
+    finishUndo();
     // The places it covers again turn down in the face-down challenge.
     updateFaceDown();
     return true;
