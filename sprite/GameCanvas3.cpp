@@ -359,8 +359,8 @@ void GameCanvas3::paintFrame() {
     if (!windowGraphics)
         return;
     // The pictures loaded for the first frame take their places in the texture atlas together.
-    if (windowGraphics->isInstanceOf("GraphicsWWinDX"))
-        window::ImageWinDX::bookExpectedDraws(static_cast<window::GraphicsWWinDX*>(windowGraphics));
+    if (window::GraphicsWWinDX* surface = window::GraphicsWWinDX::of(windowGraphics))
+        window::ImageWinDX::bookExpectedDraws(surface);
     std::vector<util::Rectangle> parts;
     if (!planRepaint(windowGraphics, &parts)) {
         // Only what changed is drawn, over the frame the window keeps.
