@@ -40,7 +40,9 @@ FancyContainer::FancyContainer(int w, int h, int)
       pendingRemoval(10), fading(0) {}
 
 FancyContainer::~FancyContainer() {
-    // A child that outlives the container is stepped by no one through it any more.
+    // A child that outlives the container is stepped by no one through it any more. What held
+    // the container let it go: no motion is announced above it.
+    parentSprite = nullptr;
     for (int i = 0; i < children.size(); ++i) {
         auto* child = static_cast<SpriteBase*>(children.elementAtUnchecked(i));
         if (child->getParentSprite() == this)
@@ -89,8 +91,8 @@ bool FancyContainer::placeChild(SpriteBase* child, Placement where, SpriteBase* 
     announceMotion();
     {
         ObjectLock guard(&children, true);
-        child->setParentSprite(this);
         child->announceMotion();
+        child->setParentSprite(this);
         children.removeElement(child);
         int index = children.size();
         if (where != ON_TOP) {
@@ -230,6 +232,8 @@ int FancyContainer::unseenIdleFrames() {
 
 int FancyContainer::childrenIdleFrames(bool seen) {
     ObjectLock guard(&children, true);
+    if (allChildrenStill())
+        return IdleForever;
     int fewest = IdleForever;
     for (int i = 0; i < children.size() && fewest > 0; ++i) {
         auto* child = static_cast<SpriteBase*>(children.elementAtUnchecked(i));
@@ -248,6 +252,8 @@ bool FancyContainer::announcesMotion() {
 
 bool FancyContainer::childrenAnnounceMotion() {
     ObjectLock guard(&children, true);
+    if (allChildrenStill())
+        return true;
     for (int i = 0; i < children.size(); ++i) {
         auto* child = static_cast<SpriteBase*>(children.elementAtUnchecked(i));
         if (child->getParentSprite() != this ||
@@ -282,9 +288,10 @@ bool FancyContainer::tick(int frame, util::Rectangle* outBounds, util::Region* r
         stepFade();
     bool changed = BoundsSprite::tick(frame, outBounds, region);
     ObjectLock guard(&children, true);
-    for (int i = 0; i < children.size(); ++i) {
+    // A still child would change nothing: only what moves is stepped, and a container whose
+    // children are all still does not look at them.
+    for (int i = 0; i < children.size() && !allChildrenStill(); ++i) {
         auto* child = static_cast<SpriteBase*>(children.elementAtUnchecked(i));
-        // A still child would change nothing: only what moves is stepped.
         if (child->isStill())
             continue;
         Held hold(child);
@@ -301,9 +308,9 @@ bool FancyContainer::tick(int frame, util::Rectangle* outBounds, util::Region* r
         gone->addRef();
         auto* goneSprite = static_cast<SpriteBase*>(gone);
         strayRepaints().add(goneSprite->getPaintedArea());
+        goneSprite->announceMotion(); // stepped again wherever it goes next
         if (goneSprite->getParentSprite() == this)
             goneSprite->setParentSprite(nullptr);
-        goneSprite->announceMotion(); // stepped again wherever it goes next
         children.removeElement(gone);
         pendingRemoval.removeElementAt(i);
         gone->release();

@@ -94,6 +94,8 @@ protected:
     int childrenIdleFrames(bool seen);
     // Every child announces its motion (or is still) and is stepped through this container alone.
     bool childrenAnnounceMotion();
+    // Every child is still (the still ones are all counted here: each names this container).
+    bool allChildrenStill() { return stillChildren >= children.size(); }
     // A point of the parent's space in the container's local space (top-left at 0, 0).
     void toLocal(int* px, int* py);
 

@@ -108,7 +108,11 @@ bool SpriteBase::announcesMotion() {
 }
 
 void SpriteBase::becomeStill() {
+    if (still)
+        return;
     still = 1;
+    if (parentSprite != nullptr)
+        ++parentSprite->stillChildren;
 }
 
 void SpriteBase::wakeStillChain() {
@@ -117,8 +121,11 @@ void SpriteBase::wakeStillChain() {
     int depth = 0;
     for (SpriteBase* s = this; s != nullptr && depth < DeepestNesting;
          s = s->parentSprite, ++depth) {
-        if (s->still)
+        if (s->still) {
             s->still = 0;
+            if (s->parentSprite != nullptr)
+                --s->parentSprite->stillChildren;
+        }
     }
 }
 

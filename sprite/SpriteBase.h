@@ -146,9 +146,18 @@ public:
     // The container stepping it found it idle with nothing to announce: it is left out of the
     // steps from now on (only its container calls this).
     void becomeStill();
-    // The container that holds it (null: none, or the stage's own list).
+    // The container that holds it (null: none, or the stage's own list). A still sprite that
+    // changes container is stepped again first.
     SpriteBase* getParentSprite() const { return parentSprite; }
-    void setParentSprite(SpriteBase* parent) { parentSprite = parent; }
+    void setParentSprite(SpriteBase* parent) {
+        if (parent == parentSprite)
+            return;
+        announceMotion();
+        parentSprite = parent;
+    }
+    // How many of the sprites that name it their container are still: when all its children
+    // are, a container need not look at them at all.
+    int getStillChildCount() const { return stillChildren; }
 
     // Whether the sprite, drawn now, paints every pixel of area (a rectangle of the space it is
     // drawn in) opaquely, so that what lies under it need not be drawn. False unless the class
@@ -319,6 +328,7 @@ protected:
     unsigned char repaintPending = 0; // changed since the last paint (its tick saw it dirty)
     SpriteBase* parentSprite = nullptr; // the container stepping it (not held)
     unsigned char still = 0;            // left out of its container's steps
+    int stillChildren = 0;              // still sprites with this one as their container
 
 private:
     // Clears the still mark of the sprite and of every container around it.

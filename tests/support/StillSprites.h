@@ -11,8 +11,8 @@
 
 namespace test_support {
 
-// The first sprite left out of the steps that is not idle, with its class and name in where;
-// null when there is none.
+// The first sprite left out of the steps that is not idle, or container that miscounts its still
+// children, with its class and name in where; null when there is none.
 inline sprite::SpriteBase* movingSpriteLeftStill(sprite::SpriteBase* sprite, std::string* where,
                                                  bool leftOut = false) {
     leftOut = leftOut || sprite->isStill();
@@ -24,12 +24,22 @@ inline sprite::SpriteBase* movingSpriteLeftStill(sprite::SpriteBase* sprite, std
     if (!sprite->isInstanceOf("FancyContainer"))
         return nullptr;
     auto* container = static_cast<sprite::FancyContainer*>(sprite);
+    int stillChildren = 0;
     for (int i = 0; i < container->getChildCount(); ++i) {
         sprite::SpriteBase* child = container->getChildAt(i);
+        if (child->isStill() && child->getParentSprite() == container)
+            ++stillChildren;
         sprite::SpriteBase* found = movingSpriteLeftStill(child, where, leftOut);
         child->release();
         if (found != nullptr)
             return found;
+    }
+    // The container's own count of them decides whether it looks at its children at all.
+    if (stillChildren != container->getStillChildCount()) {
+        *where = std::string(sprite->getClassName()) + " \"" + sprite->getName().getBytes() +
+                 "\" counts " + std::to_string(container->getStillChildCount()) +
+                 " still children of " + std::to_string(stillChildren);
+        return sprite;
     }
     return nullptr;
 }
