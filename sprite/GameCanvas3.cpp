@@ -358,9 +358,10 @@ void GameCanvas3::paintFrame() {
     window::Graphics* windowGraphics = getGraphics();
     if (!windowGraphics)
         return;
-    // The pictures loaded for the first frame take their places in the texture atlas together.
-    if (windowGraphics->isInstanceOf("GraphicsWWinDX"))
-        window::ImageWinDX::bookExpectedDraws(static_cast<window::GraphicsWWinDX*>(windowGraphics));
+    // The pictures the load decoded for the first frame take their places in the texture atlas
+    // together, once: the frames after it have nothing to book.
+    if (bookingDue.exchange(false))
+        window::ImageWinDX::bookExpectedDraws(window::GraphicsWWinDX::of(windowGraphics));
     std::vector<util::Rectangle> parts;
     if (!planRepaint(windowGraphics, &parts)) {
         // Only what changed is drawn, over the frame the window keeps.

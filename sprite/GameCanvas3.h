@@ -286,6 +286,8 @@ protected:
     int sleepBudget = 0;       // steps the sleep may account without running them
     bool sleepPlanned = false; // the last step left the stage quiet; msUntilNextTick sleeps
     bool paintSkipped = false; // a paint was due while the window was out of sight
+    // The load expected pictures at the first frame: the next paint books their atlas places.
+    std::atomic<bool> bookingDue{false};
     // The next paint draws everything: nothing painted yet, or the last frame cannot be trusted.
     bool wholeRepaint = true;
 

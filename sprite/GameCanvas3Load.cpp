@@ -113,6 +113,7 @@ void GameCanvas3::loadShownPictures() {
     batch.decode(threads);
     for (window::ImageBase* picture : batch.pictures())
         window::ImageWinDX::expectFirstDraw(picture);
+    bookingDue = true;
 }
 
 SpriteBase* GameCanvas3::createSprite(lang::String, lang::ObjectArray*, lang::IntArray*,

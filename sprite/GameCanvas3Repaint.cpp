@@ -39,8 +39,8 @@ bool GameCanvas3::planRepaint(window::Graphics* target, std::vector<util::Rectan
     wholeRepaint = false;
     if (whole)
         return true;
-    if (!target->isInstanceOf("GraphicsWWinDX") ||
-        !static_cast<window::GraphicsWWinDX*>(target)->keepsFrameOf(hwnd))
+    window::GraphicsWWinDX* surface = window::GraphicsWWinDX::of(target);
+    if (!surface || !surface->keepsFrameOf(hwnd))
         return true;
     parts->clear();
     for (int i = 0; i < damage.count(); ++i) {

@@ -266,8 +266,8 @@ bool Component::isMouseInside() {
 
 Graphics* Component::getGraphics() {
     Graphics* g = parent ? parent->getGraphics() : new GraphicsWWinDX(hwnd);
-    if (g && g->isInstanceOf("GraphicsWWinDX"))
-        static_cast<GraphicsWWinDX*>(g)->selectSwapChain(hwnd);
+    if (GraphicsWWinDX* surface = GraphicsWWinDX::of(g))
+        surface->selectSwapChain(hwnd);
     return g;
 }
 
@@ -467,8 +467,8 @@ LRESULT Component::paintMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         Graphics* p = g->create();
         g->release();
         // Signals the loss again while the device is still lost.
-        if (p->isInstanceOf("GraphicsWWinDX"))
-            static_cast<GraphicsWWinDX*>(p)->testCooperativeLevel(false);
+        if (GraphicsWWinDX* surface = GraphicsWWinDX::of(p))
+            surface->testCooperativeLevel(false);
         p->dispose();
         p->release();
         return DefWindowProcA(window, msg, wParam, lParam);
@@ -477,8 +477,8 @@ LRESULT Component::paintMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         Graphics* g = getGraphics();
         Graphics* p = g->create();
         g->release();
-        if (p->isInstanceOf("GraphicsWWinDX"))
-            static_cast<GraphicsWWinDX*>(p)->selectSwapChain(window);
+        if (GraphicsWWinDX* surface = GraphicsWWinDX::of(p))
+            surface->selectSwapChain(window);
         update(p);
         p->dispose();
         p->release();

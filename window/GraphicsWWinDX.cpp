@@ -80,6 +80,12 @@ bool GraphicsWWinDX::isInstanceOf(const char* className) const {
     return lstrcmpA(className, "GraphicsWWinDX") == 0 || Graphics::isInstanceOf(className);
 }
 
+GraphicsWWinDX* GraphicsWWinDX::of(Graphics* graphics) {
+    return graphics && graphics->isInstanceOf("GraphicsWWinDX")
+               ? static_cast<GraphicsWWinDX*>(graphics)
+               : nullptr;
+}
+
 void GraphicsWWinDX::setLostFlag(LostDeviceFlag* flag) {
     if (flag)
         flag->addRef();

@@ -35,6 +35,8 @@ public:
 
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "GraphicsWWinDX"; }
+    // The graphics as the Direct3D surface when it is one, else null (no reference added).
+    static GraphicsWWinDX* of(Graphics* graphics);
 
     // ---- Device lifecycle ----
     bool createDXDevice() override;

@@ -57,6 +57,8 @@ public:
     static constexpr int DealCardsBelow = 9990;
     // Frames a gathered card takes to the gather position.
     static constexpr int GatherFrames = 15;
+    // Autoplay moves a card every this many frames.
+    static constexpr int AutoplayFrames = 10;
     // A release this soon and this near its press is a click: under 251 ms and 19 pixels.
     static constexpr unsigned ClickMilliseconds = 251;
     static constexpr int ClickPixels = 19;
@@ -311,6 +313,8 @@ public:
     // "iautoplay" shown and the highlight hidden as an autoplay step begins; false without a
     // canvas.
     bool beginAutoplayStep();
+    // An autoplay step moved a card: "Sound: autoplay", and the next step in AutoplayFrames.
+    void autoplayMoved();
     // sparkleFoundation, the sparkle then set over the pile's last place.
     void sparkleOverPile(int pile);
     // Autoplay or the cheat has nothing more to do: when no transition runs and the end test

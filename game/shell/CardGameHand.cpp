@@ -133,6 +133,11 @@ bool CardGame::beginAutoplayStep() {
     return true;
 }
 
+void CardGame::autoplayMoved() {
+    notify(AutoplayFrames, "Autoplay");
+    notify(1, "Sound: autoplay");
+}
+
 void CardGame::sparkleOverPile(int pile) {
     sparkleFoundation(pile);
     // Over the pile itself, not where its last card still flies from.

@@ -14,13 +14,19 @@ const int kFewestFrames = 5;
 } // namespace
 
 void CardPlacement::moveCard(sprite::RotateCardSprite* card, int x, int y, bool animate) {
+    flyCard(card, x, y, animate,
+            [](int distance) { return std::max(distance / kPixelsPerFrame + 1, kFewestFrames); });
+}
+
+void CardPlacement::flyCard(sprite::RotateCardSprite* card, int x, int y, bool animate,
+                            const std::function<int(int)>& frames) {
     card->rotate(-card->getRotation());
     if (card->getX() != x || card->getY() != y) {
         if (animate) {
             int dx = x - card->getX();
             int dy = y - card->getY();
-            int distance = static_cast<int>(std::sqrt(double(dx) * dx + double(dy) * dy));
-            card->moveTo(x, y, std::max(distance / kPixelsPerFrame + 1, kFewestFrames));
+            card->moveTo(x, y,
+                         frames(static_cast<int>(std::sqrt(double(dx) * dx + double(dy) * dy))));
         } else {
             card->setLocation(x, y);
         }

@@ -2,6 +2,8 @@
 // flown there in frames that grow with the distance (at least five) or put there at once.
 #pragma once
 
+#include <functional>
+
 namespace sprite {
 class RotateCardSprite;
 }
@@ -21,6 +23,9 @@ public:
 
     // Distance / 70 + 1 frames, at least 5; a sprite already there stays; shown either way.
     static void moveCard(sprite::RotateCardSprite* card, int x, int y, bool animate);
+    // The same in the frames that `frames` gives for the distance (in whole pixels) to fly.
+    static void flyCard(sprite::RotateCardSprite* card, int x, int y, bool animate,
+                        const std::function<int(int)>& frames);
     // How far down a column its card at index lies: face-down cards one face-down step apart,
     // face-up ones one face-up step. When count face-up steps pass the height, the steps
     // shorten (the face-down one first, down to its floor) until the column keeps within it.

@@ -74,39 +74,7 @@ const Challenge* findChallenge(int id) {
     return nullptr;
 }
 
-bool hasRule(int id, int ruleType) {
-    const Challenge* challenge = findChallenge(id);
-    return challenge != nullptr && challenge->ruleType == ruleType;
-}
-
 } // namespace
-
-const char* const ChallengeLadder::RULE_SHORT_KEYS[RULE_COUNT] = {
-    "IDS_BEATTHECLOCK",
-    "IDS_NOSHUFFLES",
-    "IDS_NOUNDOS",
-    "IDS_TWOINAROW",
-    "IDS_THREEINAROW",
-    "IDS_NOHINTS",
-    "IDS_DEALACESANDTWOSFIRST",
-    "IDS_DOUBLEDECKER",
-    "IDS_FLIPONEDISCARD",
-    "IDS_REVERSEORDER",
-    "IDS_LIMITEDDECKTURNS",
-    "IDS_KINGSTOEMPTYTABLEAUS",
-    "IDS_LIMITEDSHUFFLES",
-    "IDS_ACESNOTREMOVED",
-    "IDS_LIMITEDRESERVEPILES",
-    "IDS_FACEDOWN",
-    "IDS_UPSIDEDOWN",
-    "IDS_LIMITEDFREECELLS",
-    "IDS_SEVENINAROW",
-    "IDS_NOWRAPPING",
-    "IDS_LIMITEDRESERVEPILECOUNT",
-    "IDS_TWOSUITS",
-    "IDS_ONESUIT",
-    "IDS_THREEDECKS",
-};
 
 const char* const ChallengeLadder::RULE_DESCRIPTION_KEYS[RULE_COUNT] = {
     "IDS_BEATTHECLOCK_DESCRIPTION",
@@ -245,60 +213,13 @@ bool ChallengeLadder::setUpChallenge(const lang::String& challengeName, int sele
     return false;
 }
 
-bool ChallengeLadder::isNoUndoChallenge(int id) {
-    return hasRule(id, CHALLENGE_RULE_NO_UNDOS);
+bool ChallengeLadder::hasRule(int id, int ruleType) {
+    const Challenge* challenge = findChallenge(id);
+    return challenge != nullptr && challenge->ruleType == ruleType;
 }
 
 bool ChallengeLadder::showsUndoButton(int id) {
     return id < 10 || (findChallenge(id) != nullptr && (!isNoUndoChallenge(id) || id == 11));
-}
-
-bool ChallengeLadder::isBeatTheClockChallenge(int id) {
-    return hasRule(id, CHALLENGE_RULE_BEAT_THE_CLOCK);
-}
-
-bool ChallengeLadder::isInARowChallenge(int id) {
-    return isThreeInARowChallenge(id) || isSevenInARowChallenge(id);
-}
-
-bool ChallengeLadder::isThreeInARowChallenge(int id) {
-    return hasRule(id, CHALLENGE_RULE_THREE_IN_A_ROW);
-}
-
-bool ChallengeLadder::isSevenInARowChallenge(int id) {
-    return hasRule(id, CHALLENGE_RULE_SEVEN_IN_A_ROW);
-}
-
-bool ChallengeLadder::isFaceDownChallenge(int id) {
-    return hasRule(id, CHALLENGE_RULE_FACE_DOWN);
-}
-
-bool ChallengeLadder::isLimitedShufflesChallenge(int id) {
-    return hasRule(id, CHALLENGE_RULE_LIMITED_SHUFFLES);
-}
-
-bool ChallengeLadder::isNoWrappingChallenge(int id) {
-    return hasRule(id, CHALLENGE_RULE_NO_WRAPPING);
-}
-
-bool ChallengeLadder::isDoubleDeckerChallenge(int id) {
-    return hasRule(id, CHALLENGE_RULE_DOUBLE_DECKER);
-}
-
-bool ChallengeLadder::isAcesNotRemovedChallenge(int id) {
-    return hasRule(id, CHALLENGE_RULE_ACES_NOT_REMOVED);
-}
-
-bool ChallengeLadder::isUpsideDownChallenge(int id) {
-    return hasRule(id, CHALLENGE_RULE_UPSIDE_DOWN);
-}
-
-bool ChallengeLadder::isReverseOrderChallenge(int id) {
-    return hasRule(id, CHALLENGE_RULE_REVERSE_ORDER);
-}
-
-bool ChallengeLadder::isLimitedReservePilesChallenge(int id) {
-    return hasRule(id, CHALLENGE_RULE_LIMITED_RESERVE_PILES);
 }
 
 bool ChallengeLadder::usesSmallCards(int id) {

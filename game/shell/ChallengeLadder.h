@@ -4,6 +4,7 @@
 // Pure code over the text items; the canvas answers its questions through these.
 #pragma once
 
+#include "game/shell/ChallengeRuleKeys.h"
 #include "lang/String.h"
 
 class ChallengeLadder {
@@ -48,10 +49,10 @@ public:
     static const int CHALLENGE_RULE_TWO_SUITS = 21;
     static const int CHALLENGE_RULE_ONE_SUIT = 22;
     static const int CHALLENGE_RULE_THREE_DECKS = 23;
-    static const int RULE_COUNT = 24;
+    static const int RULE_COUNT = CHALLENGE_RULE_TYPE_COUNT;
 
     // Text keys by rule type and by base game.
-    static const char* const RULE_SHORT_KEYS[RULE_COUNT];
+    static constexpr const char* const (&RULE_SHORT_KEYS)[RULE_COUNT] = CHALLENGE_RULE_SHORT_KEYS;
     static const char* const RULE_DESCRIPTION_KEYS[RULE_COUNT];
     static const char* const GAME_REG_KEYS[GAME_COUNT];
     static const char* const GAME_NAME_KEYS[GAME_COUNT];
@@ -79,22 +80,42 @@ public:
                                lang::String& layoutName, lang::String& title,
                                lang::String& gameName, lang::String& ruleName);
 
-    static bool isNoUndoChallenge(int id);
+    // True when the id is a challenge of that rule type; each rule's question below asks it.
+    static bool hasRule(int id, int ruleType);
+    static bool isNoUndoChallenge(int id) { return hasRule(id, CHALLENGE_RULE_NO_UNDOS); }
     // Below 10 and every challenge but the no-undo ones, 11 included (its undo button is hidden
     // through isNoUndoChallenge).
     static bool showsUndoButton(int id);
-    static bool isBeatTheClockChallenge(int id);
-    static bool isInARowChallenge(int id);
-    static bool isThreeInARowChallenge(int id);
-    static bool isSevenInARowChallenge(int id);
-    static bool isFaceDownChallenge(int id);
-    static bool isLimitedShufflesChallenge(int id);
-    static bool isNoWrappingChallenge(int id);
-    static bool isDoubleDeckerChallenge(int id);
-    static bool isAcesNotRemovedChallenge(int id);
-    static bool isUpsideDownChallenge(int id);
-    static bool isReverseOrderChallenge(int id);
-    static bool isLimitedReservePilesChallenge(int id);
+    static bool isBeatTheClockChallenge(int id) {
+        return hasRule(id, CHALLENGE_RULE_BEAT_THE_CLOCK);
+    }
+    static bool isInARowChallenge(int id) {
+        return isThreeInARowChallenge(id) || isSevenInARowChallenge(id);
+    }
+    static bool isThreeInARowChallenge(int id) {
+        return hasRule(id, CHALLENGE_RULE_THREE_IN_A_ROW);
+    }
+    static bool isSevenInARowChallenge(int id) {
+        return hasRule(id, CHALLENGE_RULE_SEVEN_IN_A_ROW);
+    }
+    static bool isFaceDownChallenge(int id) { return hasRule(id, CHALLENGE_RULE_FACE_DOWN); }
+    static bool isLimitedShufflesChallenge(int id) {
+        return hasRule(id, CHALLENGE_RULE_LIMITED_SHUFFLES);
+    }
+    static bool isNoWrappingChallenge(int id) { return hasRule(id, CHALLENGE_RULE_NO_WRAPPING); }
+    static bool isDoubleDeckerChallenge(int id) {
+        return hasRule(id, CHALLENGE_RULE_DOUBLE_DECKER);
+    }
+    static bool isAcesNotRemovedChallenge(int id) {
+        return hasRule(id, CHALLENGE_RULE_ACES_NOT_REMOVED);
+    }
+    static bool isUpsideDownChallenge(int id) { return hasRule(id, CHALLENGE_RULE_UPSIDE_DOWN); }
+    static bool isReverseOrderChallenge(int id) {
+        return hasRule(id, CHALLENGE_RULE_REVERSE_ORDER);
+    }
+    static bool isLimitedReservePilesChallenge(int id) {
+        return hasRule(id, CHALLENGE_RULE_LIMITED_RESERVE_PILES);
+    }
     static bool usesSmallCards(int id);
 
     // Wins in a row a run challenge asks for (3 or 7), 1 for the others.

@@ -145,8 +145,7 @@ void MyFrame::planBarStrip() {
     window::Graphics* g = getGraphics();
     if (!g)
         return;
-    if (g->isInstanceOf("GraphicsWWinDX")) {
-        auto* graphics = static_cast<window::GraphicsWWinDX*>(g);
+    if (auto* graphics = window::GraphicsWWinDX::of(g)) {
         RECT dirty;
         const int barHeight = loadBarHeight();
         // Only what lies within the bar was made invalid (a window shown, uncovered or resized is
@@ -238,8 +237,8 @@ void MyFrame::loadFinished() {
     // The frame paints nothing of its own from now on: the canvas covers it. Its back buffer and
     // the copy of the loading screen kept for it go.
     window::Graphics* g = getGraphics();
-    if (g && g->isInstanceOf("GraphicsWWinDX"))
-        static_cast<window::GraphicsWWinDX*>(g)->releaseSwapChain(hwnd);
+    if (auto* graphics = window::GraphicsWWinDX::of(g))
+        graphics->releaseSwapChain(hwnd);
     lang::safeRelease(g);
 }
 

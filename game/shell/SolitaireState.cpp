@@ -73,6 +73,30 @@ void SolitaireState::deal() {
     }
 }
 
+void SolitaireState::beginDeal(int first, int last) {
+    clearUndoList();
+    SolitaireState::deal();
+    initPiles(first, last);
+    if (m_deck == nullptr) {
+        newDeck(GameContext::get().getCurrentId());
+    }
+}
+
+void SolitaireState::dealPlacesAndStock(int first, int last, int firstOpen, int stock,
+                                        int stockCards) {
+    int total = m_decks * 52;
+    int dealt = 0;
+    for (int pile = first; pile <= last && dealt < total; ++pile, ++dealt) {
+        int card = m_deck->nextCard();
+        addCardToPile(pile, card);
+        addShownValue(pile, pile < firstOpen ? -1 : card);
+    }
+    for (int i = 0; i < stockCards && dealt < total; ++i, ++dealt) {
+        addCardToPile(stock, m_deck->nextCard());
+        addShownValue(stock, -1);
+    }
+}
+
 void SolitaireState::setUpsideDown(bool upsideDown) {
     m_upsideDown = upsideDown;
 }
@@ -281,6 +305,23 @@ void SolitaireState::dropLastUndo() {
     }
 }
 
+void SolitaireState::finishUndo() {
+    GameContext::get().setGameLost(false);
+    dropLastUndo();
+}
+
+bool SolitaireState::undoStockTurn(int stock, int from, int to, int count) {
+    if (from == stock) {
+        turnCards(to, stock, count, false);
+        return true;
+    }
+    if (to == stock) {
+        turnCards(stock, from, count, true);
+        return true;
+    }
+    return false;
+}
+
 bool SolitaireState::isEndTestDeferred() {
     GameContext& context = GameContext::get();
     if (context.isGameWon()) {
@@ -312,6 +353,27 @@ bool SolitaireState::takeRunOutClock() {
     }
     m_clock = -1;
     return true;
+}
+
+bool SolitaireState::checkEndOnFoundations(const std::function<bool()>& isWon,
+                                           const std::function<bool()>& hasMove) {
+    if (isEndTestDeferred()) {
+        return false;
+    }
+    if (isWon()) {
+        return declareWon();
+    }
+    if (GameContext::get().getRemainingReshuffles() > 0) {
+        return false;
+    }
+    if (!SolitaireState::checkEndGame()) {
+        return false;
+    }
+    bool clockRunOut = takeRunOutClock();
+    if (clockRunOut || !hasMove()) {
+        return declareLost();
+    }
+    return false;
 }
 
 void SolitaireState::traceMoveTable(const int* table, int size, int first, int last) {

@@ -10,6 +10,8 @@
 #include "util/Random.h"
 #include "util/Vector.h"
 
+#include <functional>
+
 namespace sprite {
 class User;
 }
@@ -84,12 +86,23 @@ protected:
     void moveCardsFrom(int from, int first, int to);
     // The top count cards of `from` (as many as it holds) onto `to` the same way.
     void moveTopCards(int from, int count, int to);
+    // The start of a deal: no undo records, every pile emptied, piles first..last made, and a
+    // deck for the current id when the state has none yet.
+    void beginDeal(int first, int last);
+    // One card on each place first..last (face down before firstOpen, face up from it on), then
+    // up to stockCards face down onto the stock, never more than the decks hold.
+    void dealPlacesAndStock(int first, int last, int firstOpen, int stock, int stockCards);
     // Up to count cards taken one by one off the top of `from` onto `to`, so that their order
     // turns over, each showing its face or its back; how many moved.
     int turnCards(int from, int to, int count, bool faceUp);
     // The last undo record, null without one; and its removal.
     const Undo* lastUndo() const;
     void dropLastUndo();
+    // The last undo record taken back: it goes, and a game that was lost plays on.
+    void finishUndo();
+    // Takes back a turn of the stock onto `to` (the cards back face down) or a turn of `from`
+    // back onto the stock (face up again); false for any other move.
+    bool undoStockTurn(int stock, int from, int to, int count);
     // The end test waits: a won game is decided once, and while cards fly with nothing changed
     // the test is asked for again four frames later ("Delay check for engame again").
     bool isEndTestDeferred();
@@ -99,6 +112,11 @@ protected:
     bool declareLost();
     // A clock that has run out (0) is put away (-1): true when it had run out.
     bool takeRunOutClock();
+    // The end test of a game that is won on its foundations alone: won at once when isWon says
+    // so; never lost while reshuffles remain; after a check with nothing changed the clock is
+    // put away, and the game is lost when it had run out or else when hasMove finds no move.
+    bool checkEndOnFoundations(const std::function<bool()>& isWon,
+                               const std::function<bool()>& hasMove);
     // Every entry of a move table of size x size ints other than -1 on the debug output, as
     // " from to = entry", from and to in first..last.
     static void traceMoveTable(const int* table, int size, int first, int last);

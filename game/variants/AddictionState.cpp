@@ -45,12 +45,7 @@ void AddictionState::placeCard(int cell, int card) {
 }
 
 void AddictionState::deal() {
-    SolitaireState::deal();
-    clearUndoList();
-    initPiles(0, CELL_COUNT - 1);
-    if (m_deck == nullptr) {
-        newDeck(GameContext::get().getCurrentId());
-    }
+    beginDeal(0, CELL_COUNT - 1);
     int total = m_decks * 52;
     for (int cell = 0; cell < CELL_COUNT && cell < total; ++cell) {
         placeCard(cell, m_deck->nextCard());
@@ -199,8 +194,7 @@ bool AddictionState::undoLastMove() {
         m_cardLists[to]->removeAllElements();
         m_shownLists[to]->removeAllElements();
     }
-    GameContext::get().setGameLost(false);
-    dropLastUndo();
+    finishUndo();
     findMoveableCards();
     return true;
 }

@@ -9,7 +9,6 @@
 #include "sprite/RotateCardSprite.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 lang::StartupGlobal<Canfield::CanfieldClass> Canfield::classObject;
@@ -96,24 +95,18 @@ void Canfield::placeOf(int pile, int index, int& x, int& y) {
 }
 
 void Canfield::placeCardSprite(sprite::RotateCardSprite* card, bool animate) {
-    card->rotate(-card->getRotation());
     if (card->pile < 0 || card->pile >= PILE_COUNT) {
+        card->rotate(-card->getRotation());
         return;
     }
     int x = 0;
     int y = 0;
     placeOf(card->pile, card->index, x, y);
-    if (card->getX() != x || card->getY() != y) {
-        if (animate) {
-            int dx = x - card->getX();
-            int dy = y - card->getY();
-            int frames = static_cast<int>(std::sqrt(double(dx) * dx + double(dy) * dy)) / 80 + 1;
-            card->moveTo(x, y, frames < 4 ? 5 : frames);
-        } else {
-            card->setLocation(x, y);
-        }
-    }
-    card->setVisible(true);
+    // A frame for every 80 pixels; a flight of fewer than four frames takes five.
+    CardPlacement::flyCard(card, x, y, animate, [](int distance) {
+        int frames = distance / 80 + 1;
+        return frames < 4 ? 5 : frames;
+    });
 }
 
 void Canfield::syncCardsToState() {

@@ -9,7 +9,6 @@
 
 namespace {
 
-const int kAutoplayDelay = 10;
 const int kStateUpdateDelay = 10;
 
 } // namespace
@@ -194,8 +193,7 @@ bool Canfield::autoplayStep() {
     int to = -1;
     if (canvas->getState() == FennimoorCanvas::STATE_PLAYING && isAutoplayOn() &&
         state->findAutoplayMove(from, to) && applyMove(from, to, 1)) {
-        notify(kAutoplayDelay, "Autoplay");
-        notify(1, "Sound: autoplay");
+        autoplayMoved();
         return true;
     }
     endCardMove();

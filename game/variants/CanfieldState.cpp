@@ -360,16 +360,11 @@ bool CanfieldState::undoLastMove() {
     int to = record->m_to;
     bool valid = from >= RESERVE && from <= DISCARD && to >= RESERVE && to <= DISCARD;
     int count = valid ? record->m_count : 0;
-    if (from == STOCK) {
-        turnCards(to, STOCK, count, false);
-    } else if (to == STOCK) {
-        turnCards(STOCK, from, count, true);
-    } else if (valid) {
+    if (!undoStockTurn(STOCK, from, to, count) && valid) {
         moveTopCards(to, count, from);
     }
     exposeReserveTop();
-    GameContext::get().setGameLost(false);
-    dropLastUndo();
+    finishUndo();
     // The pass under way is no longer the one the mark judged.
     m_moveMark = true;
     return true;

@@ -8,8 +8,6 @@
 #include "game/variants/FortyState.h"
 #include "sprite/RotateCardSprite.h"
 
-#include <algorithm>
-#include <cmath>
 #include <string>
 
 lang::StartupGlobal<Forty::FortyClass> Forty::classObject;
@@ -80,25 +78,14 @@ void Forty::placeOf(int pile, int index, int& x, int& y) {
 }
 
 void Forty::placeCardSprite(sprite::RotateCardSprite* card, bool animate) {
-    card->rotate(-card->getRotation());
-    if (card->pile < 0) {
+    if (card->pile != FortyState::DISCARD) {
+        CardGame::placeCardSprite(card, animate);
         return;
     }
     int x = 0;
     int y = 0;
     placeOf(card->pile, card->index, x, y);
-    if (card->getX() != x || card->getY() != y) {
-        if (animate) {
-            int dx = x - card->getX();
-            int dy = y - card->getY();
-            int frames = static_cast<int>(std::sqrt(double(dx) * dx + double(dy) * dy)) / 70 + 1;
-            frames = card->pile == FortyState::DISCARD ? kDiscardFrames : std::max(frames, 5);
-            card->moveTo(x, y, frames);
-        } else {
-            card->setLocation(x, y);
-        }
-    }
-    card->setVisible(true);
+    CardPlacement::flyCard(card, x, y, animate, [](int) { return kDiscardFrames; });
 }
 
 void Forty::syncCardsToState() {

@@ -12,7 +12,6 @@
 
 namespace {
 
-const int kAutoplayDelay = 10;
 const int kUpdateDelay = 10;
 
 } // namespace
@@ -253,8 +252,7 @@ bool Forty::autoplayStep() {
                 if (card != nullptr) {
                     add(card);
                 }
-                notify(kAutoplayDelay, "Autoplay");
-                notify(1, "Sound: autoplay");
+                autoplayMoved();
                 m_autoplayStart = from;
                 notify(kUpdateDelay, "UpdateCardsToState");
                 return true;

@@ -194,19 +194,14 @@ bool FortyState::undoLastMove() {
         dropLastUndo();
         return false;
     }
-    if (from == STOCK) {
-        turnCards(to, STOCK, record->m_count, false);
-    } else if (to == STOCK) {
-        turnCards(STOCK, from, record->m_count, true);
-    } else {
+    if (!undoStockTurn(STOCK, from, to, record->m_count)) {
         int size = getPileSize(from);
         if (flagged && isTableau(from) && size > 0) {
             setShownValue(from, size - 1, -1);
         }
         moveTopCards(to, record->m_count, from);
     }
-    GameContext::get().setGameLost(false);
-    dropLastUndo();
+    finishUndo();
     findMoves();
     checkEndGame();
     return true;
@@ -302,22 +297,6 @@ bool FortyState::areFoundationsComplete() const {
 }
 
 bool FortyState::checkEndGame() {
-    if (isEndTestDeferred()) {
-        return false;
-    }
-    GameContext& context = GameContext::get();
-    if (areFoundationsComplete()) {
-        return declareWon();
-    }
-    if (context.getRemainingReshuffles() > 0) {
-        return false;
-    }
-    if (!SolitaireState::checkEndGame()) {
-        return false;
-    }
-    bool timeUp = takeRunOutClock();
-    if (timeUp || !findMoves()) {
-        return declareLost();
-    }
-    return false;
+    return checkEndOnFoundations([this] { return areFoundationsComplete(); },
+                                 [this] { return findMoves(); });
 }

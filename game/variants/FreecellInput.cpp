@@ -9,7 +9,6 @@
 
 namespace {
 
-const int kAutoplayDelay = 10;
 // The press event's type in a drop: a click that puts held cards down.
 const int kPressEvent = window::Event::MOUSE_DOWN;
 
@@ -213,8 +212,7 @@ bool Freecell::autoplayStep() {
             m_heldCards.addElement(top);
             if (moveHeldToFoundation(foundation)) {
                 add(top);
-                notify(kAutoplayDelay, "Autoplay");
-                notify(1, "Sound: autoplay");
+                autoplayMoved();
                 checkEnd();
                 return true;
             }

@@ -211,8 +211,7 @@ bool FreecellState::undoLast() {
         appendCard(from, card, card);
     }
     removeTop(to, count);
-    GameContext::get().setGameLost(false);
-    dropLastUndo();
+    finishUndo();
     recomputeMovableCounts();
     return true;
 }
@@ -285,24 +284,7 @@ bool FreecellState::hasMove() {
 }
 
 bool FreecellState::checkEndGame() {
-    if (isEndTestDeferred()) {
-        return false;
-    }
-    GameContext& context = GameContext::get();
-    if (isWon()) {
-        return declareWon();
-    }
-    if (context.getRemainingReshuffles() > 0) {
-        return false;
-    }
-    if (!SolitaireState::checkEndGame()) {
-        return false;
-    }
-    bool clockRunOut = takeRunOutClock();
-    if (clockRunOut || !hasMove()) {
-        return declareLost();
-    }
-    return false;
+    return checkEndOnFoundations([this] { return isWon(); }, [this] { return hasMove(); });
 }
 
 PositionFormat FreecellState::recordFormat() {

@@ -11,7 +11,6 @@
 namespace {
 
 const int kCheatRepeatDelay = 10;
-const int kAutoplayDelay = 10;
 // Orders in which the shortcut tries its first five kinds of helpful move; turning the stock
 // always comes last.
 const int kCheatOrders[4][5] = {{0, 1, 2, 3, 4}, {1, 0, 3, 2, 4}, {2, 0, 1, 4, 3}, {4, 3, 0, 1, 2}};
@@ -225,8 +224,7 @@ bool Klondike::autoplayStep() {
     if (canvas->getState() == FennimoorCanvas::STATE_PLAYING &&
         state->findFoundationMove(from, to)) {
         moveToFoundation(from, to);
-        notify(kAutoplayDelay, "Autoplay");
-        notify(1, "Sound: autoplay");
+        autoplayMoved();
         return true;
     }
     if (canvas->transition == nullptr && state->checkEndGame()) {

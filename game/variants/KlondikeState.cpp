@@ -363,8 +363,7 @@ bool KlondikeState::undoMove() {
     } else {
         moveTopCards(to, record->m_count, from);
     }
-    GameContext::get().setGameLost(false);
-    dropLastUndo();
+    finishUndo();
     buildMoveTable();
     return true;
 }

@@ -179,8 +179,7 @@ bool LaBelleLucie::autoplayStep() {
         state->findFoundationMove(from, to)) {
         pickUp(from, state->getPileSize(from) - 1, nullptr, true);
         playToPile(to);
-        notify(kRepeatDelay, "Autoplay");
-        notify(1, "Sound: autoplay");
+        autoplayMoved();
         return true;
     }
     if (canvas->transition == nullptr && state->checkEndGame()) {

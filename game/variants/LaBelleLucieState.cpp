@@ -48,12 +48,7 @@ int LaBelleLucieState::fourCardThreshold() const {
 }
 
 void LaBelleLucieState::deal() {
-    SolitaireState::deal();
-    clearUndoList();
-    initPiles(FIRST_FOUNDATION, LAST_FAN);
-    if (m_deck == nullptr) {
-        newDeck(GameContext::get().getCurrentId());
-    }
+    beginDeal(FIRST_FOUNDATION, LAST_FAN);
     int total = m_decks * 52;
     int dealt = 0;
     auto dealTo = [&](int pile) {
@@ -238,8 +233,7 @@ bool LaBelleLucieState::undoLastMove() {
     if (from >= 0 && from < PILE_COUNT && to >= 0 && to < PILE_COUNT) {
         moveTopCards(to, record->m_count, from);
     }
-    GameContext::get().setGameLost(false);
-    dropLastUndo();
+    finishUndo();
     buildMoveTable();
     return true;
 }

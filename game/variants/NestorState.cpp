@@ -30,12 +30,7 @@ NestorState::NestorState(sprite::User* settings) : SolitaireState(settings), m_p
 }
 
 void NestorState::deal() {
-    clearUndoList();
-    SolitaireState::deal();
-    initPiles(FIRST_COLUMN, DISCARD);
-    if (m_deck == nullptr) {
-        newDeck(GameContext::get().getCurrentId());
-    }
+    beginDeal(FIRST_COLUMN, DISCARD);
     bool limitedReserve = GameContext::get().getCurrentId() == kLimitedReserveChallenge;
     bool faceDown = isFaceDownGame();
     int total = m_decks * 52;
@@ -164,8 +159,7 @@ bool NestorState::undoLastMove() {
         setShownValue(from, getPileSize(from) - 1, -1);
     }
     moveTopCards(to, record->m_count, from);
-    GameContext::get().setGameLost(false);
-    dropLastUndo();
+    finishUndo();
     buildMoveTable();
     return true;
 }

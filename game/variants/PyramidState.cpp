@@ -32,6 +32,8 @@ const int kUpsideDownCovers[28][2] = {
 };
 
 const int kKingRank = 12; // card % 13 of a King
+// The first place of the pyramid's bottom row.
+const int kBottomRow = 25;
 
 bool isFaceDownGame() {
     return ChallengeLadder::isFaceDownChallenge(GameContext::get().getCurrentId()) &&
@@ -48,25 +50,10 @@ PyramidState::PyramidState(sprite::User* settings) : SolitaireState(settings), m
 }
 
 void PyramidState::deal() {
-    clearUndoList();
-    SolitaireState::deal();
-    initPiles(STOCK, LAST_PLACE);
-    if (m_deck == nullptr) {
-        newDeck(GameContext::get().getCurrentId());
-    }
-    bool faceDown = isFaceDownGame();
-    int total = m_decks * 52;
-    int dealt = 0;
-    for (int pile = FIRST_PLACE; pile <= LAST_PLACE && dealt < total; ++pile, ++dealt) {
-        int card = m_deck->nextCard();
-        addCardToPile(pile, card);
-        // The face-down challenge shows only the bottom row, which nothing covers.
-        addShownValue(pile, faceDown && pile < 25 ? -1 : card);
-    }
-    for (int i = 0; i < STOCK_CARDS && dealt < total; ++i, ++dealt) {
-        addCardToPile(STOCK, m_deck->nextCard());
-        addShownValue(STOCK, -1);
-    }
+    beginDeal(STOCK, LAST_PLACE);
+    // The face-down challenge shows only the bottom row, which nothing covers.
+    dealPlacesAndStock(FIRST_PLACE, LAST_PLACE, isFaceDownGame() ? kBottomRow : FIRST_PLACE,
+                       STOCK, STOCK_CARDS);
     m_moveAvailable = false;
     buildMoveTable();
 }

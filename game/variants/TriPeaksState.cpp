@@ -41,24 +41,9 @@ TriPeaksState::TriPeaksState(sprite::User* settings) : SolitaireState(settings),
 }
 
 void TriPeaksState::deal() {
-    clearUndoList();
-    SolitaireState::deal();
-    initPiles(STOCK, LAST_PLACE);
-    if (m_deck == nullptr) {
-        newDeck(GameContext::get().getCurrentId());
-    }
-    bool faceDown = isFaceDownGame();
-    int total = m_decks * 52;
-    int dealt = 0;
-    for (int pile = FIRST_PLACE; pile <= LAST_PLACE && dealt < total; ++pile, ++dealt) {
-        int card = m_deck->nextCard();
-        addCardToPile(pile, card);
-        addShownValue(pile, faceDown && pile < FIRST_OPEN_PLACE ? -1 : card);
-    }
-    for (int i = 0; i < STOCK_CARDS && dealt < total; ++i, ++dealt) {
-        addCardToPile(STOCK, m_deck->nextCard());
-        addShownValue(STOCK, -1);
-    }
+    beginDeal(STOCK, LAST_PLACE);
+    dealPlacesAndStock(FIRST_PLACE, LAST_PLACE, isFaceDownGame() ? FIRST_OPEN_PLACE : FIRST_PLACE,
+                       STOCK, STOCK_CARDS);
     m_playable = false;
 }
 
@@ -205,8 +190,7 @@ bool TriPeaksState::undoLast() {
         setShownValue(from, getPileSize(from) - 1, -1);
     }
     turnCards(DISCARD, from, 1, !backToStock);
-    GameContext::get().setGameLost(false);
-    dropLastUndo();
+    finishUndo();
     // The places it covers again turn down in the face-down challenge.
     updateFaceDown();
     return true;

@@ -145,31 +145,7 @@ void gameOverFrame(cairo_t* cr, int frame) {
 } // namespace
 
 const char* AnimationArt::ruleKey(int type) {
-    static const char* keys[kRuleTypes] = {"IDS_BEATTHECLOCK",
-                                           "IDS_NOSHUFFLES",
-                                           "IDS_NOUNDOS",
-                                           "IDS_TWOINAROW",
-                                           "IDS_THREEINAROW",
-                                           "IDS_NOHINTS",
-                                           "IDS_DEALACESANDTWOSFIRST",
-                                           "IDS_DOUBLEDECKER",
-                                           "IDS_FLIPONEDISCARD",
-                                           "IDS_REVERSEORDER",
-                                           "IDS_LIMITEDDECKTURNS",
-                                           "IDS_KINGSTOEMPTYTABLEAUS",
-                                           "IDS_LIMITEDSHUFFLES",
-                                           "IDS_ACESNOTREMOVED",
-                                           "IDS_LIMITEDRESERVEPILES",
-                                           "IDS_FACEDOWN",
-                                           "IDS_UPSIDEDOWN",
-                                           "IDS_LIMITEDFREECELLS",
-                                           "IDS_SEVENINAROW",
-                                           "IDS_NOWRAPPING",
-                                           "IDS_LIMITEDRESERVEPILECOUNT",
-                                           "IDS_TWOSUITS",
-                                           "IDS_ONESUIT",
-                                           "IDS_THREEDECKS"};
-    return keys[type];
+    return CHALLENGE_RULE_SHORT_KEYS[type];
 }
 
 void AnimationArt::paintSparkles(Catalog& catalog) {

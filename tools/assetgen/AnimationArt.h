@@ -3,6 +3,7 @@
 // previews, game-name banners and the challenge rule labels.
 #pragma once
 
+#include "game/shell/ChallengeRuleKeys.h"
 #include "tools/assetgen/Catalog.h"
 #include "tools/assetgen/TextTable.h"
 
@@ -10,7 +11,7 @@ namespace assetgen {
 
 class AnimationArt {
 public:
-    static constexpr int kRuleTypes = 24;
+    static constexpr int kRuleTypes = CHALLENGE_RULE_TYPE_COUNT;
     // One challenge name label: its width, and the clear strip kept at its right edge.
     static constexpr int kRuleLabelWidth = 220;
     static constexpr int kRuleLabelMargin = 6;
