@@ -363,10 +363,18 @@ bool SolitaireState::checkEndOnFoundations(const std::function<bool()>& isWon,
     if (isWon()) {
         return declareWon();
     }
+    // While reshuffles remain, the change mark stays for a later check.
     if (GameContext::get().getRemainingReshuffles() > 0) {
         return false;
     }
     if (!SolitaireState::checkEndGame()) {
+        return false;
+    }
+    return loseWhenStuck(hasMove);
+}
+
+bool SolitaireState::loseWhenStuck(const std::function<bool()>& hasMove) {
+    if (GameContext::get().getRemainingReshuffles() > 0) {
         return false;
     }
     bool clockRunOut = takeRunOutClock();

@@ -327,21 +327,13 @@ bool LaBelleLucieState::checkEndGame() {
     if (isEndTestDeferred()) {
         return false;
     }
-    GameContext& context = GameContext::get();
     if (isComplete()) {
         return declareWon();
     }
     if (!SolitaireState::checkEndGame()) {
         return false;
     }
-    if (context.getRemainingReshuffles() > 0) {
-        return false;
-    }
-    bool clockRunOut = takeRunOutClock();
-    if (clockRunOut || !hasAnyMove()) {
-        return declareLost();
-    }
-    return false;
+    return loseWhenStuck([this] { return hasAnyMove(); });
 }
 
 PositionFormat LaBelleLucieState::getFormat() const {

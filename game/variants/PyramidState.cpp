@@ -315,7 +315,6 @@ bool PyramidState::checkEndGame() {
     if (isEndTestDeferred()) {
         return false;
     }
-    GameContext& context = GameContext::get();
     if (getPileSize(STOCK) > 0) {
         return false;
     }
@@ -325,14 +324,7 @@ bool PyramidState::checkEndGame() {
     if (!SolitaireState::checkEndGame()) {
         return false;
     }
-    if (context.getRemainingReshuffles() > 0) {
-        return false;
-    }
-    bool clockRunOut = takeRunOutClock();
-    if (clockRunOut || !m_moveAvailable) {
-        return declareLost();
-    }
-    return false;
+    return loseWhenStuck([this] { return m_moveAvailable; });
 }
 
 PositionFormat PyramidState::getFormat() const {
