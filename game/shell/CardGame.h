@@ -246,6 +246,11 @@ public:
     // 100 when a card sprite of the pile lies at the point (cardAtPoint) or the pile's rectangle
     // holds it, else -1.
     int rateCardOrRect(int pile, int x, int y);
+    // How the pile takes a drop at the point; the base: rateCardOrRect.
+    virtual int rateDropTarget(int pile, int x, int y) { return rateCardOrRect(pile, x, y); }
+    // Where a drop at the point lands: the first pile of first..last whose rateDropTarget takes
+    // it, else the pile of a card sprite under the point (pileAtPoint); -1 for none.
+    int dropPileAt(int first, int last, int x, int y);
     // The topmost visible card sprite under the point that is not held, or null.
     sprite::RotateCardSprite* topCardAt(int x, int y);
     // The layout's own board shows where the canvas lays no board under the running id.

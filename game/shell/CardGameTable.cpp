@@ -86,6 +86,16 @@ void CardGame::placeOf(int pile, int, int& x, int& y) {
     y = top - m_pileOriginDy + m_cardHeight / 2;
 }
 
+int CardGame::dropPileAt(int first, int last, int x, int y) {
+    for (int pile = first; pile <= last; ++pile) {
+        if (rateDropTarget(pile, x, y) == RATING_TAKEN)
+            return pile;
+    }
+    int pile = -1;
+    pileAtPoint(x, y, pile);
+    return pile;
+}
+
 void CardGame::placeCardSprite(sprite::RotateCardSprite* card, bool animate) {
     if (card->pile < 0) {
         card->rotate(-card->getRotation());

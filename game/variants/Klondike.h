@@ -60,7 +60,7 @@ public:
     virtual int getFirstFoundation();
     virtual int getLastFoundation();
     // 100 when a drop at (x, y) lands on the pile, -1 when not.
-    virtual int rateDropTarget(int pile, int x, int y);
+    int rateDropTarget(int pile, int x, int y) override;
     // The pile's top card to the first foundation that takes it; false when none does.
     virtual bool quickMoveToFoundation(int pile);
     // Every card sprite not held takes the pile, index and face of the position, placed at once.

@@ -168,15 +168,7 @@ bool Klondike::dropHeldCards(window::Event* event) {
             return true;
         }
     }
-    int target = -1;
-    for (int pile = state->m_firstFoundation; pile <= state->m_lastPile && target < 0; ++pile) {
-        if (rateDropTarget(pile, event->x, event->y) == RATING_TAKEN) {
-            target = pile;
-        }
-    }
-    if (target < 0) {
-        pileAtPoint(event->x, event->y, target);
-    }
+    int target = dropPileAt(state->m_firstFoundation, state->m_lastPile, event->x, event->y);
     // A drop needs a pile it came from and one the move table lets it go to.
     bool accepted = m_originPile >= state->m_firstPile && m_originPile <= state->m_lastPile &&
                     target >= state->m_firstPile && target <= state->m_lastPile &&

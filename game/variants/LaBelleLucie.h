@@ -74,7 +74,7 @@ public:
     // The foundations show an edge; the fans spread downward.
     void placeOf(int pile, int index, int& x, int& y) override;
     // 100 when a drop at (x, y) lands on the pile, -1 when not.
-    int rateDropTarget(int pile, int x, int y);
+    int rateDropTarget(int pile, int x, int y) override;
     // The redeals shuffle on a generator of this seed (0: seeded from the tick count).
     void setRedealSeed(int seed);
 

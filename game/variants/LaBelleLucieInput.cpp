@@ -137,15 +137,7 @@ bool LaBelleLucie::dropHeldCards(window::Event* event) {
             return playToPile(foundation);
         }
     }
-    int target = -1;
-    for (int pile = 0; pile < LaBelleLucieState::PILE_COUNT && target < 0; ++pile) {
-        if (rateDropTarget(pile, event->x, event->y) == RATING_TAKEN) {
-            target = pile;
-        }
-    }
-    if (target < 0) {
-        pileAtPoint(event->x, event->y, target);
-    }
+    int target = dropPileAt(0, LaBelleLucieState::PILE_COUNT - 1, event->x, event->y);
     // The move table decides: a full fan, another suit or an empty fan send the card back.
     if (target < 0 || target >= LaBelleLucieState::PILE_COUNT ||
         state->getMove(m_originPile, target) != m_originIndex || !playToPile(target)) {

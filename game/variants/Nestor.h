@@ -70,7 +70,7 @@ public:
     // Columns and reserve places fan down; the discard pile fans its last three cards.
     void placeOf(int pile, int index, int& x, int& y) override;
     // 100 when a drop at (x, y) lands on the pile, -1 when not.
-    int rateDropTarget(int pile, int x, int y);
+    int rateDropTarget(int pile, int x, int y) override;
 
 private:
     // The held card and the target's top card fly to the discard pile as the pair leaves.

@@ -87,15 +87,9 @@ bool Nestor::dropHeldCards(window::Event* event) {
     if (event != nullptr && event->id == window::Event::MOUSE_DOWN && event->count >= 2) {
         event->count = 0;
     }
-    int target = -1;
-    for (int pile = NestorState::FIRST_COLUMN; pile <= NestorState::DISCARD && target < 0; ++pile) {
-        if (event != nullptr && rateDropTarget(pile, event->x, event->y) == RATING_TAKEN) {
-            target = pile;
-        }
-    }
-    if (target < 0 && event != nullptr) {
-        pileAtPoint(event->x, event->y, target);
-    }
+    int target = event != nullptr ? dropPileAt(NestorState::FIRST_COLUMN, NestorState::DISCARD,
+                                               event->x, event->y)
+                                  : -1;
     bool pairs = target >= NestorState::FIRST_COLUMN && target <= NestorState::LAST_RESERVE &&
                  state->getMove(m_originPile, target) == NestorState::PAIR;
     if (!pairs) {
