@@ -74,8 +74,6 @@ public:
     // A click on the stock: draw-count cards turned, the discard recycled first when the stock
     // is empty and that is allowed. False when nothing moved.
     bool turnStockCards();
-    // 100 when a drop at (x, y) lands on the pile, -1 when not.
-    int rateTarget(int pile, int x, int y) { return rateCardOrRect(pile, x, y); }
     // Where a card of the pile at that index is placed (its sprite's location).
     void placeOf(int pile, int index, int& x, int& y) override;
     // Every card sprite not held takes the pile, index and face of the position, placed at once.

@@ -53,7 +53,7 @@ int Canfield::mousePressed(window::Event* event) {
     CanfieldState* state = getCanfieldState();
     recordPress(event);
     m_pressCount = event->count;
-    if (rateTarget(CanfieldState::STOCK, event->x, event->y) == RATING_TAKEN &&
+    if (rateDropTarget(CanfieldState::STOCK, event->x, event->y) == RATING_TAKEN &&
         turnStockCards()) {
         return CONSUMED;
     }
@@ -160,7 +160,7 @@ bool Canfield::dropHeldCards(window::Event* event) {
     // The stock and the discard are never targets.
     for (int pile = CanfieldState::RESERVE; pile <= CanfieldState::LAST_TABLEAU && target < 0;
          ++pile) {
-        if (rateTarget(pile, event->x, event->y) == RATING_TAKEN) {
+        if (rateDropTarget(pile, event->x, event->y) == RATING_TAKEN) {
             target = pile;
         }
     }

@@ -77,8 +77,6 @@ public:
     bool moveHeldTo(int pile);
     // The held card onto the pile by a double click, autoplay or an autoplay drop.
     bool moveHeldToPile(int pile);
-    // 100 when a card of the pile lies at the point or its rectangle holds it, else -1.
-    int rateTarget(int pile, int x, int y) { return rateCardOrRect(pile, x, y); }
     // Every card sprite takes the pile, index and face of the position, placed at once (held
     // cards keep their place).
     void syncCardsToState();

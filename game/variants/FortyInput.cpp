@@ -148,7 +148,7 @@ bool Forty::dropHeldCards(window::Event* event) {
     }
     int target = -1;
     for (int pile = 0; pile < PILE_COUNT && target < 0; ++pile) {
-        if (rateTarget(pile, event->x, event->y) == RATING_TAKEN &&
+        if (rateDropTarget(pile, event->x, event->y) == RATING_TAKEN &&
             (pile == m_originPile || state->canMove(m_originPile, pile, held))) {
             target = pile;
         }

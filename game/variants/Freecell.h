@@ -67,7 +67,7 @@ public:
     // ---- Freecell's own slots ----
     virtual void buildDealOrder();
     // 100 when a drop at (x, y) lands on the pile, -1 when not.
-    virtual int rateTarget(int pile, int x, int y);
+    int rateDropTarget(int pile, int x, int y) override;
     // The held cards onto pile p through the rules; false (cards still held) when refused.
     virtual bool moveHeldTo(int pile);
     // The same onto a foundation, with the sparkle of a completed one.

@@ -67,7 +67,7 @@ bool Freecell::mouseMoved(window::Event* event) {
     return true;
 }
 
-int Freecell::rateTarget(int pile, int x, int y) {
+int Freecell::rateDropTarget(int pile, int x, int y) {
     FreecellState* state = getFreecellState();
     bool inside = isOverPileRect(pile, x, y);
     // A cell is a target wherever the pointer lies in it, full or not: a refused cell hands the
@@ -162,7 +162,7 @@ bool Freecell::dropHeldCards(window::Event* event) {
     }
     int target = -1;
     for (int pile = 0; pile < PILE_COUNT && target < 0; ++pile) {
-        if (rateTarget(pile, event->x, event->y) == RATING_TAKEN) {
+        if (rateDropTarget(pile, event->x, event->y) == RATING_TAKEN) {
             target = pile;
         }
     }

@@ -60,8 +60,6 @@ public:
     // ---- Spider's own slots ----
     // Rows over the ten columns until the deal's tableau cards are placed.
     virtual void buildDealOrder();
-    // 100 when a drop at (x, y) lands on the pile, -1 when not.
-    virtual int rateTarget(int pile, int x, int y) { return rateCardOrRect(pile, x, y); }
     // A click on the stock: one card onto every column, each turning over on its way.
     virtual void dealFromStock();
     // The held cards onto pile p: false when nothing is held, the column would pass its cap or

@@ -172,7 +172,7 @@ bool Spider::dropHeldCards(window::Event* event) {
     int best = RATING_REFUSED;
     int target = -1;
     for (int pile = SpiderState::FIRST_COLUMN; pile <= SpiderState::COMPLETED; ++pile) {
-        int rating = rateTarget(pile, event->x, event->y);
+        int rating = rateDropTarget(pile, event->x, event->y);
         if (rating <= best) {
             continue;
         }
