@@ -161,6 +161,9 @@ void FennimoorCanvas::stepFrame() {
             setState(STATE_PAUSED);
         updateGameClock();
     }
+    lang::String failedAddress;
+    if (m_webLink.takeFailure(&failedAddress))
+        tellWebLinkFailed(hwnd, failedAddress);
     GameCanvas3::stepFrame();
 }
 
@@ -177,6 +180,8 @@ bool FennimoorCanvas::isQuiet() {
             return false;
         if (currentGame != nullptr && isGameClockLive() == currentGame->getGameTimer().isStopped())
             return false; // the next step starts or stops the clock
+        if (m_webLink.isWatching())
+            return false; // the web link's opener may yet report that it found no browser
     }
     return GameCanvas3::isQuiet();
 }

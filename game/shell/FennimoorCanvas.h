@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/shell/GameContext.h"
+#include "game/shell/WebLink.h"
 #include "lang/String.h"
 #include "sprite/GameCanvas3.h"
 #include "util/Random.h"
@@ -657,6 +658,8 @@ protected:
 
     // Named events: a deal is under way.
     bool m_dealing = false;
+    // The menus' web link, watched until its opener has answered (frame steps).
+    WebLink m_webLink;
 };
 
 // Won games in percent of all played, rounded (0 with none played).

@@ -8,7 +8,6 @@
 #include "game/dialogs/PopUpMenu.h"
 #include "game/shell/CardGame.h"
 #include "lang/loadText.h"
-#include "platform/shell/shell.h"
 #include "sprite/NewFontSprite.h"
 #include "sprite/NumberSprite.h"
 #include "sprite/User.h"
@@ -270,11 +269,10 @@ bool FennimoorCanvas::onMenuButtonEvent(const lang::String& name) {
         const lang::String address =
             settings ? settings->getString(lang::String("VISITURL"), loadText("VISITURL"))
                      : loadText("VISITURL");
-        // The shell opens web addresses only: a stored value naming anything else goes nowhere.
-        HINSTANCE opened = ShellExecuteA(nullptr, nullptr, "iexplore.exe", address.getBytes(),
-                                         nullptr, SW_SHOWNORMAL);
-        if (reinterpret_cast<uintptr_t>(opened) <= 32)
-            ShellExecuteA(nullptr, nullptr, address.getBytes(), nullptr, nullptr, SW_SHOWNORMAL);
+        // The shell opens web addresses only: a stored value naming anything else goes nowhere,
+        // and the player is told so, as when the opener finds no browser (frame steps).
+        if (!m_webLink.open(address))
+            tellWebLinkFailed(hwnd, address);
         return true;
     }
     if (name.equalsIgnoreCase("bexitmm")) {

@@ -26,8 +26,9 @@ LONG InterlockedExchange(LONG volatile* target, LONG value);
 LONG InterlockedCompareExchange(LONG volatile* target, LONG exchange, LONG comparand);
 
 // ---- Handles, events and waiting ----------------------------------------------------------------
-// Events and threads are both handle objects: WaitForSingleObject waits for an event to be set or
-// for a thread to end, and CloseHandle drops the caller's handle (a running thread goes on).
+// Events, threads and processes are handle objects: WaitForSingleObject waits for an event to be
+// set or for a thread or process to end, and CloseHandle drops the caller's handle (a running
+// thread or process goes on).
 #define WAIT_OBJECT_0 0x00000000u
 #define WAIT_TIMEOUT 0x00000102u
 #define WAIT_FAILED 0xFFFFFFFFu
@@ -95,6 +96,8 @@ BOOL SetThreadPriority(HANDLE thread, int priority);
 int GetThreadPriority(HANDLE thread);
 // STILL_ACTIVE while the thread runs, then the value its routine returned.
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
+// STILL_ACTIVE while a process the program started (ShellExecuteExA) runs, then its exit code.
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 DWORD GetCurrentThreadId();
 void Sleep(DWORD milliseconds);
 

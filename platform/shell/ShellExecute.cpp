@@ -1,7 +1,9 @@
-// ShellExecuteA for the web link: the address is a stored setting anyone can edit, so only a web
-// address is ever handed on, as one argument of the opener, never through a shell.
+// ShellExecuteA and ShellExecuteExA for the web link: the address is a stored setting anyone can
+// edit, so only a web address is ever handed on, as one argument of the opener, never through a
+// shell.
 #include "platform/shell/shell.h"
 
+#include "platform/kernel/ProcessObject.h"
 #include "platform/kernel/kernel.h"
 
 #include <cerrno>
@@ -64,10 +66,10 @@ void refuse(const char* what) {
     OutputDebugStringA(line.c_str());
 }
 
-} // namespace
-
-HINSTANCE WINAPI ShellExecuteA(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR,
-                               INT) {
+// Opens the call's address with the opener; when process is given, the opener's end and exit
+// code are reported to it (the reaper holds a reference until then).
+HINSTANCE openAddress(LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
+                      kernel_detail::ProcessObject* process) {
     const HINSTANCE fileNotFound = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(SE_ERR_FNF));
     if (!isEmpty(lpOperation) && strcasecmp(lpOperation, "open") != 0) {
         refuse(lpOperation);
@@ -109,10 +111,45 @@ HINSTANCE WINAPI ShellExecuteA(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR l
     }
     // Some openers stay until the browser closes: the game waits for none of them, yet none is
     // left behind as a zombie.
-    std::thread([opener] {
+    if (process != nullptr) {
+        process->addRef();
+    }
+    std::thread([opener, process] {
         int status = 0;
         while (waitpid(opener, &status, 0) < 0 && errno == EINTR) {
         }
+        if (process != nullptr) {
+            process->finish(WIFEXITED(status) ? DWORD(WEXITSTATUS(status)) : 1u);
+            process->release();
+        }
     }).detach();
     return reinterpret_cast<HINSTANCE>(openerStarted);
+}
+
+} // namespace
+
+HINSTANCE WINAPI ShellExecuteA(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR,
+                               INT) {
+    return openAddress(lpOperation, lpFile, lpParameters, nullptr);
+}
+
+BOOL WINAPI ShellExecuteExA(SHELLEXECUTEINFOA* info) {
+    if (info == nullptr || info->cbSize != sizeof(SHELLEXECUTEINFOA)) {
+        return FALSE;
+    }
+    info->hProcess = nullptr;
+    kernel_detail::ProcessObject* process = nullptr;
+    if ((info->fMask & SEE_MASK_NOCLOSEPROCESS) != 0) {
+        process = new kernel_detail::ProcessObject();
+    }
+    info->hInstApp = openAddress(info->lpVerb, info->lpFile, info->lpParameters, process);
+    const bool opened = reinterpret_cast<uintptr_t>(info->hInstApp) > 32;
+    if (process != nullptr) {
+        if (opened) {
+            info->hProcess = process->open();
+        } else {
+            process->release();
+        }
+    }
+    return opened ? TRUE : FALSE;
 }

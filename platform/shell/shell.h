@@ -1,4 +1,4 @@
-// The shell's one call the program makes: opening the web link of the main menu.
+// The shell's calls the program makes: opening the web link of the main menu.
 #pragma once
 
 #include "platform/kernel/wintypes.h"
@@ -16,3 +16,30 @@
 // used.
 HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
                                LPCSTR lpDirectory, INT nShowCmd);
+
+#define SEE_MASK_NOCLOSEPROCESS 0x00000040
+
+typedef struct _SHELLEXECUTEINFOA {
+    DWORD cbSize;
+    ULONG fMask;
+    HWND hwnd;
+    LPCSTR lpVerb;
+    LPCSTR lpFile;
+    LPCSTR lpParameters;
+    LPCSTR lpDirectory;
+    int nShow;
+    HINSTANCE hInstApp;
+    LPVOID lpIDList;
+    LPCSTR lpClass;
+    HKEY hkeyClass;
+    DWORD dwHotKey;
+    HANDLE hIcon;
+    HANDLE hProcess;
+} SHELLEXECUTEINFOA;
+
+// ShellExecuteA's opening, with the same checks, verb, file and parameters (the other fields
+// but the mask are not used): TRUE once the opener has started, with hInstApp the answer
+// ShellExecuteA would give. With SEE_MASK_NOCLOSEPROCESS, hProcess is the opener's handle (null
+// when none started): the opener's exit code (GetExitCodeProcess) tells whether it found a
+// program for the address; the caller closes it.
+BOOL WINAPI ShellExecuteExA(SHELLEXECUTEINFOA* info);

@@ -1,5 +1,6 @@
 // ShellExecuteA: web addresses reach a fake opener first in PATH as one argument; files, programs,
-// other schemes and shell text never do; the opener is reaped.
+// other schemes and shell text never do; the opener is reaped, and its handle tells how it ended.
+#include "platform/kernel/kernel.h"
 #include "platform/shell/shell.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
@@ -165,6 +166,54 @@ TEST_F(ShellExecuteTest, MissingOpenerGivesFileNotFound) {
     EXPECT_EQ(result(ShellExecuteA(nullptr, nullptr, "iexplore.exe", "http://example.com", nullptr,
                                    SW_SHOWNORMAL)),
               static_cast<uintptr_t>(SE_ERR_FNF));
+}
+
+// The opener's handle tells how it ended: an opener that found no browser ends with a failure
+// code, which is what the caller hears of; without the mask there is no handle to close.
+TEST_F(ShellExecuteTest, TheOpenersHandleGivesItsExitCode) {
+    struct Case {
+        const char* script;
+        DWORD code;
+    };
+    const Case cases[] = {
+        {"#!/bin/sh\nexit 0\n", 0},
+        {"#!/bin/sh\necho 'no method available' >&2\nexit 3\n", 3},
+        {"#!/bin/sh\nkill -9 $$\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string opener = m_folder + "/xdg-open";
+        std::ofstream(opener) << c.script;
+        chmod(opener.c_str(), 0755);
+        SHELLEXECUTEINFOA info = {};
+        info.cbSize = sizeof info;
+        info.fMask = SEE_MASK_NOCLOSEPROCESS;
+        info.lpFile = "iexplore.exe";
+        info.lpParameters = "https://example.com/";
+        info.nShow = SW_SHOWNORMAL;
+        ASSERT_TRUE(ShellExecuteExA(&info));
+        EXPECT_EQ(result(info.hInstApp), 33u);
+        ASSERT_NE(info.hProcess, nullptr);
+        ASSERT_EQ(WaitForSingleObject(info.hProcess, 5000), WAIT_OBJECT_0);
+        DWORD code = STILL_ACTIVE;
+        EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+        EXPECT_EQ(code, c.code);
+        EXPECT_TRUE(CloseHandle(info.hProcess));
+    }
+
+    SHELLEXECUTEINFOA refused = {};
+    refused.cbSize = sizeof refused;
+    refused.fMask = SEE_MASK_NOCLOSEPROCESS;
+    refused.lpFile = "file:///etc/passwd";
+    EXPECT_FALSE(ShellExecuteExA(&refused));
+    EXPECT_EQ(result(refused.hInstApp), static_cast<uintptr_t>(SE_ERR_FNF));
+    EXPECT_EQ(refused.hProcess, nullptr);
+
+    SHELLEXECUTEINFOA unwatched = {};
+    unwatched.cbSize = sizeof unwatched;
+    unwatched.lpFile = "https://example.com/";
+    EXPECT_TRUE(ShellExecuteExA(&unwatched));
+    EXPECT_EQ(unwatched.hProcess, nullptr);
 }
 
 } // namespace

@@ -9,11 +9,19 @@
 #include "game/shell/SolitaireState.h"
 #include "lang/loadText.h"
 #include "platform/kernel/kernel_testing.h"
+#include "platform/user/user_testing.h"
 #include "sprite/ButtonMixin.h"
 #include "sprite/NewFontSprite.h"
 #include "sprite/RotateCardSprite.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -412,6 +420,95 @@ TEST_F(FennimoorCanvasButtonsTest, TheLinkOpensNoAddressButAWebOne) {
     send("link");
     EXPECT_NE(debug.text().find("not opened: file:///etc/passwd"), std::string::npos);
     EXPECT_EQ(debug.text().find("cannot start"), std::string::npos);
+}
+
+// A desktop opener standing in for xdg-open, first in PATH; the boxes the player is shown are
+// collected instead.
+class WebLinkTest : public FennimoorCanvasButtonsTest {
+protected:
+    void SetUp() override {
+        FennimoorCanvasButtonsTest::SetUp();
+        if (IsSkipped())
+            return;
+        const char* path = std::getenv("PATH");
+        m_path = std::make_unique<test_support::ScopedEnv>(
+            "PATH", (m_bin.path() + ":" + (path != nullptr ? path : "/usr/bin:/bin")).c_str());
+        winuser::setMessageBoxHook([this](HWND, const char* text, const char*, UINT) {
+            boxes.push_back(text);
+            return IDOK;
+        });
+        settings->setString(lang::String("VISITURL"), lang::String("https://example.org/visit"));
+        canvas->getMainMenuDialog()->setVisible(true);
+    }
+    void TearDown() override {
+        winuser::setMessageBoxHook(nullptr);
+        m_path.reset();
+        FennimoorCanvasButtonsTest::TearDown();
+    }
+    void useOpener(const char* script) {
+        const std::string opener = m_bin.path() + "/xdg-open";
+        std::ofstream(opener) << script;
+        chmod(opener.c_str(), 0755);
+    }
+    // Frame steps until the opener has answered (the stage may sleep again), or until a few
+    // seconds have passed.
+    void stepUntilAnswered() {
+        for (int i = 0; i < 500 && !canvas->isQuiet(); ++i) {
+            canvas->stepFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    test_support::TempFolder m_bin{"fennimoor-opener"};
+    std::unique_ptr<test_support::ScopedEnv> m_path;
+    std::vector<std::string> boxes;
+};
+
+// xdg-open present with no browser to hand the address to: its failure comes after the click,
+// and the player is told once, with the address to open by hand.
+TEST_F(WebLinkTest, AnOpenerThatFindsNoBrowserIsToldToThePlayer) {
+    useOpener("#!/bin/sh\necho 'xdg-open: no method available' >&2\nexit 3\n");
+    send("link");
+    EXPECT_TRUE(boxes.empty()) << "the opener answers later";
+    EXPECT_FALSE(canvas->isQuiet()) << "the stage keeps stepping until the opener answers";
+    stepUntilAnswered();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("https://example.org/visit"), std::string::npos) << boxes[0];
+    canvas->stepFrame();
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(WebLinkTest, NoOpenerAtAllIsToldAtOnce) {
+    test_support::ScopedEnv noOpener("PATH", (m_bin.path() + "/nothing-here").c_str());
+    send("link");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("https://example.org/visit"), std::string::npos) << boxes[0];
+}
+
+// An opener that hands the address on ends well, or stays while the browser it started runs:
+// neither is a failure, however it ends after the wait for its answer.
+TEST_F(WebLinkTest, AnOpenerThatOpensABrowserTellsNothing) {
+    ASSERT_TRUE(canvas->isQuiet());
+    useOpener("#!/bin/sh\nexit 0\n");
+    send("link");
+    stepUntilAnswered();
+    EXPECT_TRUE(canvas->isQuiet());
+    EXPECT_TRUE(boxes.empty());
+
+    kernel_testing::FakeClock clock(1000);
+    const std::string ended = m_bin.path() + "/ended";
+    useOpener(("#!/bin/sh\nwhile [ ! -e '" + ended + "' ]; do sleep 0.01; done\nexit 3\n").c_str());
+    send("link");
+    canvas->stepFrame();
+    clock.advanceMilliseconds(WebLink::VerdictMs);
+    canvas->stepFrame();
+    EXPECT_TRUE(canvas->isQuiet()) << "no longer waited for";
+    std::ofstream(ended) << "";
+    for (int i = 0; i < 30; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        canvas->stepFrame();
+    }
+    EXPECT_TRUE(boxes.empty()) << "a browser closed long after the click is no failed link";
 }
 
 // ---- Names of hidden boxes, and exact names -----------------------------------------------------
