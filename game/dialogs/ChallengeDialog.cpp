@@ -468,8 +468,37 @@ void ChallengeDialog::onNotify(lang::Object* argument, lang::String* notifyName)
 }
 
 bool ChallengeDialog::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
-    if (!visible)
+    if (!visible) {
+        m_restingPlaces = 0;
         return DialogSprite::tick(frame, outBounds, region);
+    }
     ObjectLock guard(this, true);
-    return DialogSprite::tick(frame, outBounds, region);
+    bool changed = DialogSprite::tick(frame, outBounds, region);
+    unsigned resting = 0;
+    for (int i = 0; i < Places; ++i) {
+        sprite::ButtonSprite* button = m_challenges[i];
+        if (button != nullptr && button->isVisible() && challengeOfPlace(i) != -1 && !isFlying(i))
+            resting |= 1u << i;
+    }
+    if ((resting & ~m_restingPlaces) != 0 && hoverAtPointer())
+        changed = true;
+    m_restingPlaces = resting;
+    return changed;
+}
+
+bool ChallengeDialog::hoverAtPointer() {
+    FennimoorCanvas* canvas = getCanvas();
+    if (canvas == nullptr || startPending())
+        return false;
+    const util::Point at = canvas->getMousePosition();
+    int lx = at.x, ly = at.y;
+    toLocal(&lx, &ly);
+    for (int i = 0; i < Places; ++i) {
+        if (placeUnder(i, lx, ly)) {
+            clearHover();
+            hoverPlace(i);
+            return true;
+        }
+    }
+    return false;
 }

@@ -123,6 +123,9 @@ private:
     void hoverPlace(int place);
     // Takes away what a pointer resting on a place showed: its frame, statistics and rule text.
     void clearHover();
+    // A place has come to rest (flown in, or shown at home) under the pointer, which has not
+    // moved since: it shows what a pointer moved onto it shows. True when it did.
+    bool hoverAtPointer();
     // Copies and checks the description's numbers.
     void readNumbers(const lang::IntArray& data);
     bool achieved(int id);
@@ -149,4 +152,7 @@ private:
     // Where each place sprite stood when loaded: flying apart twice never carries a place away.
     int m_spriteHomes[Places][4][2];
     bool m_loaded;
+    // The places that could take the pointer at the last step (bit i: place i), none while
+    // the menu is hidden.
+    unsigned m_restingPlaces = 0;
 };

@@ -4,6 +4,7 @@
 #include "game/shell/ChallengeLadder.h"
 #include "lang/loadText.h"
 #include "platform/kernel/kernel_testing.h"
+#include "platform/user/user.h"
 #include "sprite/AnimateSprite.h"
 #include "sprite/ButtonSprite.h"
 #include "sprite/NewFontSprite.h"
@@ -204,6 +205,48 @@ TEST_F(ChallengeDialogTest, BackFromAGameTheLastHoverNoLongerShows) {
     ASSERT_TRUE(moveOver(menu, ("challenges" + place).c_str()));
     EXPECT_TRUE(shown("font_winStats"));
     EXPECT_TRUE(shown("ifontgamevariantdescription"));
+}
+
+// The pointer stops on a place while the places still fly in, or the menu comes back after a
+// game with the pointer resting on one: once the place rests there, it shows its statistics and
+// rule as if the pointer had just moved onto it.
+TEST_F(ChallengeDialogTest, APlaceComingToRestUnderAStillPointerShowsItsRule) {
+    choose(0);
+    int x = 0, y = 0;
+    centreOf(menu, "challenges2", &x, &y);
+    pressChild(menu, "bAddictionChallengeButton");
+    canvas->step(12);
+    move(menu, x, y);
+    SetCursorPos(x, y);
+    ASSERT_FALSE(shown("ifontgamevariantdescription")) << "a place in flight takes no pointer";
+    canvas->step(20);
+    EXPECT_TRUE(shown("ifontgamevariantdescription"));
+    EXPECT_TRUE(shown("font_winStats"));
+    EXPECT_EQ(canvas->getCurrentId(), menu->getChallengeId(5, 1));
+    EXPECT_EQ(static_cast<sprite::ButtonSprite*>(child("challenges2"))->getFrame(), 1);
+
+    // Hidden for a game and shown again at rest, the pointer where it was.
+    menu->setVisible(false);
+    canvas->step();
+    menu->showChallengeProgress(menu->getSelectedChallenge());
+    ASSERT_FALSE(shown("ifontgamevariantdescription"));
+    menu->setVisible(true);
+    canvas->step();
+    EXPECT_TRUE(shown("ifontgamevariantdescription"));
+    EXPECT_TRUE(shown("font_winStats"));
+
+    // Away from the places, or with a start pending, a place at rest shows nothing by itself.
+    for (int pending = 0; pending < 2; ++pending) {
+        SCOPED_TRACE(pending);
+        SetCursorPos(pending ? x : 5, pending ? y : 595);
+        canvas->setChallengeStartRequested(pending == 1);
+        menu->setVisible(false);
+        canvas->step();
+        menu->showChallengeProgress(menu->getSelectedChallenge());
+        menu->setVisible(true);
+        canvas->step();
+        EXPECT_FALSE(shown("ifontgamevariantdescription"));
+    }
 }
 
 TEST_F(ChallengeDialogTest, NothingAnswersWhileAStartIsPending) {
