@@ -110,27 +110,29 @@ bool ImageBase::opaqueWithin(int left, int top, int right, int bottom) {
 }
 
 void ImageBase::letPixelsGo() {
-    if (pixels == nullptr || !asNamed || name.isEmpty() || hasBitmap() || width <= 0 ||
-        height <= 0)
+    if (pixels == nullptr || !asNamed || name.isEmpty() || hasBitmap() || width <= 0 || height <= 0)
         return;
     const int stride = getStride() / 4;
-    const size_t count = size_t(width) * size_t(height);
-    bool opaque = true;
-    for (int row = 0; opaque && row < height; ++row)
-        for (int column = 0; column < width; ++column)
-            if ((pixels[int64_t(row) * stride + column] >> 24) != 0xFF) {
-                opaque = false;
-                break;
-            }
-    if (!opaque) {
-        alphaKept = static_cast<unsigned char*>(std::malloc(count));
-        if (alphaKept == nullptr)
-            return; // no room for the alpha: the pixels stay
-        for (int row = 0; row < height; ++row)
-            for (int column = 0; column < width; ++column)
-                alphaKept[size_t(row) * width + column] =
-                    static_cast<unsigned char>(pixels[int64_t(row) * stride + column] >> 24);
+    // One pass copies the alpha and sees whether every pixel is opaque; an opaque picture keeps
+    // nothing. Without room for the copy only an opaque picture can let its pixels go.
+    unsigned char* alpha = static_cast<unsigned char*>(std::malloc(size_t(width) * size_t(height)));
+    uint32_t every = 0xFF000000u;
+    for (int row = 0; row < height; ++row) {
+        const uint32_t* line = pixels + int64_t(row) * stride;
+        for (int column = 0; column < width; ++column) {
+            every &= line[column];
+            if (alpha != nullptr)
+                alpha[size_t(row) * width + column] =
+                    static_cast<unsigned char>(line[column] >> 24);
+        }
     }
+    if ((every >> 24) == 0xFF) {
+        std::free(alpha);
+        alpha = nullptr;
+    } else if (alpha == nullptr) {
+        return;
+    }
+    alphaKept = alpha;
     freePixels();
     pixelsLetGo = 1;
 }

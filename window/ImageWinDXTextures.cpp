@@ -60,6 +60,30 @@ int powerOfTwoSide(int size, int maximum) {
     return side <= maximum ? side : size;
 }
 
+// Cuts a width x height picture into texture tiles of at most maxWidth x maxHeight, row by row:
+// visit(row, column, dataWidth, dataHeight, textureWidth, textureHeight) for each, the texture
+// grown to what the device accepts; the walk stops where visit answers false.
+template <typename Visit>
+bool walkTiles(const GraphicsWWinDX& graphics, int width, int height, int maxWidth, int maxHeight,
+               Visit visit) {
+    for (int row = 0, top = 0; top < height; ++row, top += maxHeight) {
+        for (int column = 0, left = 0; left < width; ++column, left += maxWidth) {
+            int dataWidth = std::min(maxWidth, width - left);
+            int dataHeight = std::min(maxHeight, height - top);
+            int textureWidth = dataWidth, textureHeight = dataHeight;
+            if (graphics.needsPow2Textures()) {
+                textureWidth = powerOfTwoSide(textureWidth, maxWidth);
+                textureHeight = powerOfTwoSide(textureHeight, maxHeight);
+            }
+            if (graphics.needsSquareTextures() && textureWidth != textureHeight)
+                textureWidth = textureHeight = std::max(textureWidth, textureHeight);
+            if (!visit(row, column, dataWidth, dataHeight, textureWidth, textureHeight))
+                return false;
+        }
+    }
+    return true;
+}
+
 uint32_t lerpColor(uint32_t from, uint32_t to, float f) {
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
@@ -206,10 +230,11 @@ void ImageWinDX::bookExpectedDraws(GraphicsWWinDX* graphics) {
     releaseDeferredTextures();
     // One booking per texture tile, as makeTextures cuts the picture.
     for (const auto& size : sizes)
-        for (int top = 0; top < size.second; top += maxHeight)
-            for (int left = 0; left < size.first; left += maxWidth)
-                d3d9gl::bookAtlasRectangle(std::min(maxWidth, size.first - left),
-                                           std::min(maxHeight, size.second - top));
+        walkTiles(*graphics, size.first, size.second, maxWidth, maxHeight,
+                  [](int, int, int, int, int textureWidth, int textureHeight) {
+                      d3d9gl::bookAtlasRectangle(textureWidth, textureHeight);
+                      return true;
+                  });
 }
 
 bool ImageWinDX::makeTextures(IDirect3DDevice9* device, GraphicsWWinDX* graphics, bool dynamic) {
@@ -233,18 +258,10 @@ bool ImageWinDX::makeTextures(IDirect3DDevice9* device, GraphicsWWinDX* graphics
     int gridColumns = ceilDivide(width, maxWidth);
     int gridRows = ceilDivide(height, maxHeight);
     bool useDynamic = dynamic && device->GetAvailableTextureMem() >= dynamicTextureMemory;
-    for (int row = 0; row < gridRows; ++row) {
-        for (int column = 0; column < gridColumns; ++column) {
-            int dataWidth = std::min(maxWidth, width - column * maxWidth);
-            int dataHeight = std::min(maxHeight, height - row * maxHeight);
-            int textureWidth = dataWidth, textureHeight = dataHeight;
-            if (graphics->needsPow2Textures()) {
-                textureWidth = powerOfTwoSide(textureWidth, maxWidth);
-                textureHeight = powerOfTwoSide(textureHeight, maxHeight);
-            }
-            if (graphics->needsSquareTextures() && textureWidth != textureHeight)
-                textureWidth = textureHeight = std::max(textureWidth, textureHeight);
-
+    const bool made = walkTiles(
+        *graphics, width, height, maxWidth, maxHeight,
+        [&](int row, int column, int dataWidth, int dataHeight, int textureWidth,
+            int textureHeight) {
             IDirect3DTexture9* texture = nullptr;
             HRESULT hr = E_FAIL;
             if (useDynamic) {
@@ -289,8 +306,10 @@ bool ImageWinDX::makeTextures(IDirect3DDevice9* device, GraphicsWWinDX* graphics
             surface->Release();
             ObjectLock guard(&textures, true);
             textures.add(texture);
-        }
-    }
+            return true;
+        });
+    if (!made)
+        return false;
     // One placement record per tile, so that a draw touching every tile of a large image has one.
     {
         ObjectLock guard(&tiles, true);

@@ -21,6 +21,7 @@
 #include "lang/ResourceFile.h"
 #include "lang/Startup.h"
 #include "platform/d3d9/GlDriverPreload.h"
+#include "platform/kernel/HeapDefaults.h"
 #include "platform/modules/modules.h"
 #include "platform/user/user.h"
 #include "sprite/LayerGlobals.h"
@@ -66,6 +67,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 }
 
 int main() {
+    kernel::setHeapDefaults();
     // The GL driver loads meanwhile, on a thread of its own, for the window made later.
     d3d9gl::setGlDriverDefaults();
     d3d9gl::preloadGlDriver();

@@ -1,6 +1,8 @@
 // The process heap: the C runtime's, whose free pages go back to the system when asked.
+#include "platform/kernel/HeapDefaults.h"
 #include "platform/kernel/kernel.h"
 
+#include <cstdlib>
 #include <malloc.h>
 
 HANDLE WINAPI GetProcessHeap() {
@@ -13,3 +15,14 @@ SIZE_T WINAPI HeapCompact(HANDLE heap, DWORD) {
         malloc_trim(0);
     return 0;
 }
+
+namespace kernel {
+
+void setHeapDefaults() {
+    if (!std::getenv("MALLOC_MMAP_THRESHOLD_"))
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    if (!std::getenv("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, 2);
+}
+
+} // namespace kernel
