@@ -369,18 +369,44 @@ void FancyContainer::paint(window::Graphics* g) {
 
 bool FancyContainer::noteRepaint(const StageMapping& mapping, const RepaintBox& clip,
                                  RepaintRegion* damage) {
+    const bool whole = isWholeRepaintWalk();
     bool own = BoundsSprite::noteRepaint(mapping, clip, damage);
     bool covered = own || damage == nullptr;
     // The children are drawn clipped to the container, in its space; a hidden or empty
     // container draws none of them.
-    RepaintBox inside = isShowing() ? paintedArea : RepaintBox{};
+    RepaintBox inside;
+    if (isShowing())
+        inside = whole ? drawnArea(mapping, clip) : paintedArea;
     StageMapping local =
         mapping.into(x, y, rotation, scaleX, scaleY, flip, width >> 1, height >> 1);
+    // Where the children are drawn from and within is as before: a still child it steps, with
+    // nothing marked, stands where it stood and is passed over.
+    const bool samePlace =
+        !whole && m_childrenNoted && local == m_childrenMapping && inside == m_childrenClip;
+    if (!whole) {
+        m_childrenNoted = 1;
+        m_childrenMapping = local;
+        m_childrenClip = inside;
+    }
+    bool lookAgain = false;
     ObjectLock guard(&children, true);
     for (int i = 0; i < children.size(); ++i) {
-        static_cast<SpriteBase*>(children.elementAtUnchecked(i))
-            ->noteRepaint(local, inside, covered ? nullptr : damage);
+        auto* child = static_cast<SpriteBase*>(children.elementAtUnchecked(i));
+        const bool stepsIt = child->getParentSprite() == this;
+        if (samePlace && stepsIt && child->isStill() && !child->isRepaintMarked())
+            continue;
+        child->noteRepaint(local, inside, covered ? nullptr : damage);
+        if (whole)
+            continue;
+        // A child stepped by another container is also walked through that one, which must
+        // look at it again after this walk moved its painted area.
+        if (!stepsIt)
+            child->markRepaintChain();
+        // One that moves may change unannounced before the next paint.
+        lookAgain = lookAgain || !stepsIt || !child->isStill() || child->isRepaintMarked();
     }
+    if (!whole)
+        repaintMark = lookAgain ? 1 : 0;
     return own;
 }
 

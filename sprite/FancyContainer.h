@@ -113,6 +113,10 @@ private:
 
     util::Rectangle m_childBounds;
     util::Region m_childRegion;
+    // Where the last repaint walk found the children drawn from and within.
+    unsigned char m_childrenNoted = 0;
+    StageMapping m_childrenMapping;
+    RepaintBox m_childrenClip;
 };
 
 } // namespace sprite

@@ -107,6 +107,10 @@ public:
     virtual void minimized();
     // Stops the clock and drops queued input; events are refused until the next start.
     virtual void stop();
+    // Notes where every sprite is drawn now and adds to damage, for each one that changed since
+    // the last paint, where it was and where it is; a still sprite with nothing marked since is
+    // passed over (the paint does this first).
+    void noteRepaints(RepaintRegion* damage);
     // Disposes of the parent frame.
     virtual void closeFrame();
     virtual void shutdown();

@@ -1,8 +1,10 @@
-// Repainting only what changed: before each paint the stage notes where every sprite is drawn and
-// gathers, for each sprite that changed, where it was and where it is now. When the window still
-// holds the last frame, only those boxes are cleared (left uncleared under a picture that hides
-// the whole screen), drawn (scissored, skipping what lies wholly outside) and sent to the display. The first paint, a transition, an exposed window, a device
-// that came back and a change covering most of the screen paint everything, as before.
+// Repainting only what changed: before each paint the stage notes where each sprite that may have
+// changed is drawn (a still sprite marked by nothing since the last paint stands where it stood)
+// and gathers, for each sprite that changed, where it was and where it is now. When the window
+// still holds the last frame, only those boxes are cleared (left uncleared under a picture that
+// hides the whole screen), drawn (scissored, skipping what lies wholly outside) and sent to the
+// display. The first paint, a transition, an exposed window, a device that came back and a change
+// covering most of the screen paint everything, as before.
 #include "sprite/GameCanvas3.h"
 
 #include "lang/ObjectLock.h"
@@ -20,19 +22,28 @@ constexpr double WholeShare = 0.6;
 
 } // namespace
 
+void GameCanvas3::noteRepaints(RepaintRegion* damage) {
+    util::Rectangle& stageArea = getBounds();
+    const RepaintBox screen{0, 0, stageArea.width, stageArea.height};
+    const StageMapping stage;
+    ObjectLock listGuard(sprites);
+    // The stage's own list is short and stepped whole: each of it is looked at.
+    for (int i = 0; i < sprites->size(); ++i) {
+        auto* sprite = static_cast<SpriteBase*>(sprites->elementAtUnchecked(i));
+        sprite->noteRepaint(stage, screen, damage);
+        // One that a container steps is walked through that one too, which must look again.
+        if (sprite->getParentSprite() != nullptr && !isWholeRepaintWalk())
+            sprite->markRepaintChain();
+    }
+}
+
 bool GameCanvas3::planRepaint(window::Graphics* target, std::vector<util::Rectangle>* parts) {
     util::Rectangle& stageArea = getBounds();
     const RepaintBox screen{0, 0, stageArea.width, stageArea.height};
     RepaintRegion damage;
-    {
-        // Every sprite is looked at, so that where each is drawn stays known even while the
-        // whole screen is painted.
-        ObjectLock listGuard(sprites);
-        const StageMapping stage;
-        for (int i = 0; i < sprites->size(); ++i)
-            static_cast<SpriteBase*>(sprites->elementAtUnchecked(i))
-                ->noteRepaint(stage, screen, &damage);
-    }
+    // Noted even while the whole screen is painted, so that where each sprite is drawn stays
+    // known.
+    noteRepaints(&damage);
     damage.add(strayRepaints());
     strayRepaints().clear();
     bool whole = wholeRepaint || transition != nullptr || showFps;

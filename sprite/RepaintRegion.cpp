@@ -8,6 +8,7 @@ namespace sprite {
 namespace {
 
 const RepaintBox* currentArea = nullptr;
+WholeRepaintWalkScope* wholeWalk = nullptr;
 
 } // namespace
 
@@ -88,6 +89,13 @@ RepaintBox StageMapping::map(const util::Rectangle& local) const {
             clampInt(std::ceil(maxX)) + 1, clampInt(std::ceil(maxY)) + 1};
 }
 
+bool StageMapping::operator==(const StageMapping& o) const {
+    auto same = [](const Affine& p, const Affine& q) {
+        return p.a == q.a && p.b == q.b && p.c == q.c && p.d == q.d && p.e == q.e && p.f == q.f;
+    };
+    return m_turned == o.m_turned && same(m_plus, o.m_plus) && same(m_minus, o.m_minus);
+}
+
 // ---- Region ------------------------------------------------------------------------------------
 
 void RepaintRegion::add(const RepaintBox& box) {
@@ -125,6 +133,23 @@ RepaintAreaScope::RepaintAreaScope(const RepaintBox* area) : m_previous(currentA
 
 RepaintAreaScope::~RepaintAreaScope() {
     currentArea = m_previous;
+}
+
+WholeRepaintWalkScope* wholeRepaintWalk() {
+    return wholeWalk;
+}
+
+WholeRepaintWalkScope::WholeRepaintWalkScope() : m_previous(wholeWalk) {
+    wholeWalk = this;
+}
+
+WholeRepaintWalkScope::~WholeRepaintWalkScope() {
+    wholeWalk = m_previous;
+}
+
+const RepaintBox* WholeRepaintWalkScope::notedArea(const void* sprite) const {
+    auto found = m_noted.find(sprite);
+    return found == m_noted.end() ? nullptr : &found->second;
 }
 
 RepaintRegion& strayRepaints() {

@@ -6,6 +6,7 @@
 
 #include "util/Rectangle.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace sprite {
@@ -53,6 +54,9 @@ public:
     // The box on the stage that holds the rectangle of local space, a pixel wider each way for
     // filtering.
     RepaintBox map(const util::Rectangle& local) const;
+    // The same map (a container's children stand where they stood while it is unchanged).
+    bool operator==(const StageMapping& o) const;
+    bool operator!=(const StageMapping& o) const { return !(*this == o); }
 
 private:
     struct Affine {
@@ -98,6 +102,31 @@ public:
 private:
     const RepaintBox* m_previous;
 };
+
+// While one lives, the repaint walk looks at every sprite, passing over none, and changes
+// nothing: what it finds is the damage of the next paint as a walk of the whole tree finds it,
+// to hold beside what the walk that passes over unchanged sprites finds.
+class WholeRepaintWalkScope {
+public:
+    WholeRepaintWalkScope();
+    ~WholeRepaintWalkScope();
+    WholeRepaintWalkScope(const WholeRepaintWalkScope&) = delete;
+    WholeRepaintWalkScope& operator=(const WholeRepaintWalkScope&) = delete;
+
+    // Where this walk found a sprite drawn (null: not met yet), and noting it: a sprite drawn
+    // by two containers is met twice.
+    const RepaintBox* notedArea(const void* sprite) const;
+    void note(const void* sprite, const RepaintBox& area) { m_noted[sprite] = area; }
+
+private:
+    WholeRepaintWalkScope* m_previous;
+    std::unordered_map<const void*, RepaintBox> m_noted;
+};
+// The whole walk under way (null: none).
+WholeRepaintWalkScope* wholeRepaintWalk();
+inline bool isWholeRepaintWalk() {
+    return wholeRepaintWalk() != nullptr;
+}
 
 // Areas left by sprites that went from the stage between two paints (taken off a list): the next
 // paint repaints them.

@@ -115,18 +115,30 @@ void SpriteBase::becomeStill() {
         ++parentSprite->stillChildren;
 }
 
+namespace {
+
+// A container nested in itself must not hang a walk up its chain.
+constexpr int DeepestNesting = 64;
+
+} // namespace
+
 void SpriteBase::wakeStillChain() {
-    // A container nested in itself must not hang the walk up.
-    constexpr int DeepestNesting = 64;
     int depth = 0;
     for (SpriteBase* s = this; s != nullptr && depth < DeepestNesting;
          s = s->parentSprite, ++depth) {
+        s->repaintMark = 1;
         if (s->still) {
             s->still = 0;
             if (s->parentSprite != nullptr)
                 --s->parentSprite->stillChildren;
         }
     }
+}
+
+void SpriteBase::markRepaintChain() {
+    int depth = 0;
+    for (SpriteBase* s = this; s != nullptr && depth < DeepestNesting; s = s->parentSprite, ++depth)
+        s->repaintMark = 1;
 }
 
 bool SpriteBase::isControlled() {
@@ -710,25 +722,39 @@ bool SpriteBase::tick(int frame, util::Rectangle* outBounds, util::Region* regio
         outBounds->setBounds(*getBounds());
     bool changed = dirty != 0;
     if (changed)
-        repaintPending = 1;
+        markRepaint(); // it may be left out of the steps from now on, but not of the next paint
     dirty = 0;
     lastTickFrame = frame;
     return changed;
 }
 
+RepaintBox SpriteBase::drawnArea(const StageMapping& mapping, const RepaintBox& clip) {
+    if (!visible || clip.isEmpty())
+        return {};
+    return mapping.map(*getBounds()).clippedTo(clip);
+}
+
 bool SpriteBase::noteRepaint(const StageMapping& mapping, const RepaintBox& clip,
                              RepaintRegion* damage) {
-    RepaintBox now;
-    if (visible && !clip.isEmpty())
-        now = mapping.map(*getBounds()).clippedTo(clip);
+    RepaintBox now = drawnArea(mapping, clip);
+    // A whole walk changes nothing, but meeting a sprite twice it answers as if it had noted
+    // the first.
+    WholeRepaintWalkScope* whole = wholeRepaintWalk();
+    const RepaintBox* noted = whole != nullptr ? whole->notedArea(this) : nullptr;
+    const RepaintBox& before = noted != nullptr ? *noted : paintedArea;
     // A change of place shows even when nothing said so.
-    bool changed = dirty || repaintPending || now != paintedArea;
+    bool changed = dirty || (repaintPending && noted == nullptr) || now != before;
     if (damage != nullptr && changed) {
-        damage->add(paintedArea);
+        damage->add(before);
         damage->add(now);
     }
-    paintedArea = now;
-    repaintPending = 0;
+    if (whole != nullptr) {
+        whole->note(this, now);
+    } else {
+        paintedArea = now;
+        repaintPending = 0;
+        repaintMark = 0;
+    }
     return damage != nullptr && changed;
 }
 

@@ -136,10 +136,13 @@ public:
     // Whether every change that could set it moving goes through announceMotion, so that its
     // container may leave it out of the steps while it is idle rather than ask it each step. A
     // class answers for itself alone (not for its subclasses, which may move in ways of their
-    // own), and only where the steps it misses leave nothing to account (skipIdleFrames).
+    // own), and only where the steps it misses leave nothing to account (skipIdleFrames). A still
+    // sprite is left out of the repaint walk too: every other change of what it shows (its
+    // bounds, clip, visibility, dirty mark) must be announced or marked with markRepaint.
     virtual bool announcesMotion();
     // The sprite may start to move: it, and every container around it, are stepped again from
-    // the next step on. Called before the change, by everything that changes a still sprite.
+    // the next step on, and looked at by the next repaint walk. Called before the change, by
+    // everything that changes a still sprite.
     void announceMotion() { wakeStillChain(); }
     // Left out of its container's steps until announceMotion.
     bool isStill() const { return still != 0; }
@@ -171,11 +174,22 @@ public:
     // it). True when its own area went into damage.
     virtual bool noteRepaint(const StageMapping& mapping, const RepaintBox& clip,
                              RepaintRegion* damage);
+    // Where it is drawn now through mapping within clip, on the stage (empty: not drawn).
+    RepaintBox drawnArea(const StageMapping& mapping, const RepaintBox& clip);
     // Where it was drawn by the last paint, on the stage (empty: not drawn).
     const RepaintBox& getPaintedArea() const { return paintedArea; }
     // The next paint repaints where it is, although it did not change itself (it took another
     // place in the drawing order, or its pixels changed behind its back).
-    void markRepaint() { repaintPending = 1; }
+    void markRepaint() {
+        repaintPending = 1;
+        markRepaintChain();
+    }
+    // The next repaint walk looks at it, and at every container around it: a container passes
+    // over a still child that is not marked, drawn where it was before.
+    void markRepaintChain();
+    // Marked since the repaint walk last looked at it (a container: or something in it must be
+    // looked at again).
+    bool isRepaintMarked() const { return repaintMark != 0; }
     // While part of the stage is repainted, the sprite is drawn wholly outside it.
     bool isOutsideRepaintArea() const {
         const RepaintBox* area = repaintArea();
@@ -326,12 +340,14 @@ protected:
     int pointerCursor;
     RepaintBox paintedArea;
     unsigned char repaintPending = 0; // changed since the last paint (its tick saw it dirty)
+    unsigned char repaintMark = 1;    // the next repaint walk looks at it (see markRepaintChain)
     SpriteBase* parentSprite = nullptr; // the container stepping it (not held)
     unsigned char still = 0;            // left out of its container's steps
     int stillChildren = 0;              // still sprites with this one as their container
 
 private:
-    // Clears the still mark of the sprite and of every container around it.
+    // Clears the still mark of the sprite and of every container around it, and marks them for
+    // the repaint walk.
     void wakeStillChain();
 
     void retargetAlpha();

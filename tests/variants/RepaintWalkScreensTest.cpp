@@ -1,0 +1,115 @@
+// The repaint walk passes over still sprites that nothing marked since the last paint. On the
+// real screens (the deal, a card carried about, the win and its fireworks, the menu under the
+// pointer, the options box, a name typed beside a blinking caret) the damage it finds after every
+// frame is the damage a walk of the whole tree finds: a change that does not mark its sprite
+// shows here as damage the walk left out.
+#include "game/dialogs/ChoosePlayer.h"
+#include "sprite/RepaintRegion.h"
+#include "tests/variants/KlondikeTableFixture.h"
+
+#include <string>
+
+namespace {
+
+std::string describe(const sprite::RepaintRegion& damage) {
+    std::string text;
+    for (int i = 0; i < damage.count(); ++i) {
+        const sprite::RepaintBox& b = damage.at(i);
+        text += "(" + std::to_string(b.left) + "," + std::to_string(b.top) + ")-(" +
+                std::to_string(b.right) + "," + std::to_string(b.bottom) + ") ";
+    }
+    return text;
+}
+
+class RepaintWalkOnScreens : public KlondikeTableFixture {
+protected:
+    static void SetUpTestSuite() { SetUpProgramTestSuite(); }
+
+    // The frame's paint, as the paint's own walk makes it, beside a whole walk just before.
+    void afterFrame() override {
+        ++walked;
+        if (HasFailure())
+            return; // the first frame that differs tells it
+        sprite::RepaintRegion whole;
+        {
+            sprite::WholeRepaintWalkScope everySprite;
+            canvas->noteRepaints(&whole);
+        }
+        sprite::RepaintRegion pruned;
+        canvas->noteRepaints(&pruned);
+        EXPECT_EQ(describe(pruned), describe(whole)) << "frame " << canvas->frameCounter;
+    }
+
+    void pointerTo(int x, int y) {
+        window::Event* move = event(window::Event::MOUSE_MOVE, x, y);
+        canvas->queueEvent(move);
+        move->release();
+        canvas->dispatchQueuedInput();
+    }
+
+    int walked = 0;
+};
+
+TEST_F(RepaintWalkOnScreens, TheDealADragAndTheWinWithItsFireworks) {
+    deal(30);
+    ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
+    // A card carried round the table and let go where it may not go: it flies home.
+    std::pair<int, int> from = cardPoint(12, 6);
+    press(from.first, from.second);
+    frame();
+    for (int i = 1; i <= 12; ++i) {
+        pointerEvent(game, window::Event::MOUSE_MOVE, from.first - 15 * i, from.second - 20 * (i % 5));
+        frame();
+    }
+    pointerEvent(game, window::Event::MOUSE_UP, from.first - 180, from.second);
+    settle();
+    // The stock turned over by a click.
+    click(pilePoint(0).first, pilePoint(0).second);
+    setPosition(game, "2: Ac 2c 3c 4c 5c 6c 7c 8c 9c Tc Jc Qc Kc\n"
+                      "3: As 2s 3s 4s 5s 6s 7s 8s 9s Ts Js Qs Ks\n"
+                      "4: Ah 2h 3h 4h 5h 6h 7h 8h 9h Th Jh Qh\n"
+                      "5: Ad 2d 3d 4d 5d 6d 7d 8d 9d Td Jd Qd Kd\n"
+                      "6: Kh\n");
+    frame();
+    drag(6, 0, pilePoint(4).first, pilePoint(4).second);
+    frames(150);
+    EXPECT_TRUE(canvas->isGameWon());
+    EXPECT_GT(walked, 200);
+}
+
+TEST_F(RepaintWalkOnScreens, TheMenuUnderThePointerTheOptionsAndANameTyped) {
+    showMainMenu();
+    frames(20);
+    const int tiles[][2] = {{200, 200}, {600, 400}, {400, 250}};
+    for (const auto& tile : tiles) {
+        pointerTo(tile[0], tile[1]);
+        frames(30);
+    }
+    pointerTo(5, 5);
+    frames(10);
+    sendEvent("boptionsmm");
+    frames(15);
+    sendEvent("boptionsclose");
+    frames(15);
+    // The profile chooser's name box: its caret blinks, and each key redraws the name.
+    sendEvent("ChangeProfile");
+    frames(10);
+    auto* chooser = static_cast<ChoosePlayer*>(canvas->getSprite("ChoosePlayer"));
+    ASSERT_TRUE(chooser != nullptr && chooser->isInstanceOf("ChoosePlayer"));
+    sprite::SpriteBase* prompt = chooser->getSprite("inputPrompt");
+    ASSERT_NE(prompt, nullptr);
+    if (!prompt->isVisible()) {
+        lang::String out;
+        chooser->buttonClicked(lang::String("createNewProfile"), &out, 1);
+    }
+    frames(5);
+    ASSERT_TRUE(prompt->isVisible());
+    for (char key : std::string("Wren")) {
+        chooser->keyPressed(key);
+        frames(6);
+    }
+    frames(30);
+    EXPECT_GT(walked, 150);
+}
+
+} // namespace
