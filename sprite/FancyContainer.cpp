@@ -102,6 +102,9 @@ bool FancyContainer::placeChild(SpriteBase* child, Placement where, SpriteBase* 
         children.insertElementAt(child, index);
         pendingRemoval.removeElement(child);
     }
+    // It may come from another container, noted where that one drew it: the next repaint walk
+    // looks at every child.
+    m_childrenNoted = 0;
     // Its place in the drawing order changed: what it covers, or what covers it, is repainted
     // where it stands.
     if (child->isVisible() && isVisible())
@@ -381,14 +384,23 @@ bool FancyContainer::noteRepaint(const StageMapping& mapping, const RepaintBox& 
         mapping.into(x, y, rotation, scaleX, scaleY, flip, width >> 1, height >> 1);
     // Where the children are drawn from and within is as before: a still child it steps, with
     // nothing marked, stands where it stood and is passed over.
-    const bool samePlace =
-        !whole && m_childrenNoted && local == m_childrenMapping && inside == m_childrenClip;
+    const bool sameClip = !whole && m_childrenNoted && !childLeft && inside == m_childrenClip;
+    const bool samePlace = sameClip && local == m_childrenMapping;
     if (!whole) {
         m_childrenNoted = 1;
         m_childrenMapping = local;
         m_childrenClip = inside;
+        childLeft = 0;
+    }
+    // Drawn nowhere now, as at the last walk: every child was noted drawn nowhere then, and
+    // is now, so none of them can add damage (a hidden dialog's many sprites are not touched).
+    // A child also drawn by another container is noted where that one draws it, though.
+    if (sameClip && inside.isEmpty() && m_sharedChildren == 0) {
+        repaintMark = 0;
+        return own;
     }
     bool lookAgain = false;
+    int shared = 0;
     ObjectLock guard(&children, true);
     for (int i = 0; i < children.size(); ++i) {
         auto* child = static_cast<SpriteBase*>(children.elementAtUnchecked(i));
@@ -400,13 +412,17 @@ bool FancyContainer::noteRepaint(const StageMapping& mapping, const RepaintBox& 
             continue;
         // A child stepped by another container is also walked through that one, which must
         // look at it again after this walk moved its painted area.
-        if (!stepsIt)
+        if (!stepsIt) {
             child->markRepaintChain();
+            ++shared;
+        }
         // One that moves may change unannounced before the next paint.
         lookAgain = lookAgain || !stepsIt || !child->isStill() || child->isRepaintMarked();
     }
-    if (!whole)
+    if (!whole) {
         repaintMark = lookAgain ? 1 : 0;
+        m_sharedChildren = shared;
+    }
     return own;
 }
 

@@ -117,6 +117,7 @@ private:
     unsigned char m_childrenNoted = 0;
     StageMapping m_childrenMapping;
     RepaintBox m_childrenClip;
+    int m_sharedChildren = 0; // children stepped by another container, as that walk counted
 };
 
 } // namespace sprite

@@ -156,6 +156,8 @@ public:
         if (parent == parentSprite)
             return;
         announceMotion();
+        if (parentSprite != nullptr)
+            parentSprite->childLeft = 1;
         parentSprite = parent;
     }
     // How many of the sprites that name it their container are still: when all its children
@@ -339,11 +341,12 @@ protected:
     SpriteBase* controller;
     int pointerCursor;
     RepaintBox paintedArea;
-    unsigned char repaintPending = 0; // changed since the last paint (its tick saw it dirty)
-    unsigned char repaintMark = 1;    // the next repaint walk looks at it (see markRepaintChain)
+    unsigned char repaintPending = 0;   // changed since the last paint (its tick saw it dirty)
+    unsigned char repaintMark = 1;      // the next repaint walk looks at it (see markRepaintChain)
     SpriteBase* parentSprite = nullptr; // the container stepping it (not held)
     unsigned char still = 0;            // left out of its container's steps
     int stillChildren = 0;              // still sprites with this one as their container
+    unsigned char childLeft = 0;        // a sprite stepped here went to another container, or none
 
 private:
     // Clears the still mark of the sprite and of every container around it, and marks them for

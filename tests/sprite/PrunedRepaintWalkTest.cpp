@@ -5,6 +5,7 @@
 #include "sprite/BoundsSprite.h"
 #include "sprite/FancyContainer.h"
 #include "sprite/RepaintRegion.h"
+#include "tests/support/RepaintDamage.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,6 @@ using sprite::RepaintRegion;
 using sprite::SpriteBase;
 
 namespace {
-
-std::string describe(const RepaintRegion& damage) {
-    std::string text;
-    for (int i = 0; i < damage.count(); ++i) {
-        const RepaintBox& b = damage.at(i);
-        text += "(" + std::to_string(b.left) + "," + std::to_string(b.top) + ")-(" +
-                std::to_string(b.right) + "," + std::to_string(b.bottom) + ") ";
-    }
-    return text.empty() ? "nothing" : text;
-}
 
 // A stage of an outer container holding an inner one at (40, 30) with two boxes in it.
 struct Stage {
@@ -56,7 +47,7 @@ struct Stage {
         } else {
             outer->noteRepaint(sprite::StageMapping(), screen, &found);
         }
-        return describe(found);
+        return test_support::describeDamage(found);
     }
     // Stepped and painted until nothing moves: the boxes and the inner container are still.
     void settle() {
@@ -86,7 +77,8 @@ TEST(PrunedRepaintWalk, EveryChangeOfAStillSpriteOrItsContainerIsFoundAsAWholeWa
         {"a fade", [](Stage& s) { s.box->fadeTo(0, 2, SpriteBase::HIDE_AT_ZERO); }},
         {"a colour", [](Stage& s) { s.box->setColor(128, 20, 90, 10); }},
         {"an alpha", [](Stage& s) { s.box->setAlpha(60); }},
-        {"a clip", [](Stage& s) {
+        {"a clip",
+         [](Stage& s) {
              const util::Rectangle clip(12, 12, 5, 5);
              s.box->setClip(&clip);
          }},
@@ -98,7 +90,8 @@ TEST(PrunedRepaintWalk, EveryChangeOfAStillSpriteOrItsContainerIsFoundAsAWholeWa
         {"a repaint mark", [](Stage& s) { s.box->markRepaint(); }},
         {"raised in the drawing order", [](Stage& s) { s.inner->add(s.box); }},
         {"taken out", [](Stage& s) { s.inner->remove(s.box); }},
-        {"a child added", [](Stage& s) {
+        {"a child added",
+         [](Stage& s) {
              auto* added = new BoundsSprite(60, 60, 10, 10);
              s.inner->add(added);
              added->release();
@@ -132,17 +125,38 @@ TEST(PrunedRepaintWalk, EveryChangeOfAStillSpriteOrItsContainerIsFoundAsAWholeWa
 }
 
 TEST(PrunedRepaintWalk, AChildInTwoContainersIsFoundWhereverEachDrawsIt) {
-    // The box is stepped by the second container and drawn by both, each in its own place.
-    Stage stage;
-    auto* second = new FancyContainer(100, 100, 0);
-    second->setLocation(150, 150);
-    stage.outer->add(second);
-    second->add(stage.box);
-    for (int paint = 0; paint < 5; ++paint) {
-        SCOPED_TRACE(paint);
-        const std::string whole = stage.damage(true);
-        EXPECT_EQ(stage.damage(false), whole);
-        stage.step();
+    struct Case {
+        const char* what;
+        bool hidden; // the second container, as the box goes into it
+        void (*then)(Stage&, FancyContainer*);
+    } cases[] = {
+        {"both shown", false, [](Stage&, FancyContainer*) {}},
+        {"the second hidden", false,
+         [](Stage&, FancyContainer* second) { second->setVisible(false); }},
+        {"the first hidden", false, [](Stage& s, FancyContainer*) { s.inner->setVisible(false); }},
+        {"into a hidden one", true, [](Stage&, FancyContainer*) {}},
+        {"into a hidden one, then out of the first", true,
+         [](Stage& s, FancyContainer*) { s.inner->remove(s.box); }},
+        {"into a hidden one, then it shows", true,
+         [](Stage&, FancyContainer* second) { second->setVisible(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The box is stepped by the second container and drawn by both, each in its own place.
+        Stage stage;
+        auto* second = new FancyContainer(100, 100, 0);
+        second->setLocation(150, 150);
+        second->setVisible(!c.hidden);
+        stage.outer->add(second);
+        stage.settle();
+        second->add(stage.box);
+        for (int paint = 0; paint < 8; ++paint) {
+            if (paint == 3)
+                c.then(stage, second);
+            const std::string whole = stage.damage(true);
+            EXPECT_EQ(stage.damage(false), whole) << "paint " << paint;
+            stage.step();
+        }
+        second->release();
     }
-    second->release();
 }

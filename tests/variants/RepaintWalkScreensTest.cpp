@@ -5,21 +5,12 @@
 // shows here as damage the walk left out.
 #include "game/dialogs/ChoosePlayer.h"
 #include "sprite/RepaintRegion.h"
+#include "tests/support/RepaintDamage.h"
 #include "tests/variants/KlondikeTableFixture.h"
 
 #include <string>
 
 namespace {
-
-std::string describe(const sprite::RepaintRegion& damage) {
-    std::string text;
-    for (int i = 0; i < damage.count(); ++i) {
-        const sprite::RepaintBox& b = damage.at(i);
-        text += "(" + std::to_string(b.left) + "," + std::to_string(b.top) + ")-(" +
-                std::to_string(b.right) + "," + std::to_string(b.bottom) + ") ";
-    }
-    return text;
-}
 
 class RepaintWalkOnScreens : public KlondikeTableFixture {
 protected:
@@ -37,7 +28,8 @@ protected:
         }
         sprite::RepaintRegion pruned;
         canvas->noteRepaints(&pruned);
-        EXPECT_EQ(describe(pruned), describe(whole)) << "frame " << canvas->frameCounter;
+        EXPECT_EQ(test_support::describeDamage(pruned), test_support::describeDamage(whole))
+            << "frame " << canvas->frameCounter;
     }
 
     void pointerTo(int x, int y) {
@@ -58,7 +50,8 @@ TEST_F(RepaintWalkOnScreens, TheDealADragAndTheWinWithItsFireworks) {
     press(from.first, from.second);
     frame();
     for (int i = 1; i <= 12; ++i) {
-        pointerEvent(game, window::Event::MOUSE_MOVE, from.first - 15 * i, from.second - 20 * (i % 5));
+        pointerEvent(game, window::Event::MOUSE_MOVE, from.first - 15 * i,
+                     from.second - 20 * (i % 5));
         frame();
     }
     pointerEvent(game, window::Event::MOUSE_UP, from.first - 180, from.second);
