@@ -384,13 +384,14 @@ bool FancyContainer::noteRepaint(const StageMapping& mapping, const RepaintBox& 
         mapping.into(x, y, rotation, scaleX, scaleY, flip, width >> 1, height >> 1);
     // Where the children are drawn from and within is as before: a still child it steps, with
     // nothing marked, stands where it stood and is passed over.
-    const bool sameClip = !whole && m_childrenNoted && !childLeft && inside == m_childrenClip;
+    const bool sameClip =
+        !whole && m_childrenNoted && !childrenUnsettled && inside == m_childrenClip;
     const bool samePlace = sameClip && local == m_childrenMapping;
     if (!whole) {
         m_childrenNoted = 1;
         m_childrenMapping = local;
         m_childrenClip = inside;
-        childLeft = 0;
+        childrenUnsettled = 0;
     }
     // Drawn nowhere now, as at the last walk: every child was noted drawn nowhere then, and
     // is now, so none of them can add damage (a hidden dialog's many sprites are not touched).
@@ -414,6 +415,8 @@ bool FancyContainer::noteRepaint(const StageMapping& mapping, const RepaintBox& 
         // look at it again after this walk moved its painted area.
         if (!stepsIt) {
             child->markRepaintChain();
+            if (SpriteBase* owner = child->getParentSprite())
+                owner->unsettleChildren();
             ++shared;
         }
         // One that moves may change unannounced before the next paint.

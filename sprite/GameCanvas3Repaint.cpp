@@ -32,8 +32,10 @@ void GameCanvas3::noteRepaints(RepaintRegion* damage) {
         auto* sprite = static_cast<SpriteBase*>(sprites->elementAtUnchecked(i));
         sprite->noteRepaint(stage, screen, damage);
         // One that a container steps is walked through that one too, which must look again.
-        if (sprite->getParentSprite() != nullptr && !isWholeRepaintWalk())
+        if (sprite->getParentSprite() != nullptr && !isWholeRepaintWalk()) {
             sprite->markRepaintChain();
+            sprite->getParentSprite()->unsettleChildren();
+        }
     }
 }
 

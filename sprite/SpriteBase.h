@@ -157,9 +157,12 @@ public:
             return;
         announceMotion();
         if (parentSprite != nullptr)
-            parentSprite->childLeft = 1;
+            parentSprite->unsettleChildren();
         parentSprite = parent;
     }
+    // The next repaint walk of this container looks at each of its children, drawn nowhere or
+    // not: one went elsewhere, or is drawn by another container too.
+    void unsettleChildren() { childrenUnsettled = 1; }
     // How many of the sprites that name it their container are still: when all its children
     // are, a container need not look at them at all.
     int getStillChildCount() const { return stillChildren; }
@@ -346,7 +349,7 @@ protected:
     SpriteBase* parentSprite = nullptr; // the container stepping it (not held)
     unsigned char still = 0;            // left out of its container's steps
     int stillChildren = 0;              // still sprites with this one as their container
-    unsigned char childLeft = 0;        // a sprite stepped here went to another container, or none
+    unsigned char childrenUnsettled = 0; // see unsettleChildren
 
 private:
     // Clears the still mark of the sprite and of every container around it, and marks them for
