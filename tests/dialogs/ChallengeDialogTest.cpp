@@ -267,6 +267,9 @@ TEST_F(ChallengeDialogTest, APlaceComingToRestUnderAStillPointerShowsItsRule) {
         canvas->step();
         EXPECT_FALSE(shown("ifontgamevariantdescription"));
     }
+    // The cursor position outlives the test: left over a place, the next test's menu would
+    // find its places coming to rest under it.
+    SetCursorPos(5, 595);
 }
 
 TEST_F(ChallengeDialogTest, NothingAnswersWhileAStartIsPending) {
