@@ -65,7 +65,7 @@ TEST_F(RepaintWalkOnScreens, TheDealADragAndTheWinWithItsFireworks) {
                       "6: Kh\n");
     frame();
     drag(6, 0, pilePoint(4).first, pilePoint(4).second);
-    frames(150);
+    frames(300); // the rockets, the cards fanned out, the suits raining
     EXPECT_TRUE(canvas->isGameWon());
     EXPECT_GT(walked, 200);
 }
