@@ -6,6 +6,7 @@
 #include "sprite/NumberSprite.h"
 #include "sprite/ParticleSpritePSX.h"
 #include "sprite/TextSprite.h"
+#include "window/Font.h"
 
 #include <gtest/gtest.h>
 
@@ -148,15 +149,18 @@ TEST(StillChildren, EachClassThatMovesOfItselfIsSteppedAgainWhenItsOwnMotionStar
     } cases[] = {
         {"a number counted up", [] { return static_cast<SpriteBase*>(new NumberSprite(0)); },
          [](SpriteBase* s) { static_cast<NumberSprite*>(s)->countTo(5000); },
-         [](SpriteBase* s) { return std::to_string(static_cast<NumberSprite*>(s)->getValue()); }},
-        {"a hidden text's caret switched on",
+         [](SpriteBase* s) { return std::to_string(s->isIdle()); }},
+        {"a hidden text's caret switched on, taking no room",
          [] {
-             auto* text = new TextSprite(nullptr, ColorBase(0, 0, 0, 128),
+             auto* font = new window::Font("Arial");
+             auto* text = new TextSprite(font, ColorBase(0, 0, 0, 128),
                                          ColorBase(128, 128, 128, 128), false, false);
+             font->release();
+             text->setText(lang::String("name"));
              text->setVisible(false);
              return static_cast<SpriteBase*>(text);
          },
-         [](SpriteBase* s) { static_cast<TextSprite*>(s)->setCaret(true, 4); },
+         [](SpriteBase* s) { static_cast<TextSprite*>(s)->setCaret(true, 0); },
          [](SpriteBase* s) {
              return std::to_string(static_cast<TextSprite*>(s)->isCaretVisible());
          }},
