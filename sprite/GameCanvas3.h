@@ -192,6 +192,9 @@ public:
     virtual bool isQuiet();
     // Frame steps do nothing at all for now (the game's canvas while its window is hidden).
     virtual bool isStepSuspended();
+    // The steps a quiet stage may sleep through before its step must look at something outside
+    // it (a process it watches); INT32_MAX when it watches nothing.
+    virtual int stepsBeforeNextLook();
     // The wait cursor, then closeFrame.
     void quit();
 

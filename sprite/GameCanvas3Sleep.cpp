@@ -20,6 +20,10 @@ bool GameCanvas3::isStepSuspended() {
     return false;
 }
 
+int GameCanvas3::stepsBeforeNextLook() {
+    return INT32_MAX;
+}
+
 bool GameCanvas3::isQuiet() {
     ObjectLock guard(this);
     if (currentEvent || inputQueue.size() > 0)
@@ -67,7 +71,7 @@ void GameCanvas3::planSleep() {
     ObjectLock guard(this);
     if (repaint || backlog != 0 || !isQuiet())
         return;
-    sleepBudget = stepsBeforeNextNotification();
+    sleepBudget = std::min(stepsBeforeNextNotification(), stepsBeforeNextLook());
     if (sleepBudget > 0)
         sleepBudget = std::min(sleepBudget, spritesIdleFrames());
     sleepPlanned = sleepBudget > 0;

@@ -241,16 +241,13 @@ bool ImageWinDX::makeTextures(IDirect3DDevice9* device, GraphicsWWinDX* graphics
     if (!device || !graphics)
         return false;
     // Textures made and not stale need no pixels: they may have gone since.
-    if (textures.size() > 0 && !changed && holdsPicture())
+    if (textures.size() > 0 && !changed)
         return true;
     if (!getPixels())
         return false;
-    if (textures.size() > 0) {
-        if (!changed)
-            return true;
-        // Stale textures of changed pixels make way for the new ones.
+    // Stale textures of changed pixels make way for the new ones.
+    if (textures.size() > 0)
         releaseTextures(false);
-    }
     int maxWidth = graphics->getMaxTextureWidth();
     int maxHeight = graphics->getMaxTextureHeight();
     if (maxWidth <= 0 || maxHeight <= 0 || width <= 0 || height <= 0)

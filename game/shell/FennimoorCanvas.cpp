@@ -15,8 +15,12 @@
 #include "sprite/NewFontSprite.h"
 #include "sprite/NumberSprite.h"
 #include "sprite/SpriteBase.h"
+#include "sprite/StageGlobals.h"
 #include "sprite/User.h"
 #include "window/ImageBase.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -180,10 +184,15 @@ bool FennimoorCanvas::isQuiet() {
             return false;
         if (currentGame != nullptr && isGameClockLive() == currentGame->getGameTimer().isStopped())
             return false; // the next step starts or stops the clock
-        if (m_webLink.isWatching())
-            return false; // the web link's opener may yet report that it found no browser
     }
     return GameCanvas3::isQuiet();
+}
+
+int FennimoorCanvas::stepsBeforeNextLook() {
+    // The opener's failure is no hurry: a box a second late costs less than waking every step.
+    if (isStepSuspended() || !m_webLink.isWatching())
+        return INT32_MAX;
+    return std::max(1000 / sprite::framePeriod, 1) - 1;
 }
 
 void FennimoorCanvas::resumeFromDeactivation() {

@@ -93,6 +93,8 @@ public:
     // game clock out of step with the table, keeps the stage awake.
     bool isStepSuspended() override;
     bool isQuiet() override;
+    // While the web link's opener is watched, a step looks at it about once a second.
+    int stepsBeforeNextLook() override;
     // The running game's clock should run: a table showing a game in play, no dim over it.
     bool isGameClockLive();
     // The window is active again: leaves the pause for the state it interrupted.

@@ -370,13 +370,17 @@ bool SolitaireState::checkEndOnFoundations(const std::function<bool()>& isWon,
     if (!SolitaireState::checkEndGame()) {
         return false;
     }
-    return loseWhenStuck(hasMove);
+    return loseWithNoWayOn(hasMove);
 }
 
 bool SolitaireState::loseWhenStuck(const std::function<bool()>& hasMove) {
     if (GameContext::get().getRemainingReshuffles() > 0) {
         return false;
     }
+    return loseWithNoWayOn(hasMove);
+}
+
+bool SolitaireState::loseWithNoWayOn(const std::function<bool()>& hasMove) {
     bool clockRunOut = takeRunOutClock();
     if (clockRunOut || !hasMove()) {
         return declareLost();

@@ -120,6 +120,9 @@ protected:
     // The last steps of an end test: never lost while reshuffles remain; otherwise the clock is
     // put away, and the game is lost when it had run out or else when hasMove finds no move.
     bool loseWhenStuck(const std::function<bool()>& hasMove);
+    // loseWhenStuck once no reshuffle remains: the clock is put away, and the game is lost when
+    // it had run out or else when hasMove finds no move.
+    bool loseWithNoWayOn(const std::function<bool()>& hasMove);
     // Every entry of a move table of size x size ints other than -1 on the debug output, as
     // " from to = entry", from and to in first..last.
     static void traceMoveTable(const int* table, int size, int first, int last);

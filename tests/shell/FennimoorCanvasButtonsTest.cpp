@@ -13,10 +13,12 @@
 #include "sprite/ButtonMixin.h"
 #include "sprite/NewFontSprite.h"
 #include "sprite/RotateCardSprite.h"
+#include "sprite/StageGlobals.h"
 #include "tests/support/ScopedEnv.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -450,14 +452,16 @@ protected:
         std::ofstream(opener) << script;
         chmod(opener.c_str(), 0755);
     }
-    // Frame steps until the opener has answered (the stage may sleep again), or until a few
+    // Frame steps until the opener has answered (nothing is watched any more), or until a few
     // seconds have passed.
     void stepUntilAnswered() {
-        for (int i = 0; i < 500 && !canvas->isQuiet(); ++i) {
+        for (int i = 0; i < 500 && watching(); ++i) {
             canvas->stepFrame();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
+
+    bool watching() { return canvas->stepsBeforeNextLook() != INT32_MAX; }
 
     test_support::TempFolder m_bin{"fennimoor-opener"};
     std::unique_ptr<test_support::ScopedEnv> m_path;
@@ -470,7 +474,9 @@ TEST_F(WebLinkTest, AnOpenerThatFindsNoBrowserIsToldToThePlayer) {
     useOpener("#!/bin/sh\necho 'xdg-open: no method available' >&2\nexit 3\n");
     send("link");
     EXPECT_TRUE(boxes.empty()) << "the opener answers later";
-    EXPECT_FALSE(canvas->isQuiet()) << "the stage keeps stepping until the opener answers";
+    EXPECT_TRUE(canvas->isQuiet()) << "the stage may sleep between looks at the opener";
+    EXPECT_GT(canvas->stepsBeforeNextLook(), 0);
+    EXPECT_LE(canvas->stepsBeforeNextLook(), 1000 / sprite::framePeriod) << "a look a second";
     stepUntilAnswered();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("https://example.org/visit"), std::string::npos) << boxes[0];
@@ -492,7 +498,7 @@ TEST_F(WebLinkTest, AnOpenerThatOpensABrowserTellsNothing) {
     useOpener("#!/bin/sh\nexit 0\n");
     send("link");
     stepUntilAnswered();
-    EXPECT_TRUE(canvas->isQuiet());
+    EXPECT_FALSE(watching());
     EXPECT_TRUE(boxes.empty());
 
     kernel_testing::FakeClock clock(1000);
@@ -502,7 +508,7 @@ TEST_F(WebLinkTest, AnOpenerThatOpensABrowserTellsNothing) {
     canvas->stepFrame();
     clock.advanceMilliseconds(WebLink::VerdictMs);
     canvas->stepFrame();
-    EXPECT_TRUE(canvas->isQuiet()) << "no longer waited for";
+    EXPECT_FALSE(watching()) << "no longer waited for";
     std::ofstream(ended) << "";
     for (int i = 0; i < 30; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -185,7 +185,9 @@ TEST_F(ProgramFailures, AStoreThatCannotBeUsedKeepsItsBytesAndTheGameSaysWhatItM
         {
             RunningProgram game(program, {}, environment(), readOnly && root ? kNobody : -1);
             ASSERT_TRUE(game.waitFor(kLoaded, 60)) << game.output();
-            EXPECT_NE(game.output().find(c.says), std::string::npos) << game.output();
+            // A box is told by the window's thread while the loader's works, and may take long
+            // to be shown (or fail to show): it can come after the load has finished.
+            EXPECT_TRUE(game.waitFor(c.says, 60)) << game.output();
             game.signal(SIGTERM);
             EXPECT_EQ(game.wait(30), 0) << game.output();
             if (c.setAside) {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -336,6 +337,45 @@ TEST_F(StageSleep, WithNoLongestSleepTheWaitIsForTheFirstStepDueOrUntilWoken) {
         EXPECT_EQ(canvas->steps, steps + 1);
         canvas->release();
     }
+}
+
+// Watches something outside the stage (as the menus' web link watches its opener) for three
+// looks, one step in LookEvery.
+class WatchingCanvas : public RecordingCanvas {
+public:
+    static constexpr int LookEvery = 25;
+    int stepsBeforeNextLook() override { return looks.size() < 3 ? LookEvery - 1 : INT32_MAX; }
+    void stepFrame() override {
+        RecordingCanvas::stepFrame();
+        if (looks.size() < 3)
+            looks.push_back(frameCounter);
+    }
+    std::vector<int> looks;
+};
+
+// A watch outside the stage does not keep it awake: it sleeps between the looks, each look is a
+// step on the count the watch asked for, and once nothing is watched it waits until woken.
+TEST_F(StageSleep, AStageWatchingSomethingOutsideItSleepsBetweenItsLooks) {
+    auto* canvas = new WatchingCanvas();
+    canvas->start();
+    advance(48);
+    canvas->timerTick();
+    int ticks = 0;
+    int wait = 0;
+    while (nowMs < 5000) {
+        wait = canvas->msUntilNextTick(sprite::GameCanvas3::NoLongestSleep);
+        if (wait == sprite::GameCanvas3::UntilWoken)
+            break;
+        advance(std::max(wait, Shortest));
+        canvas->timerTick();
+        ++ticks;
+    }
+    EXPECT_EQ(canvas->looks, (std::vector<int>{1, 26, 51}));
+    EXPECT_EQ(canvas->steps, 3);
+    EXPECT_EQ(ticks, 2) << "one tick a look";
+    EXPECT_EQ(wait, sprite::GameCanvas3::UntilWoken);
+    EXPECT_TRUE(canvas->isSleeping());
+    canvas->release();
 }
 
 TEST_F(StageSleep, AHiddenEndlessAnimationIsSleptThroughAndStandsWhereStepsWouldLeaveIt) {
