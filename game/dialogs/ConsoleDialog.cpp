@@ -175,6 +175,9 @@ void ConsoleDialog::updateReshuffles() {
                      state == FennimoorCanvas::STATE_INSTRUCTIONS ||
                      state == FennimoorCanvas::STATE_MAIN_MENU;
     if (menuState) {
+        // No reshuffles before a deal: the counter the game before left up would show its
+        // number, or "-1", beside the menu button on the next game's rule page.
+        setShown(m_reshuffleCounter, false);
         setShown(m_reshuffleButton, false);
         setButtonState(m_reshuffleButton, sprite::ButtonMixin::DISABLED);
     }

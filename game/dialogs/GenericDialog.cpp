@@ -11,9 +11,12 @@ using namespace menuchildren;
 namespace {
 
 constexpr int KeyEnter = 13;
-// The message is wrapped to the box's text column, set a little tighter than the font's default.
+// The message is wrapped to the box's text column, its lines set a little closer than the
+// font's default. Its letters keep the font's own spacing: a negative letter spacing spreads
+// them apart (the spacing is taken off every advance), which stood out against every other box.
 constexpr int MessageWidth = 310;
-constexpr int MessageSpacing = -2;
+constexpr int MessageLineSpacing = -2;
+constexpr int MessageLetterSpacing = 0;
 
 void showButton(sprite::SpriteBase* button, bool on) {
     setButtonEnabled(button, on);
@@ -61,8 +64,8 @@ void GenericDialog::setup(int kind, const lang::String& message, const lang::Str
         auto* font = static_cast<sprite::NewFontSprite*>(text);
         // The spacing first: the text wraps as it is set, and a break made at the old letter
         // spacing would stay in the text, leaving a word on a line of its own.
-        font->setLineSpacing(MessageSpacing);
-        font->setLetterSpacing(MessageSpacing);
+        font->setLineSpacing(MessageLineSpacing);
+        font->setLetterSpacing(MessageLetterSpacing);
         font->setText(message);
         font->wrap(MessageWidth);
     }

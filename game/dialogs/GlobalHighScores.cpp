@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <libxml/parser.h>
 
 namespace {
 
@@ -47,10 +46,7 @@ GlobalHighScores::GlobalHighScores() : GlobalHighScores(baseAddressOfRun()) {}
 
 GlobalHighScores::GlobalHighScores(const lang::String& baseAddress)
     : loadedMode(-1), highlight(-1), entries(10), m_baseAddress(baseAddress), m_request(nullptr),
-      m_worker(nullptr) {
-    // Replies are read on this thread only; libxml2 wants its set-up done before any use.
-    xmlInitParser();
-}
+      m_worker(nullptr) {}
 
 GlobalHighScores::~GlobalHighScores() {
     // A request still under way is given up rather than waited out: the program is closing.

@@ -185,6 +185,9 @@ void MainMenuDialog::setButtonsEnabled(bool on) {
 }
 
 void MainMenuDialog::resetMenu() {
+    // The canvas put the statistics away when the menu went: the tile under the pointer then
+    // is not the one they show, and the next move over any tile must bring its numbers back.
+    hoveredGame = -1;
     setButtonsEnabled(true);
     if (marquee != nullptr)
         marquee->reset();

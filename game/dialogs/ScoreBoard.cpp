@@ -1,7 +1,8 @@
-// Reading a board from the service's XML reply with libxml2.
+// Reading a board from the service's XML reply with libxml2, opened at the first reply.
 #include "game/dialogs/ScoreBoard.h"
 
 #include "lang/loadText.h"
+#include "platform/modules/LibraryOnFirstUse.h"
 
 #include <climits>
 #include <libxml/parser.h>
@@ -18,9 +19,39 @@ const int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARN
 // NOERROR; a reply from outside must not write into the program's error output.
 void ignoreMessage(void*, const char*, ...) {}
 
+// The libxml2 calls a reply's reading makes.
+struct LibXml {
+    void (*initParser)() = nullptr;
+    void (*setGenericErrorFunc)(void*, xmlGenericErrorFunc) = nullptr;
+    xmlDoc* (*readMemory)(const char*, int, const char*, const char*, int) = nullptr;
+    xmlNode* (*docGetRootElement)(const xmlDoc*) = nullptr;
+    void (*freeDoc)(xmlDoc*) = nullptr;
+    int (*caseCompare)(const xmlChar*, const xmlChar*) = nullptr;
+};
+
+// libxml2, opened and set up by the first reply (replies are read on one thread); null when it
+// cannot be had, and then no reply can be read.
+const LibXml* libxml() {
+    static LibXml calls;
+    static const bool ready = [] {
+        using modules::libraryEntry;
+        if (!modules::openLibraryOnFirstUse(
+                "libxml2.so.2", {libraryEntry("xmlInitParser", &calls.initParser),
+                                 libraryEntry("xmlSetGenericErrorFunc", &calls.setGenericErrorFunc),
+                                 libraryEntry("xmlReadMemory", &calls.readMemory),
+                                 libraryEntry("xmlDocGetRootElement", &calls.docGetRootElement),
+                                 libraryEntry("xmlFreeDoc", &calls.freeDoc),
+                                 libraryEntry("xmlStrcasecmp", &calls.caseCompare)}))
+            return false;
+        calls.initParser();
+        return true;
+    }();
+    return ready ? &calls : nullptr;
+}
+
 bool named(const xmlNode* node, const char* name) {
     return node->type == XML_ELEMENT_NODE &&
-           xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+           libxml()->caseCompare(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
 }
 
 // The element's own text and CDATA, in order. Entity references are skipped rather than
@@ -94,17 +125,18 @@ lang::String ScoreBoard::readName(const char* utf8) {
 }
 
 ScoreBoard* ScoreBoard::read(const char* text, int length) {
-    if (text == nullptr || length <= 0) {
+    const LibXml* xml = libxml();
+    if (text == nullptr || length <= 0 || xml == nullptr) {
         return nullptr;
     }
-    xmlSetGenericErrorFunc(nullptr, &ignoreMessage);
-    xmlDoc* document = xmlReadMemory(text, length, nullptr, nullptr, kParseOptions);
+    xml->setGenericErrorFunc(nullptr, &ignoreMessage);
+    xmlDoc* document = xml->readMemory(text, length, nullptr, nullptr, kParseOptions);
     if (document == nullptr) {
         return nullptr;
     }
-    const xmlNode* root = xmlDocGetRootElement(document);
+    const xmlNode* root = xml->docGetRootElement(document);
     if (root == nullptr) {
-        xmlFreeDoc(document);
+        xml->freeDoc(document);
         return nullptr;
     }
     ScoreBoard* board = new ScoreBoard();
@@ -125,6 +157,6 @@ ScoreBoard* ScoreBoard::read(const char* text, int length) {
             board->highlight = readNumber(ownText(child).c_str());
         }
     }
-    xmlFreeDoc(document);
+    xml->freeDoc(document);
     return board;
 }

@@ -1,6 +1,8 @@
-# Replies of the high-score service are XML, read with libxml2.
-pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
-target_link_libraries(fennimoor_dialogs PUBLIC PkgConfig::LIBXML2)
+# Replies of the high-score service are XML, read with libxml2, opened at the first reply: only its
+# headers are needed to build.
+pkg_check_modules(LIBXML2 REQUIRED libxml-2.0)
+target_include_directories(fennimoor_dialogs PRIVATE ${LIBXML2_INCLUDE_DIRS})
+target_link_libraries(fennimoor_dialogs PUBLIC ${CMAKE_DL_LIBS})
 
 # The canvas calls into the dialogs it binds (the menus, the chooser, the table's dialogs) as much
 # as they call the canvas: the two libraries link each other.

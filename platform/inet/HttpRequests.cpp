@@ -1,14 +1,15 @@
 // Sessions, connections and HTTP requests of the internet stand-in. A request runs whole in
 // HttpSendRequestA on a libcurl easy handle; its status and body are kept for the reads after it.
+// libcurl is opened at the first request, not linked.
 #include "platform/inet/Injection.h"
 #include "platform/inet/InternetHandle.h"
 #include "platform/inet/inet.h"
+#include "platform/modules/LibraryOnFirstUse.h"
 
 #include <cstring>
 #include <curl/curl.h>
 #include <ifaddrs.h>
 #include <memory>
-#include <mutex>
 #include <net/if.h>
 #include <string>
 #include <strings.h>
@@ -21,9 +22,37 @@ const DWORD kDefaultSendTimeout = 30000;
 const DWORD kDefaultReceiveTimeout = 30000;
 const long kMostRedirects = 5;
 
-void startCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// The libcurl calls a request makes.
+struct Curl {
+    CURLcode (*globalInit)(long) = nullptr;
+    CURL* (*easyInit)() = nullptr;
+    CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easyPerform)(CURL*) = nullptr;
+    CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
+    void (*easyCleanup)(CURL*) = nullptr;
+    curl_slist* (*slistAppend)(curl_slist*, const char*) = nullptr;
+    void (*slistFreeAll)(curl_slist*) = nullptr;
+};
+
+// libcurl, opened and set up by the first request; null when it cannot be had (the request then
+// fails as one without a connection does).
+const Curl* curl() {
+    static Curl calls;
+    static const bool ready = [] {
+        using modules::libraryEntry;
+        if (!modules::openLibraryOnFirstUse(
+                "libcurl.so.4", {libraryEntry("curl_global_init", &calls.globalInit),
+                                 libraryEntry("curl_easy_init", &calls.easyInit),
+                                 libraryEntry("curl_easy_setopt", &calls.easySetopt),
+                                 libraryEntry("curl_easy_perform", &calls.easyPerform),
+                                 libraryEntry("curl_easy_getinfo", &calls.easyGetinfo),
+                                 libraryEntry("curl_easy_cleanup", &calls.easyCleanup),
+                                 libraryEntry("curl_slist_append", &calls.slistAppend),
+                                 libraryEntry("curl_slist_free_all", &calls.slistFreeAll)}))
+            return false;
+        return calls.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    }();
+    return ready ? &calls : nullptr;
 }
 
 std::string textOrEmpty(LPCSTR text) {
@@ -76,9 +105,9 @@ DWORD orDefault(DWORD value, DWORD fallback) {
 
 // Performs the request described by a copy of its handle; false when no complete reply came.
 bool perform(const InternetHandle& request, long& status, Reply& reply) {
-    startCurl();
-    CURL* curl = curl_easy_init();
-    if (curl == nullptr) {
+    const Curl* api = curl();
+    CURL* handle = api != nullptr ? api->easyInit() : nullptr;
+    if (handle == nullptr) {
         return false;
     }
     const bool secure =
@@ -96,55 +125,56 @@ bool perform(const InternetHandle& request, long& status, Reply& reply) {
 
     curl_slist* headers = nullptr;
     if (request.flags & (INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_RELOAD)) {
-        headers = curl_slist_append(headers, "Pragma: no-cache");
-        headers = curl_slist_append(headers, "Cache-Control: no-cache");
+        headers = api->slistAppend(headers, "Pragma: no-cache");
+        headers = api->slistAppend(headers, "Cache-Control: no-cache");
     }
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    api->easySetopt(handle, CURLOPT_URL, url.c_str());
+    api->easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
+    api->easySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     if (!(request.flags & INTERNET_FLAG_NO_AUTO_REDIRECT)) {
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMostRedirects);
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        api->easySetopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+        api->easySetopt(handle, CURLOPT_MAXREDIRS, kMostRedirects);
+        api->easySetopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     }
     if (!settings.agent.empty()) {
-        curl_easy_setopt(curl, CURLOPT_USERAGENT, settings.agent.c_str());
+        api->easySetopt(handle, CURLOPT_USERAGENT, settings.agent.c_str());
     }
     if (!request.referrer.empty()) {
-        curl_easy_setopt(curl, CURLOPT_REFERER, request.referrer.c_str());
+        api->easySetopt(handle, CURLOPT_REFERER, request.referrer.c_str());
     }
     if (headers != nullptr) {
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        api->easySetopt(handle, CURLOPT_HTTPHEADER, headers);
     }
     if (settings.accessType == INTERNET_OPEN_TYPE_DIRECT) {
-        curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+        api->easySetopt(handle, CURLOPT_NOPROXY, "*");
     } else if (settings.accessType == INTERNET_OPEN_TYPE_PROXY && !settings.proxy.empty()) {
-        curl_easy_setopt(curl, CURLOPT_PROXY, settings.proxy.c_str());
+        api->easySetopt(handle, CURLOPT_PROXY, settings.proxy.c_str());
     }
     if (request.verb == "HEAD") {
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        api->easySetopt(handle, CURLOPT_NOBODY, 1L);
     }
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout));
+    api->easySetopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout));
     // A reply that stalls for the receive time-out ends the request; the whole exchange is
     // bounded too, so a server that trickles bytes cannot hold the caller forever.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
-                     static_cast<long>((receiveTimeout + 999) / 1000));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
-                     static_cast<long>(connectTimeout) + static_cast<long>(sendTimeout) +
-                         static_cast<long>(receiveTimeout));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kInternetReplyLimit));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &stopWhenClosed);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &request);
+    api->easySetopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    api->easySetopt(handle, CURLOPT_LOW_SPEED_TIME,
+                    static_cast<long>((receiveTimeout + 999) / 1000));
+    api->easySetopt(handle, CURLOPT_TIMEOUT_MS,
+                    static_cast<long>(connectTimeout) + static_cast<long>(sendTimeout) +
+                        static_cast<long>(receiveTimeout));
+    api->easySetopt(handle, CURLOPT_MAXFILESIZE_LARGE,
+                    static_cast<curl_off_t>(kInternetReplyLimit));
+    api->easySetopt(handle, CURLOPT_WRITEFUNCTION, &collect);
+    api->easySetopt(handle, CURLOPT_WRITEDATA, &reply);
+    api->easySetopt(handle, CURLOPT_NOPROGRESS, 0L);
+    api->easySetopt(handle, CURLOPT_XFERINFOFUNCTION, &stopWhenClosed);
+    api->easySetopt(handle, CURLOPT_XFERINFODATA, &request);
 
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = api->easyPerform(handle);
     status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    api->easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    api->slistFreeAll(headers);
+    api->easyCleanup(handle);
     return result == CURLE_OK && !reply.overLimit;
 }
 

@@ -1,3 +1,5 @@
-# The internet stand-in performs its requests with libcurl.
-pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
-target_link_libraries(fennimoor_platform PUBLIC PkgConfig::CURL)
+# The internet stand-in performs its requests with libcurl, opened at the first request: only its
+# headers are needed to build.
+pkg_check_modules(CURL REQUIRED libcurl)
+target_include_directories(fennimoor_platform PRIVATE ${CURL_INCLUDE_DIRS})
+target_link_libraries(fennimoor_platform PUBLIC ${CMAKE_DL_LIBS})

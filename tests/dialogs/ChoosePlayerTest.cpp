@@ -258,6 +258,22 @@ TEST_F(ChoosePlayerTest, EnterInTheDeleteQuestionRemovesOnlyThatProfile) {
     EXPECT_STREQ(chooser()->getSelectedName().getBytes(), "Zed") << "row 0 selected again";
 }
 
+// The question's letters stood apart, wider than the same font anywhere else in the game.
+TEST_F(ChoosePlayerTest, TheDeleteQuestionIsSetNoLooserThanItsFont) {
+    ASSERT_EQ(create("Ada"), "profile:Ada");
+    chooser()->setProfileName(lang::String("Ada"));
+    click("deleteProfile");
+    auto* message = static_cast<sprite::NewFontSprite*>(box->getSprite("messageText"));
+    ASSERT_TRUE(message != nullptr && message->isInstanceOf("NewFontSprite"));
+    ASSERT_GE(message->getLineCount(), 2);
+    auto* probe = static_cast<sprite::NewFontSprite*>(message->clone());
+    probe->setFixedWidth(0);
+    probe->setLetterSpacing(0);
+    probe->setText(message->getText());
+    EXPECT_LE(message->getWidth(), probe->getWidth()) << message->getText().getBytes();
+    probe->release();
+}
+
 TEST_F(ChoosePlayerTest, CancelInTheDeleteQuestionKeepsTheProfile) {
     ASSERT_EQ(create("Ada"), "profile:Ada");
     chooser()->setProfileName(lang::String("Ada"));

@@ -127,6 +127,24 @@ TEST_F(ConsoleDialogTest, DealOfAGameWithoutReshufflesDropsTheCounterOfTheGameBe
     EXPECT_TRUE(console->getReshuffleCounter()->isVisible());
 }
 
+// The rule page before a deal (and the other menus) showed the counter the game before left up:
+// "-1" half behind the menu button for a game without reshuffles, a lone number for one with them.
+TEST_F(ConsoleDialogTest, MenusAndTheRulePageDropTheCounterOfTheGameBefore) {
+    for (int menu : {3, 4, 7}) {
+        for (int left : {-1, 0, 3}) {
+            playing(11, 2);
+            console->updateReshuffles();
+            ASSERT_TRUE(console->getReshuffleCounter()->isVisible());
+            playing(menu, left);
+            console->updateReshuffles();
+            const std::string where = "state " + std::to_string(menu) + ", left " +
+                                      std::to_string(left);
+            EXPECT_FALSE(console->getReshuffleCounter()->isVisible()) << where;
+            EXPECT_FALSE(console->getReshuffleButton()->isVisible()) << where;
+        }
+    }
+}
+
 // The span the canvas asks for before placing a title is the one the frame then shows.
 TEST_F(ConsoleDialogTest, TitleFrameSpanIsWhereTheShownFrameEnds) {
     sprite::SpriteBase* plain = console->getSprite("frameAlacarte");

@@ -10,7 +10,9 @@
 #include "tests/support/ScoreBoardXml.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -224,6 +226,35 @@ TEST_F(GlobalHighScoresTest, NothingListeningShowsNoBoard) {
     }
     GlobalHighScores client(address);
     EXPECT_EQ(kNotAvailable, tickerAfterReply(client, kStreakMode));
+}
+
+// The HTTP client and the reply reader are opened by the first request, not with the program:
+// linked, they and the thirty-odd libraries they need would be loaded before its first line ran
+// and stay resident all session. Checked in a process of its own, where nothing has asked yet.
+TEST_F(GlobalHighScoresTest, TheClientAndTheReaderAreOpenedByTheFirstRequest) {
+    auto loaded = [](const char* file) {
+        void* library = dlopen(file, RTLD_NOW | RTLD_NOLOAD);
+        if (library != nullptr)
+            dlclose(library);
+        return library != nullptr;
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            for (const char* file : {"libcurl.so.4", "libxml2.so.2"})
+                if (loaded(file))
+                    std::fprintf(stderr, "%s is loaded before any request\n", file);
+            GlobalHighScores client(base());
+            const bool shown =
+                tickerAfterReply(client, kStreakMode).find(streakLine(1, "Player1", 99)) == 0;
+            if (!shown)
+                std::fprintf(stderr, "the first request showed no board\n");
+            for (const char* file : {"libcurl.so.4", "libxml2.so.2"})
+                if (!loaded(file))
+                    std::fprintf(stderr, "%s is not loaded after the request\n", file);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^$");
 }
 
 // A reply whose root holds no entries is a board all the same: no line, and no second request.

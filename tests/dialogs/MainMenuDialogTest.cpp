@@ -369,4 +369,26 @@ TEST_F(MainMenuDialogTest, HoveringAGameShowsItsStatisticsAndLeavingHidesThem) {
     EXPECT_FALSE(caption(0)->isVisible());
 }
 
+// Back on the menu after a game, the pointer going straight to the tile of that game showed the
+// tile lit but none of its statistics: the menu still took that tile for the one under the pointer.
+TEST_F(MainMenuDialogTest, TheGameJustPlayedShowsItsStatisticsWhenThePointerComesBackToIt) {
+    loadMenu();
+    int gx, gy;
+    pointAt("bStartGame_Klondike", &gx, &gy);
+    moveTo(gx, gy);
+    ASSERT_TRUE(canvas->getNumberWon()->isVisible());
+    ASSERT_EQ(pressAt(menu(), gx, gy), sprite::DialogSprite::RESULT);
+    // The game runs: the menu is hidden, the canvas has put its numbers away.
+    menu()->setVisible(false);
+    moveTo(400, 20);
+    canvas->hideMenuStatistics();
+    // Back on the menu.
+    menu()->resetMenu();
+    menu()->setVisible(true);
+    moveTo(gx, gy);
+    EXPECT_TRUE(canvas->getNumberWon()->isVisible());
+    EXPECT_TRUE(canvas->getDifficultyLevels()->isVisible());
+    EXPECT_TRUE(canvas->getTickerLine1()->isVisible());
+}
+
 } // namespace
