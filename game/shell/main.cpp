@@ -23,6 +23,7 @@
 #include "platform/d3d9/GlDriverPreload.h"
 #include "platform/kernel/HeapDefaults.h"
 #include "platform/modules/modules.h"
+#include "platform/user/SessionBus.h"
 #include "platform/user/user.h"
 #include "sprite/LayerGlobals.h"
 
@@ -68,6 +69,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
 int main() {
     kernel::setHeapDefaults();
+    // Before any thread, as it may add to the environment.
+    winuser::keepDbusFromStartingABus();
     // The GL driver loads meanwhile, on a thread of its own, for the window made later.
     d3d9gl::setGlDriverDefaults();
     d3d9gl::preloadGlDriver();

@@ -5,6 +5,7 @@
 
 #include "platform/kernel/ProcessObject.h"
 #include "platform/kernel/kernel.h"
+#include "platform/user/SessionBus.h"
 
 #include <cerrno>
 #include <cstring>
@@ -17,8 +18,6 @@
 #ifndef FENNIMOOR_URL_OPENER
 #define FENNIMOOR_URL_OPENER "xdg-open"
 #endif
-
-extern char** environ;
 
 namespace {
 
@@ -100,8 +99,8 @@ HINSTANCE openAddress(LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
     std::string program = FENNIMOOR_URL_OPENER;
     char* arguments[] = {&program[0], &address[0], nullptr};
     pid_t opener = -1;
-    const int failed =
-        posix_spawnp(&opener, program.c_str(), &actions, nullptr, arguments, environ);
+    const int failed = posix_spawnp(&opener, program.c_str(), &actions, nullptr, arguments,
+                                    winuser::environmentForStartedPrograms().data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
         const std::string line =

@@ -11,6 +11,7 @@
 #include "tests/dialogs/ChallengeDialogScene.h"
 #include "tests/shell/TableState.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -188,6 +189,25 @@ TEST_F(ChallengeDialogTest, PointerOverAPlaceShowsItsStatisticsAndRule) {
     EXPECT_FALSE(shown("ifontgamevariantdescription"));
 }
 
+// Sixteen rules showed their own name again as their description, which told the player nothing.
+TEST_F(ChallengeDialogTest, EveryChallengeDescribesItsRuleInMoreThanItsName) {
+    for (int id = ChallengeLadder::FIRST_CHALLENGE; id <= ChallengeLadder::LAST_CHALLENGE; ++id) {
+        SCOPED_TRACE(id);
+        const int game = ChallengeLadder::baseGameOf(id);
+        choose(game);
+        const std::string place = std::to_string(placeOf(id) + 1);
+        ASSERT_TRUE(moveOver(menu, ("challenges" + place).c_str()));
+        ASSERT_TRUE(shown("ifontgamevariantdescription"));
+        std::string description = text("ifontgamevariantdescription");
+        std::replace(description.begin(), description.end(), '\n', ' ');
+        const int rule = ChallengeLadder::ruleTypeOf(id);
+        const std::string name = loadText(ChallengeLadder::RULE_SHORT_KEYS[rule]).getBytes();
+        EXPECT_NE(description, name);
+        EXPECT_GT(description.size(), name.size());
+        EXPECT_EQ(description.find("IDS_"), std::string::npos) << description;
+    }
+}
+
 TEST_F(ChallengeDialogTest, BackFromAGameTheLastHoverNoLongerShows) {
     choose(0);
     const std::string place = std::to_string(placeOf(14) + 1);
@@ -247,6 +267,9 @@ TEST_F(ChallengeDialogTest, APlaceComingToRestUnderAStillPointerShowsItsRule) {
         canvas->step();
         EXPECT_FALSE(shown("ifontgamevariantdescription"));
     }
+    // The cursor position outlives the test: left over a place, the next test's menu would
+    // find its places coming to rest under it.
+    SetCursorPos(5, 595);
 }
 
 TEST_F(ChallengeDialogTest, NothingAnswersWhileAStartIsPending) {
