@@ -188,6 +188,10 @@ bool DialogSprite::isIdle() {
     return seen == isVisible() && FancyContainer::isIdle();
 }
 
+bool DialogSprite::announcesMotion() {
+    return isExactly<DialogSprite>() && childrenAnnounceMotion();
+}
+
 bool DialogSprite::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
     if (!visible && lastSeenVisible)
         hidden();

@@ -44,6 +44,9 @@ public:
     bool init(lang::ObjectArray* images, lang::IntArray* numbers) override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
     bool isIdle() override;
+    // Its own work is the base's and the shown and hidden calls of a change of visibility,
+    // which setVisible announces; its children answer for theirs.
+    bool announcesMotion() override;
     bool contains(int x, int y) override;
     void shown() override;
     void hidden() override;

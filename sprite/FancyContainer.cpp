@@ -300,10 +300,7 @@ bool FancyContainer::tick(int frame, util::Rectangle* outBounds, util::Region* r
         Held hold(child);
         if (child->tick(frame, &m_childBounds, &m_childRegion) && isVisible())
             changed = true;
-        // Idle itself (not only unseen) and for good: nothing is left to account while it
-        // is left out, until it announces motion.
-        if (child->getParentSprite() == this && child->announcesMotion() && child->isIdle() &&
-            child->idleFrames() == IdleForever)
+        if (child->getParentSprite() == this && child->mayBecomeStill())
             child->becomeStill();
     }
     for (int i = pendingRemoval.size() - 1; i >= 0; --i) {

@@ -304,10 +304,16 @@ void GameCanvas3::tickSprites() {
         util::Region area;
         util::Rectangle& stageArea = getBounds();
         area.unionRect(0, 0, stageArea.width, stageArea.height);
+        // As a container does: a sprite of its own list with nothing to do is left out until it
+        // announces motion (one held by a container is that container's to leave out).
         for (int i = 0; i < sprites->size(); ++i) {
             auto* sprite = static_cast<SpriteBase*>(sprites->elementAtUnchecked(i));
+            if (sprite->isStill())
+                continue;
             if (sprite->tick(frameCounter, &scratch, &area))
                 repaint = true;
+            if (sprite->getParentSprite() == nullptr && sprite->mayBecomeStill())
+                sprite->becomeStill();
         }
     }
     for (int i = removals.size() - 1; i >= 0; --i) {

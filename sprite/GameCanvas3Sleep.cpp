@@ -59,9 +59,11 @@ int GameCanvas3::spritesIdleFrames() {
         return INT32_MAX;
     ObjectLock listGuard(sprites);
     int fewest = INT32_MAX;
-    for (int i = 0; i < sprites->size() && fewest > 0; ++i)
-        fewest = std::min(fewest,
-                          static_cast<SpriteBase*>(sprites->elementAtUnchecked(i))->idleFrames());
+    for (int i = 0; i < sprites->size() && fewest > 0; ++i) {
+        auto* sprite = static_cast<SpriteBase*>(sprites->elementAtUnchecked(i));
+        if (!sprite->isStill()) // idle until it announces motion
+            fewest = std::min(fewest, sprite->idleFrames());
+    }
     return fewest;
 }
 

@@ -217,6 +217,7 @@ int NewFontSprite::lineWidth(int start, int* end, int* lineOverhang) const {
 }
 
 void NewFontSprite::layout() {
+    announceMotion(); // new text or width may set the marquee going
     const int length = text.length();
     int widest = 0;
     int most = 0;
@@ -419,6 +420,7 @@ int NewFontSprite::marqueeAdvance(int i) const {
 }
 
 void NewFontSprite::setScroll(int step, bool loop) {
+    announceMotion();
     bool wasRunning = marqueeRuns();
     scrollStep = step;
     scrollLoop = loop ? 1 : 0;
@@ -429,6 +431,7 @@ void NewFontSprite::setScroll(int step, bool loop) {
 }
 
 void NewFontSprite::setScrollDelay(int frames) {
+    announceMotion();
     bool wasRunning = marqueeRuns();
     scrollDelay = frames;
     if (wasRunning != marqueeRuns()) {
@@ -438,6 +441,7 @@ void NewFontSprite::setScrollDelay(int frames) {
 }
 
 void NewFontSprite::restartMarquee() {
+    announceMotion();
     scrollClock = 0;
     scrollLoops = 1;
     const int length = text.length();

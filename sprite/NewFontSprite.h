@@ -50,6 +50,9 @@ public:
     SpriteBase* clone() override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
     bool isIdle() override;
+    // Its own motion (the caret, the reveal, the marquee over its text and width) is announced
+    // by setCaret, startReveal, setRevealPaused, the scroll setters and every new layout.
+    bool announcesMotion() override { return isExactly<NewFontSprite>(); }
     // A blinking caret is the only work: the stage may sleep until the next blink, and through
     // every blink while nothing can show it (the skips replay them).
     int idleFrames() override;
@@ -94,7 +97,10 @@ public:
     void setScrollDelay(int frames);
     // Type-on: starts revealing from nothing at speed frames per ten characters.
     void startReveal(int speed);
-    void setRevealPaused(bool on) { revealPaused = on ? 1 : 0; }
+    void setRevealPaused(bool on) {
+        announceMotion();
+        revealPaused = on ? 1 : 0;
+    }
 
     const lang::String& getText() const { return text; }
     // The regular face (glyph picture and metrics), so another text can be set in it.

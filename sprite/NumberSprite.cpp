@@ -214,6 +214,7 @@ void NumberSprite::setValue(int v) {
 void NumberSprite::countTo(int v) {
     if (v == value)
         return;
+    announceMotion();
     target = v;
     counting = 1;
     // The first step points toward the target: a count down that began with +1 showed a value

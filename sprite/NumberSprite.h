@@ -52,6 +52,8 @@ public:
     void paint(window::Graphics* g) override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
     bool isIdle() override;
+    // Its count is its own motion, and countTo announces it.
+    bool announcesMotion() override { return isExactly<NumberSprite>(); }
     bool isShowing() override;
     void unloadImages() override;
     void loadImages() override;

@@ -159,6 +159,7 @@ void ParticleSpritePSX::shareImages() {
 
 void ParticleSpritePSX::start() {
     ObjectLock guard(this, true);
+    announceMotion(); // it may be shown already
     initParticles();
     running = true;
     anyAlive = true;

@@ -73,6 +73,8 @@ public:
     SpriteBase* clone() override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
     bool isIdle() override;
+    // Its particles are its own motion, and start announces them.
+    bool announcesMotion() override { return isExactly<ParticleSpritePSX>(); }
     bool isShowing() override;
     bool isAnimating() override;
     // The particle area: particles live only on the screen.

@@ -142,13 +142,21 @@ public:
     virtual bool announcesMotion();
     // The sprite may start to move: it, and every container around it, are stepped again from
     // the next step on, and looked at by the next repaint walk. Called before the change, by
-    // everything that changes a still sprite.
+    // everything that changes a still sprite. It need not wake the window thread: only that
+    // thread changes sprites once the stage has started (the loader thread builds them before
+    // the start, when none is still yet; the sound and score threads touch none), and a
+    // sleeping stage is woken by whatever reached the thread first (input, a message, a timer).
     void announceMotion() { wakeStillChain(); }
     // Left out of its container's steps until announceMotion.
     bool isStill() const { return still != 0; }
     // The container stepping it found it idle with nothing to announce: it is left out of the
-    // steps from now on (only its container calls this).
+    // steps from now on (only its container, or the stage for its own list, calls this).
     void becomeStill();
+    // Idle itself (not only unseen) and for good, with its motion announced: nothing is left to
+    // account while it is left out of the steps.
+    bool mayBecomeStill() {
+        return announcesMotion() && isIdle() && idleFrames() == IdleForever;
+    }
     // The container that holds it (null: none, or the stage's own list). A still sprite that
     // changes container is stepped again first.
     SpriteBase* getParentSprite() const { return parentSprite; }

@@ -107,6 +107,7 @@ void TextSprite::setAlignment(int a) {
 }
 
 void TextSprite::setCaret(bool on, int reserve) {
+    announceMotion(); // a hidden caret blinks too
     caretOn = on ? 1 : 0;
     caretReserve = reserve;
     recomputeSize();

@@ -44,6 +44,8 @@ public:
     SpriteBase* clone() override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
     bool isIdle() override;
+    // Its caret's blink is its own motion, and setCaret announces it.
+    bool announcesMotion() override { return isExactly<TextSprite>(); }
     // Two pixels above the anchor point of a sprite that has a height.
     int getY() override;
     bool isShowing() override;

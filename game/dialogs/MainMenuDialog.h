@@ -53,6 +53,11 @@ public:
     bool receive(window::Event* event) override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
     bool isIdle() override;
+    // It works only while shown, and only setVisible, which announces it, shows it; hidden, its
+    // tick is the dialog's.
+    bool announcesMotion() override {
+        return isExactly<MainMenuDialog>() && childrenAnnounceMotion();
+    }
     // Shown and not hovered, it waits for the shimmer's next chance (drawn ahead, one draw a
     // frame as the tick draws them).
     int idleFrames() override;

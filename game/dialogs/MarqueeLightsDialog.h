@@ -37,6 +37,11 @@ public:
     // One frame of the show (only while visible).
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
     bool isIdle() override;
+    // It works only while shown, and only setVisible, which announces it, shows it; hidden, its
+    // tick is the dialog's.
+    bool announcesMotion() override {
+        return isExactly<MarqueeLightsDialog>() && childrenAnnounceMotion();
+    }
     // Shown but at rest (no pattern running, nothing to stop), it only counts its frames.
     int idleFrames() override;
     void skipIdleFrames(int count) override;

@@ -41,6 +41,11 @@ public:
     static OptionsDialog* cast(sprite::SpriteBase* sprite);
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
     bool isIdle() override;
+    // Only while hidden: shown, it follows the window's full screen, which changes without a
+    // word to it (a key, the window manager); it is shown only through setVisible.
+    bool announcesMotion() override {
+        return isExactly<OptionsDialog>() && !visible && childrenAnnounceMotion();
+    }
     void childrenLoaded(sprite::DataLoader* nested) override;
     int mousePressed(window::Event* event) override;
     int mouseReleased(window::Event* event) override;

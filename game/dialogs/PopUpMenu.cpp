@@ -78,6 +78,7 @@ void PopUpMenu::rollUp() {
     FennimoorCanvas* canvas = getCanvas();
     if (visible && isOpen() && canvas != nullptr)
         canvas->notifyIn(1, lang::String("Sound: Roll up pop up menu"), 0, nullptr, nullptr);
+    announceMotion();
     m_target = m_home;
 }
 
@@ -138,8 +139,10 @@ int PopUpMenu::mousePressed(window::Event* event) {
     if (resultName.equals("bmenu") && canvas != nullptr)
         canvas->notifyIn(1, lang::String("Sound: Pop up menu button clicked"), 0, nullptr, nullptr);
     if (m_target == m_home) {
-        if (!gameHoldsCards())
+        if (!gameHoldsCards()) {
+            announceMotion();
             m_target = openTarget();
+        }
     } else {
         rollUp();
     }

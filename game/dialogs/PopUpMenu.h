@@ -30,6 +30,10 @@ public:
     // Slides the menu one step toward its target, then the base's tick.
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
     bool isIdle() override;
+    // Its slide is its own motion, and every new target announces it.
+    bool announcesMotion() override {
+        return isExactly<PopUpMenu>() && childrenAnnounceMotion();
+    }
     // Only the menu's background and its button count; nothing while hidden.
     bool contains(int x, int y) override;
     void childrenLoaded(sprite::DataLoader* nested) override;

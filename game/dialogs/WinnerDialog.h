@@ -42,6 +42,11 @@ public:
     // The suit rain, then the base's tick.
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
     bool isIdle() override;
+    // It works only while shown, and only setVisible, which announces it, shows it; hidden, its
+    // tick is the dialog's.
+    bool announcesMotion() override {
+        return isExactly<WinnerDialog>() && childrenAnnounceMotion();
+    }
     void childrenLoaded(sprite::DataLoader* nested) override;
     // Animation ends of the presentation: the pop starts the shimmer, every other
     // name goes to the canvas as the next step.

@@ -39,6 +39,10 @@ void DealerSprite::childrenLoaded(sprite::DataLoader* nested) {
     m_mainDealer->animate(1, true);
 }
 
+bool DealerSprite::isIdle() {
+    return !isVisible() || sprite::DialogSprite::isIdle();
+}
+
 int DealerSprite::idleFrames() {
     return isVisible() ? sprite::DialogSprite::idleFrames() : IdleForever;
 }

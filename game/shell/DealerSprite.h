@@ -40,6 +40,12 @@ public:
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
     // Hidden, nothing in it counts frames either.
     int idleFrames() override;
+    // Hidden, its tick does nothing: idle whatever its children do.
+    bool isIdle() override;
+    // Its own motion is its children's (the hands' animations); only setVisible shows it.
+    bool announcesMotion() override {
+        return isExactly<DealerSprite>() && childrenAnnounceMotion();
+    }
     void skipIdleFrames(int count) override;
 
     // On: the dealing hands of the current direction loop (left running when they already do);

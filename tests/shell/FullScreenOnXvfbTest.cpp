@@ -322,22 +322,27 @@ void FullScreenOnXvfb::playerUsesFullScreen(int width, int height, bool windowMa
     keepShot(display.name(), shotName + "_options");
     ASSERT_TRUE(opened) << gameOutput();
 
-    // Unticking full screen gives back the 800x600 window, centred.
+    // Unticking full screen gives back the 800x600 window, centred. A window manager first puts
+    // the window back where it was before full screen and only then takes the program's place for
+    // it, so the wait is for both the size and the place: a window of the right size in the
+    // wrong place is a step on the way, and wrong only if it stays there.
     click(mark.first, mark.second);
+    const int centredLeft = (width - 800) / 2, centredTop = (height - 600) / 2;
+    // A window manager puts its title bar above the client: the client sits at most that lower.
+    const int slackLeft = windowManager ? 8 : 0, slackTop = windowManager ? 40 : 0;
     RECT placed = {};
     const bool windowed = waitFor([&] {
         return gameWindow(&placed) && placed.right - placed.left == 800 &&
-               placed.bottom - placed.top == 600;
+               placed.bottom - placed.top == 600 &&
+               std::abs(placed.left - centredLeft) <= slackLeft && placed.top >= centredTop &&
+               placed.top <= centredTop + slackTop;
     }, 20);
     keepShot(display.name(), shotName + "_windowed", 300);
     ASSERT_TRUE(windowed) << "the window is " << placed.right - placed.left << "x"
-                          << placed.bottom - placed.top << "\n"
+                          << placed.bottom - placed.top << " at " << placed.left << ","
+                          << placed.top << " rather than 800x600 at " << centredLeft << ","
+                          << centredTop << "\n"
                           << gameOutput();
-    const int centredLeft = (width - 800) / 2, centredTop = (height - 600) / 2;
-    // A window manager puts its title bar above the client: the client sits at most that lower.
-    EXPECT_NEAR(placed.left, centredLeft, windowManager ? 8 : 0);
-    EXPECT_GE(placed.top, centredTop);
-    EXPECT_LE(placed.top, centredTop + (windowManager ? 40 : 0));
     EXPECT_EQ(storedFullScreen(), 0);
 }
 

@@ -2,12 +2,22 @@
 // announces motion, and then moves frame for frame as one that was stepped all along.
 #include "sprite/BoundsSprite.h"
 #include "sprite/FancyContainer.h"
+#include "sprite/NewFontSprite.h"
+#include "sprite/NumberSprite.h"
+#include "sprite/ParticleSpritePSX.h"
+#include "sprite/TextSprite.h"
+#include "window/Font.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using sprite::BoundsSprite;
 using sprite::FancyContainer;
+using sprite::NewFontSprite;
+using sprite::NumberSprite;
 using sprite::SpriteBase;
+using sprite::TextSprite;
 
 namespace {
 
@@ -17,9 +27,12 @@ public:
     OwnBox() : BoundsSprite(0, 0, 10, 10) {}
 };
 
-// An outer container holding an inner one that holds the box, and a box alone to compare with.
+// An outer container holding an inner one that holds the box, and a box alone to compare with
+// (by default plain boxes; else two sprites of one class alike).
 struct Nest {
-    Nest() {
+    Nest(SpriteBase* nested = new BoundsSprite(0, 0, 10, 10),
+         SpriteBase* free = new BoundsSprite(0, 0, 10, 10))
+        : box(nested), alone(free) {
         inner->add(box);
         outer->add(inner);
     }
@@ -40,8 +53,8 @@ struct Nest {
     }
     FancyContainer* outer = new FancyContainer(200, 200, 0);
     FancyContainer* inner = new FancyContainer(100, 100, 0);
-    BoundsSprite* box = new BoundsSprite(0, 0, 10, 10);
-    BoundsSprite* alone = new BoundsSprite(0, 0, 10, 10);
+    SpriteBase* box;
+    SpriteBase* alone;
     int frame = 1;
 };
 
@@ -124,3 +137,69 @@ TEST(StillChildren, WhatIsAddedToAStillContainerOrMayMoveUnannouncedIsStepped) {
         other->release();
     }
 }
+
+TEST(StillChildren, EachClassThatMovesOfItselfIsSteppedAgainWhenItsOwnMotionStarts) {
+    // Each class, made ready to rest (its own motion set up but not running, hidden where its
+    // looks would announce the change anyway), then set moving by what only it knows of.
+    struct Case {
+        const char* what;
+        SpriteBase* (*make)();
+        void (*start)(SpriteBase*);
+        std::string (*looks)(SpriteBase*);
+    } cases[] = {
+        {"a number counted up", [] { return static_cast<SpriteBase*>(new NumberSprite(0)); },
+         [](SpriteBase* s) { static_cast<NumberSprite*>(s)->countTo(5000); },
+         [](SpriteBase* s) { return std::to_string(s->isIdle()); }},
+        {"a hidden text's caret switched on, taking no room",
+         [] {
+             auto* font = new window::Font("Arial");
+             auto* text = new TextSprite(font, ColorBase(0, 0, 0, 128),
+                                         ColorBase(128, 128, 128, 128), false, false);
+             font->release();
+             text->setText(lang::String("name"));
+             text->setVisible(false);
+             return static_cast<SpriteBase*>(text);
+         },
+         [](SpriteBase* s) { static_cast<TextSprite*>(s)->setCaret(true, 0); },
+         [](SpriteBase* s) {
+             return std::to_string(static_cast<TextSprite*>(s)->isCaretVisible());
+         }},
+        {"a paused type-on resumed",
+         [] {
+             auto* text = new NewFontSprite();
+             text->setText(lang::String("letter by letter"));
+             text->startReveal(10);
+             text->setRevealPaused(true);
+             return static_cast<SpriteBase*>(text);
+         },
+         [](SpriteBase* s) { static_cast<NewFontSprite*>(s)->setRevealPaused(false); },
+         [](SpriteBase* s) {
+             return std::to_string(static_cast<NewFontSprite*>(s)->getRevealCount());
+         }},
+        {"particles started while shown",
+         [] {
+             auto* particles = new sprite::ParticleSpritePSX(8);
+             particles->setLifetime(0.1, 0.0, 0.0);
+             particles->setVisible(true);
+             return static_cast<SpriteBase*>(particles);
+         },
+         [](SpriteBase* s) { static_cast<sprite::ParticleSpritePSX*>(s)->start(); },
+         [](SpriteBase* s) {
+             auto* particles = static_cast<sprite::ParticleSpritePSX*>(s);
+             return std::to_string(particles->isRunning()) + std::to_string(s->isVisible());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Nest nest(c.make(), c.make());
+        nest.steps(3);
+        ASSERT_TRUE(nest.box->isStill());
+        c.start(nest.box);
+        c.start(nest.alone);
+        for (int i = 0; i < 45; ++i) {
+            nest.step();
+            ASSERT_EQ(c.looks(nest.box), c.looks(nest.alone)) << "frame " << i;
+        }
+    }
+}
+

@@ -2,6 +2,9 @@
 // announces motion. On the real screens (the menu with its lights, the deal, a drag, the win and
 // its fireworks, the options box) a walk of the whole tree after every frame finds nothing left
 // out that has something to do, which would freeze it.
+#include "game/dialogs/ChoosePlayer.h"
+#include "game/dialogs/PopUpMenu.h"
+#include "sprite/ButtonMixin.h"
 #include "sprite/RotateCardSprite.h"
 #include "tests/support/StillSprites.h"
 #include "tests/variants/KlondikeTableFixture.h"
@@ -23,11 +26,17 @@ protected:
             << canvas->frameCounter;
     }
 
-    void moveTo(int x, int y) {
-        window::Event* move = event(window::Event::MOUSE_MOVE, x, y);
-        canvas->queueEvent(move);
-        move->release();
+    // Pointer input as the window hands it to the stage.
+    void input(int id, int x, int y) {
+        window::Event* sent = event(id, x, y);
+        canvas->queueEvent(sent);
+        sent->release();
         canvas->dispatchQueuedInput();
+    }
+    void moveTo(int x, int y) { input(window::Event::MOUSE_MOVE, x, y); }
+    void clickAt(int x, int y) {
+        input(window::Event::MOUSE_DOWN, x, y);
+        input(window::Event::MOUSE_UP, x, y);
     }
 };
 
@@ -70,6 +79,55 @@ TEST_F(StillSprites, ADealADragAndTheWinLeaveOutOnlyWhatHasNothingToDo) {
     drag(6, 0, pilePoint(4).first, pilePoint(4).second);
     frames(120);
     EXPECT_TRUE(canvas->isGameWon());
+    // The winner's box comes up with its lines and their sparkles.
+    for (int i = 0; i < 600 && !canvas->getWinnerDialog()->isVisible(); ++i)
+        frame();
+    EXPECT_TRUE(canvas->getWinnerDialog()->isVisible());
+    frames(200);
+}
+
+TEST_F(StillSprites, ThePopUpMenuAndThePlayerChooserLeaveOutOnlyWhatHasNothingToDo) {
+    deal(30);
+    // The pop-up menu, resting rolled up, rolls down from a click on its button and back up
+    // from a click beside it.
+    PopUpMenu* popUp = PopUpMenu::cast(canvas->getSprite("popupmenudlg"));
+    ASSERT_NE(popUp, nullptr);
+    auto* button = dynamic_cast<sprite::ButtonMixin*>(popUp->getSprite("bmenu"));
+    ASSERT_NE(button, nullptr);
+    popUp->setVisible(true); // as a game shows it on the table
+    frames(3);
+    ASSERT_TRUE(popUp->isStill());
+    // The button takes a press on one of its opaque pixels, which a drawn button has loaded.
+    popUp->getSprite("bmenu")->loadImages();
+    const util::Rectangle* box = popUp->getBounds();
+    const util::Rectangle* local = popUp->getSprite("bmenu")->getBounds();
+    int hitX = -1;
+    int hitY = -1;
+    for (int y = local->y; y < local->y + local->height && hitX < 0; ++y)
+        for (int x = local->x; x < local->x + local->width && hitX < 0; ++x)
+            if (button->hitTest(x, y)) {
+                hitX = x;
+                hitY = y;
+            }
+    ASSERT_GE(hitX, 0) << "the button has an opaque pixel";
+    clickAt(box->x + hitX, box->y + hitY);
+    EXPECT_TRUE(popUp->isOpen());
+    frames(30);
+    clickAt(400, 300);
+    EXPECT_FALSE(popUp->isOpen());
+    frames(30);
+    // The player chooser over the table, its name prompt with the caret, a name typed.
+    auto* chooser = static_cast<ChoosePlayer*>(canvas->getChoosePlayerDialog());
+    ASSERT_NE(chooser, nullptr);
+    chooser->setVisible(true);
+    frames(20);
+    chooser->openInputPrompt();
+    frames(30);
+    for (char c : std::string("Bo"))
+        chooser->keyPressed(c);
+    frames(50);
+    chooser->setVisible(false);
+    frames(20);
 }
 
 TEST_F(StillSprites, TheMenuItsLightsAndTheOptionsLeaveOutOnlyWhatHasNothingToDo) {
