@@ -23,6 +23,7 @@
 #include "platform/d3d9/GlDriverPreload.h"
 #include "platform/kernel/HeapDefaults.h"
 #include "platform/modules/modules.h"
+#include "platform/registry/registry.h"
 #include "platform/user/SessionBus.h"
 #include "platform/user/user.h"
 #include "sprite/LayerGlobals.h"
@@ -89,5 +90,10 @@ int main() {
     placeKlondikeDoubleDeckerGlobals(table);
     placeTriPeaksGlobals(table);
     lang::startGlobals();
-    return WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
+    const int code = WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
+    // Everything the session wrote (the game in progress included) goes into the settings file
+    // itself, so that a copy of that file alone is whole, and a good copy renamed into its place
+    // later is not overlaid by the log of this one.
+    RegFlushKey(HKEY_CURRENT_USER);
+    return code;
 }

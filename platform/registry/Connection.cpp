@@ -144,6 +144,14 @@ Connection::~Connection() {
     sqlite3_close(m_database);
 }
 
+LONG Connection::flushToStoreFile() {
+    const int result =
+        sqlite3_wal_checkpoint_v2(m_database, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    return result == SQLITE_OK     ? ERROR_SUCCESS
+           : result == SQLITE_BUSY ? ERROR_BUSY
+                                   : failure("flush");
+}
+
 bool Connection::execute(const char* sql) {
     return sqlite3_exec(m_database, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }

@@ -64,6 +64,11 @@ public:
     bool beginTransaction();
     bool commitTransaction();
     void rollbackTransaction();
+    // Moves every finished write from the write-ahead log into the store file and empties the
+    // log, so that the file alone holds everything (a copy of it is whole, and a log left beside
+    // it cannot be replayed onto another file put in its place). ERROR_BUSY when another
+    // connection's reader keeps part of the log in use.
+    LONG flushToStoreFile();
 
 private:
     explicit Connection(sqlite3* database);

@@ -311,6 +311,18 @@ LONG WINAPI RegCloseKey(HKEY key) {
     return registry_detail::closeHandle(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
+LONG WINAPI RegFlushKey(HKEY key) {
+    // A session that never reached the store has nothing to write, and must not make the file.
+    if (key == HKEY_CURRENT_USER && registry_detail::sharedConnectionIfOpen() == nullptr) {
+        return ERROR_SUCCESS;
+    }
+    KeyAccess access(key);
+    if (access.status() != ERROR_SUCCESS) {
+        return access.status();
+    }
+    return access.db().flushToStoreFile();
+}
+
 DWORD takeRegistryStoreNotice(LPSTR path, DWORD size) {
     std::string file;
     const DWORD kind = registry_detail::takeNotice(file);

@@ -229,6 +229,12 @@ std::shared_ptr<Connection> sharedConnection(bool forWrite) {
     return s.shared;
 }
 
+std::shared_ptr<Connection> sharedConnectionIfOpen() {
+    StoreState& s = state();
+    std::lock_guard<std::mutex> hold(s.mutex);
+    return s.shared;
+}
+
 DWORD takeNotice(std::string& path) {
     StoreState& s = state();
     std::lock_guard<std::mutex> hold(s.mutex);

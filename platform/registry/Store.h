@@ -26,6 +26,8 @@ struct KeyRecord {
 // that was locked, read-only or could not be made is tried again for a write, at most every two
 // seconds; one that is not a store of ours is kept aside at opening and a new one made.
 std::shared_ptr<Connection> sharedConnection(bool forWrite = false);
+// The shared connection if something opened it already; null otherwise (nothing is opened).
+std::shared_ptr<Connection> sharedConnectionIfOpen();
 // What opening found that the user should hear of, once (see takeRegistryStoreNotice).
 DWORD takeNotice(std::string& path);
 // A connection of its own, for a kernel transaction; null as above.

@@ -67,6 +67,11 @@ LONG WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey);
 LONG WINAPI RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved,
                           LPSTR keyClass, LPDWORD keyClassSize, PFILETIME lastWriteTime);
 LONG WINAPI RegCloseKey(HKEY key);
+// Writes what is kept of the store for the key out to the store file itself: afterwards the file
+// alone holds every finished write. ERROR_BUSY when another program reading the store keeps that
+// from finishing (nothing is lost: the writes stay in the store's log). A store not opened yet is
+// left as it is (not made).
+LONG WINAPI RegFlushKey(HKEY key);
 
 // ---- What opening the store found ------------------------------------------------------------
 // The store file could not be read as a store of ours (damaged, cut short, another program's

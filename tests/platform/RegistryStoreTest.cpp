@@ -248,6 +248,28 @@ TEST(RegistryStoreTest, AStoreLockedByAnotherProgramIsWaitedForBrieflyAndTriedAg
     RegCloseKey(key);
 }
 
+TEST(RegistryStoreTest, AFlushLeavesEveryWriteInTheStoreFileAlone) {
+    TempFolder folder;
+    const std::string path = folder.file("registry.sqlite");
+    const std::string copy = folder.file("backup.sqlite");
+    {
+        StoreRedirect store(path);
+        HKEY key = createKey(HKEY_CURRENT_USER, "Game\\Profile");
+        ASSERT_EQ(setText(key, "Saved", "a game in progress"), ERROR_SUCCESS);
+        EXPECT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+        RegCloseKey(key);
+        // What a player does to keep a backup: the store file alone, the game still running.
+        writeFile(copy, readFile(path));
+        // An emptied log: nothing in it could be replayed onto a file renamed into its place.
+        EXPECT_EQ(readFile(path + "-wal"), "");
+    }
+    StoreRedirect restored(copy);
+    HKEY key = createKey(HKEY_CURRENT_USER, "Game\\Profile");
+    EXPECT_EQ(getText(key, "Saved"), "a game in progress");
+    RegCloseKey(key);
+    EXPECT_EQ(RegFlushKey(reinterpret_cast<HKEY>(uintptr_t(0x7))), ERROR_INVALID_HANDLE);
+}
+
 TEST(RegistryStoreTest, InjectedFailureLastsAsLongAsItsScope) {
     TempFolder folder;
     StoreRedirect store(folder.file("registry.sqlite"));

@@ -76,6 +76,8 @@ protected:
         EXPECT_TRUE(game.waitFor(kLoaded, 60)) << game.output();
         game.signal(SIGTERM);
         EXPECT_EQ(game.wait(30), 0) << game.output();
+        // An orderly end leaves every write in the store file itself, none in its log.
+        EXPECT_EQ(readFile(store + "-wal"), "");
         sqlite3* database = nullptr;
         sqlite3_open(store.c_str(), &database);
         sqlite3_exec(database, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
