@@ -62,7 +62,7 @@ MiniGame layoutOf(int game) {
             g.piles.push_back({705, 20.0 + 125 * i, 0, 1, 0, 0});
         }
         break;
-    case 4: { // TriPeaks
+    case 4: { // TriPeaks: all twenty-eight peak cards are dealt face up
         const int rows[4] = {3, 6, 9, 10};
         for (int r = 0; r < 4; ++r) {
             for (int i = 0; i < rows[r]; ++i) {
@@ -76,7 +76,7 @@ MiniGame layoutOf(int game) {
                 } else {
                     x = 155 + i * 210;
                 }
-                g.piles.push_back({x, 30.0 + r * 50, r < 3 ? 1 : 0, r < 3 ? 0 : 1, 0, 0});
+                g.piles.push_back({x, 30.0 + r * 50, 0, 1, 0, 0});
             }
         }
         g.piles.push_back({300, 400, 1, 0, 0, 0});
