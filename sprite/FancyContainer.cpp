@@ -104,7 +104,7 @@ bool FancyContainer::placeChild(SpriteBase* child, Placement where, SpriteBase* 
     }
     // It may come from another container, noted where that one drew it: the next repaint walk
     // looks at every child.
-    m_childrenNoted = 0;
+    unsettleChildren();
     // Its place in the drawing order changed: what it covers, or what covers it, is repainted
     // where it stands.
     if (child->isVisible() && isVisible())
@@ -382,10 +382,9 @@ bool FancyContainer::noteRepaint(const StageMapping& mapping, const RepaintBox& 
     // Where the children are drawn from and within is as before: a still child it steps, with
     // nothing marked, stands where it stood and is passed over.
     const bool sameClip =
-        !whole && m_childrenNoted && !childrenUnsettled && inside == m_childrenClip;
+        !whole && !childrenUnsettled && inside == m_childrenClip;
     const bool samePlace = sameClip && local == m_childrenMapping;
     if (!whole) {
-        m_childrenNoted = 1;
         m_childrenMapping = local;
         m_childrenClip = inside;
         childrenUnsettled = 0;

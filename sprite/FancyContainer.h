@@ -113,8 +113,8 @@ private:
 
     util::Rectangle m_childBounds;
     util::Region m_childRegion;
-    // Where the last repaint walk found the children drawn from and within.
-    unsigned char m_childrenNoted = 0;
+    // Where the last repaint walk found the children drawn from and within (see
+    // unsettleChildren for when that is not known).
     StageMapping m_childrenMapping;
     RepaintBox m_childrenClip;
     int m_sharedChildren = 0; // children stepped by another container, as that walk counted

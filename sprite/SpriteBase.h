@@ -169,7 +169,7 @@ public:
         parentSprite = parent;
     }
     // The next repaint walk of this container looks at each of its children, drawn nowhere or
-    // not: one went elsewhere, or is drawn by another container too.
+    // not: one came in or went elsewhere, or is drawn by another container too.
     void unsettleChildren() { childrenUnsettled = 1; }
     // How many of the sprites that name it their container are still: when all its children
     // are, a container need not look at them at all.
@@ -357,7 +357,7 @@ protected:
     SpriteBase* parentSprite = nullptr; // the container stepping it (not held)
     unsigned char still = 0;            // left out of its container's steps
     int stillChildren = 0;              // still sprites with this one as their container
-    unsigned char childrenUnsettled = 0; // see unsettleChildren
+    unsigned char childrenUnsettled = 1; // see unsettleChildren; no walk has noted them yet
 
 private:
     // Clears the still mark of the sprite and of every container around it, and marks them for

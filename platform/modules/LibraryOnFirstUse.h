@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 namespace modules {
 
@@ -33,16 +34,20 @@ inline bool openLibraryOnFirstUse(const char* file, std::initializer_list<Librar
         std::fprintf(stderr, "%s could not be opened: %s\n", file, reason ? reason : "not found");
         return false;
     }
-    for (const LibraryEntry& entry : entries)
-        if (dlsym(library, entry.name) == nullptr) {
+    // Every name is found before any slot is filled: a library missing one leaves them all.
+    std::vector<void*> addresses;
+    addresses.reserve(entries.size());
+    for (const LibraryEntry& entry : entries) {
+        addresses.push_back(dlsym(library, entry.name));
+        if (addresses.back() == nullptr) {
             std::fprintf(stderr, "%s has no %s\n", file, entry.name);
             dlclose(library);
             return false;
         }
-    for (const LibraryEntry& entry : entries) {
-        void* address = dlsym(library, entry.name);
-        std::memcpy(entry.slot, &address, sizeof address);
     }
+    size_t next = 0;
+    for (const LibraryEntry& entry : entries)
+        std::memcpy(entry.slot, &addresses[next++], sizeof(void*));
     return true;
 }
 

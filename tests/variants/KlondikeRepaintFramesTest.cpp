@@ -148,11 +148,7 @@ TEST_F(KlondikeRepaintFrames, ADealADragAndTheWinShowWhatAWholeRepaintShows) {
     // A card carried across the table and put back where it may not go.
     paintedDrag(cardPoint(12, 6), {150, 300});
     // One card short of the win: the last king carried home.
-    setPosition(game, "2: Ac 2c 3c 4c 5c 6c 7c 8c 9c Tc Jc Qc Kc\n"
-                      "3: As 2s 3s 4s 5s 6s 7s 8s 9s Ts Js Qs Ks\n"
-                      "4: Ah 2h 3h 4h 5h 6h 7h 8h 9h Th Jh Qh\n"
-                      "5: Ad 2d 3d 4d 5d 6d 7d 8d 9d Td Jd Qd Kd\n"
-                      "6: Kh\n");
+    setPosition(game, OneKingShortOfTheWin);
     canvas->repaintWhole();
     paintedFrame();
     paintedDrag(cardPoint(6, 0), pilePoint(4));

@@ -23,6 +23,14 @@ inline void setPosition(Klondike* game, const char* text) {
     game->rebuildCardSprites();
 }
 
+// One card short of the win: every foundation full but the hearts', whose king lies alone on
+// the last column.
+constexpr const char* OneKingShortOfTheWin = "2: Ac 2c 3c 4c 5c 6c 7c 8c 9c Tc Jc Qc Kc\n"
+                                             "3: As 2s 3s 4s 5s 6s 7s 8s 9s Ts Js Qs Ks\n"
+                                             "4: Ah 2h 3h 4h 5h 6h 7h 8h 9h Th Jh Qh\n"
+                                             "5: Ad 2d 3d 4d 5d 6d 7d 8d 9d Td Jd Qd Kd\n"
+                                             "6: Kh\n";
+
 class KlondikeTableFixture : public TableTestSupport {
 protected:
     static void SetUpTestSuite() { buildClasses({placeDealerGlobals, placeKlondikeGlobals}); }
