@@ -243,6 +243,9 @@ void CardGame::startNewGame() {
     if (hasState()) {
         applyDeckTurns(m_state);
         m_state->m_layoutValueA = m_layoutValueA;
+        // A new game has no clock until its challenge gives it one: a clock that ran out in the
+        // game before would lose this one at its first end test.
+        m_state->setClock(-1);
     }
     resetReshuffles();
     m_gameTimer.start();

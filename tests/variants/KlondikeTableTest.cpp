@@ -242,6 +242,37 @@ TEST_F(KlondikeTableFixture, BeatTheClockRunsOnlyWhileTheTableIsLiveAndLosesAtZe
     EXPECT_EQ(state()->getClock(), 0);
 }
 
+// A beat-the-clock game that ran out left its clock at 0 in the running position, and the next
+// plain game of the same table was lost at its first turn of the stock.
+TEST_F(KlondikeTableFixture, AClockThatRanOutLosesNoLaterGame) {
+    canvas->setCurrentId(14);
+    canvas->setChallengeMode(1);
+    deal(kWinningSeed);
+    state()->setClock(1);
+    sprite::SpriteBase* timer = canvas->getConsoleTimerIcon();
+    ASSERT_NE(timer, nullptr);
+    timer->setVisible(true);
+    canvas->getDimSprite()->setVisible(false);
+    for (int i = 0; i < 10 && !canvas->isGameLost(); ++i) {
+        clock.advanceMilliseconds(500);
+        frame();
+    }
+    ASSERT_TRUE(canvas->isGameLost());
+
+    // Back at the menus, a plain game of the same table.
+    timer->setVisible(false);
+    canvas->resetGameOutcome();
+    canvas->setCurrentId(0);
+    canvas->setChallengeMode(0);
+    deal(kWinningSeed);
+    EXPECT_EQ(state()->getClock(), -1) << "a plain game has no clock";
+    for (int turn = 0; turn < 3; ++turn) {
+        click(pilePoint(KlondikeState::STOCK).first, pilePoint(KlondikeState::STOCK).second);
+        frames(5);
+        EXPECT_FALSE(canvas->isGameLost()) << "turn " << turn;
+    }
+}
+
 } // namespace
 
 namespace {
