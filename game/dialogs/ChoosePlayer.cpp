@@ -302,7 +302,7 @@ int ChoosePlayer::buttonClicked(const lang::String& buttonName, lang::String* ou
         return CONSUMED;
     }
     if (buttonName.equalsIgnoreCase("confirmDeleteProfile"))
-        return deleteSelectedProfile();
+        return deleteSelectedProfile(outName);
     if (buttonName.equalsIgnoreCase("createNewProfile")) {
         openInputPrompt();
         return CONSUMED;
@@ -372,13 +372,18 @@ int ChoosePlayer::submitNewProfile(lang::String* outName) {
     return RESULT;
 }
 
-int ChoosePlayer::deleteSelectedProfile() {
+int ChoosePlayer::deleteSelectedProfile(lang::String* outName) {
     showControls(true);
+    const lang::String deleted = selectedName;
     // Only the profile's own sub-key goes: a setting that shares the name stays.
     if (settings != nullptr && !selectedNameUpper.isEmpty())
         settings->removeKey(selectedNameUpper);
     setProfileName(lang::String());
     if (settings != nullptr)
         settings->setString("LASTPROFILE", lang::String());
-    return CONSUMED;
+    if (deleted.isEmpty())
+        return CONSUMED;
+    // The chooser stays open; the canvas hears of it, as the menu behind may greet this player.
+    *outName = lang::String(DeletedPrefix) + deleted;
+    return RESULT;
 }

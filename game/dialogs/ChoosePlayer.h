@@ -32,6 +32,9 @@ public:
     static constexpr int RowCount = 5;
     // The description's numbers: rows' x, first row's y, spacing, then red, green, blue.
     static constexpr int NumberCount = 6;
+    // The chooser's answer once a profile is gone, followed by its display name: the canvas
+    // must stop showing that player if it was the current one.
+    static constexpr const char* DeletedPrefix = "profileDeleted:";
 
     ChoosePlayer();
     ~ChoosePlayer() override;
@@ -74,7 +77,7 @@ private:
     // "Player", which the canvas reads as "no profile".
     bool isTakenName(const lang::String& name);
     int submitNewProfile(lang::String* outName);
-    int deleteSelectedProfile();
+    int deleteSelectedProfile(lang::String* outName);
     lang::String profileKey(const lang::String& displayName) const;
 
     sprite::User* settings;

@@ -135,6 +135,8 @@ public:
     // The chooser's selected profile becomes the current one: remembered in the settings, its
     // store opened, welcomed on the main menu.
     void takeChosenProfile(const lang::String& name);
+    // The chooser deleted a profile: when it was the current one, no player is current.
+    void forgetDeletedProfile(const lang::String& deleted);
     // Set while a deal runs; "Finished dealing cards" clears it.
     bool isDealing() const { return m_dealing; }
     void setDealing(bool on) { m_dealing = on; }

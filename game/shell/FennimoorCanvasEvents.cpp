@@ -105,6 +105,10 @@ void FennimoorCanvas::onFinalEvent(lang::Object* source, lang::String* eventName
         takeChosenProfile(name);
         return;
     }
+    if (name.startsWith(ChoosePlayer::DeletedPrefix)) {
+        forgetDeletedProfile(name.substring(lang::String(ChoosePlayer::DeletedPrefix).length()));
+        return;
+    }
     if (name.equalsIgnoreCase("CLOSED")) {
         playSoundAt(SoundClick);
         hideDimIfNoDialog();
@@ -177,4 +181,14 @@ void FennimoorCanvas::takeChosenProfile(const lang::String& name) {
         profileStore->open(loadText("REGISTRYNAME") + "\\" + chosen.toUpperCase());
     if (m_mainMenu && m_mainMenu->isInstanceOf("MainMenuDialog"))
         static_cast<MainMenuDialog*>(m_mainMenu)->showWelcome(profileName);
+}
+
+void FennimoorCanvas::forgetDeletedProfile(const lang::String& deleted) {
+    // Another player's profile may go while this one stays chosen.
+    if (!hasProfile() || !deleted.equalsIgnoreCase(profileName))
+        return;
+    // The player is gone: nobody is welcomed until the chooser names the next one.
+    profileName = lang::String();
+    if (MainMenuDialog* menu = MainMenuDialog::cast(m_mainMenu))
+        menu->hideWelcome();
 }

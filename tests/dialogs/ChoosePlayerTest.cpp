@@ -247,7 +247,7 @@ TEST_F(ChoosePlayerTest, EnterInTheDeleteQuestionRemovesOnlyThatProfile) {
     auto* message = static_cast<sprite::NewFontSprite*>(box->getSprite("messageText"));
     EXPECT_NE(std::string(message->getText().getBytes()).find("Debug"), std::string::npos);
 
-    EXPECT_EQ(key(Enter), "");
+    EXPECT_EQ(key(Enter), "profileDeleted:Debug") << "the canvas hears who went";
     EXPECT_FALSE(box->isVisible());
     EXPECT_EQ(keys(), std::vector<std::string>{"ZED"});
     EXPECT_EQ(settings->getInt(lang::String("DEBUG\\Klondike_Won"), -1), -1);

@@ -259,6 +259,48 @@ TEST_F(FennimoorCanvasEventsTest, AChosenProfileIsRememberedOpenedInCapitalsAndW
     EXPECT_EQ(settings->getInt(lang::String("ANN\\probe"), -1), -1);
 }
 
+// Deleting the current player left "Welcome, Ann" on the menu behind the chooser until another
+// player was picked. Deleting someone else keeps the greeting.
+TEST_F(FennimoorCanvasEventsTest, DeletingTheCurrentPlayerTakesTheirWelcomeOffTheMenu) {
+    auto* chooser = static_cast<ChoosePlayer*>(canvas->getChoosePlayerDialog());
+    ASSERT_TRUE(chooser->isInstanceOf("ChoosePlayer"));
+    auto* menu = static_cast<sprite::DialogSprite*>(canvas->getMainMenuDialog());
+    ASSERT_NE(menu, nullptr);
+    for (const char* name : {"Ann", "Bo"})
+        settings->setString(lang::String(name).toUpperCase() + "\\displayName", lang::String(name));
+    canvas->setState(FennimoorCanvas::STATE_MAIN_MENU);
+    ASSERT_TRUE(menu->getSprite("ProfileWelcome")->isVisible());
+
+    struct Case {
+        const char* deleted;
+        const char* current; // the canvas's player afterwards
+    };
+    for (const Case& c : {Case{"Bo", "Ann"}, Case{"Ann", ""}}) {
+        SCOPED_TRACE(c.deleted);
+        send("ChangeProfile");
+        chooser->setProfileName(lang::String(c.deleted));
+        lang::String ignored;
+        chooser->buttonClicked(lang::String("deleteProfile"), &ignored, 1);
+        // Enter answers the question, through the stage's queue as a key typed in the window.
+        canvas->running = true;
+        auto* enter = new window::Event(canvas, window::Event::KEY_PRESS, nullptr);
+        enter->key = 13;
+        canvas->keyDown(enter, 13);
+        enter->release();
+        canvas->dispatchQueuedInput();
+        canvas->running = false;
+
+        const lang::String key = lang::String(c.deleted).toUpperCase() + "\\displayName";
+        EXPECT_TRUE(settings->getString(key, lang::String()).isEmpty()) << "deleted";
+        EXPECT_STREQ(canvas->getProfileName().getBytes(), c.current);
+        const bool welcomed = *c.current != 0;
+        EXPECT_EQ(canvas->hasProfile(), welcomed);
+        EXPECT_EQ(menu->getSprite("ProfileWelcome")->isVisible(), welcomed);
+        EXPECT_EQ(menu->getSprite("ProfileName")->isVisible(), welcomed);
+        EXPECT_TRUE(chooser->isVisible()) << "a player must still be chosen";
+    }
+}
+
 TEST_F(FennimoorCanvasEventsTest, TheRuleBooksMainMenuButtonLeavesForTheMenuOnce) {
     toTable();
     game->setVisible(true);
