@@ -319,6 +319,8 @@ public:
     bool beginTablePress(window::Event* event, bool soundOnPutDown, int& result);
     // The held cards' shadows off and the hand emptied.
     void letGoOfHeldCards();
+    // The base endCardMove, with "Sound: place card" when cards were being carried (state 12).
+    void endCardMoveWithPlaceSound();
     // Held cards stay over the top card they hover above; elsewhere the highlight hides.
     void hoverHeldCards(bool overTop);
     // "iautoplay" shown and the highlight hidden as an autoplay step begins; false without a

@@ -108,6 +108,14 @@ void CardGame::endCardMove() {
         canvas->setState(FennimoorCanvas::STATE_PLAYING);
 }
 
+void CardGame::endCardMoveWithPlaceSound() {
+    FennimoorCanvas* canvas = getCanvas();
+    bool carrying = canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING;
+    CardGame::endCardMove();
+    if (carrying)
+        notify(1, "Sound: place card");
+}
+
 bool CardGame::checkEnd() {
     SolitaireState* state = runningState();
     FennimoorCanvas* canvas = getCanvas();

@@ -45,14 +45,14 @@ void SolitaireDeck::build(int decks, int suitMode) {
     saveOrder();
 }
 
-void SolitaireDeck::swapRounds() {
-    int last = m_cards.length - 1;
+void swapShuffle(lang::IntArray& cards, util::Random& random) {
+    int last = cards.length - 1;
     for (int k = 0; k < kSwaps; ++k) {
-        int i = m_random.nextInt(last);
-        int j = m_random.nextInt(last);
-        int card = m_cards.data[i];
-        m_cards.data[i] = m_cards.data[j];
-        m_cards.data[j] = card;
+        int i = random.nextInt(last);
+        int j = random.nextInt(last);
+        int card = cards.data[i];
+        cards.data[i] = cards.data[j];
+        cards.data[j] = card;
     }
 }
 
@@ -77,11 +77,11 @@ bool SolitaireDeck::nestorColumnHasThreeOfARank() const {
 
 void SolitaireDeck::shuffle() {
     ObjectLock guard(this, true);
-    swapRounds();
+    swapShuffle(m_cards, m_random);
     m_position = 0;
     if (ChallengeLadder::baseGameOf(m_gameId) == ChallengeLadder::NESTOR) {
         while (nestorColumnHasThreeOfARank()) {
-            swapRounds();
+            swapShuffle(m_cards, m_random);
         }
         m_position = 0;
     }

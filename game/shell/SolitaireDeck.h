@@ -7,6 +7,10 @@
 
 #include <vector>
 
+// 30000 swaps of the cards at two positions drawn from 0..length-1: the deck's shuffle, and
+// the mix of the cards a game gathers for its redeal.
+void swapShuffle(lang::IntArray& cards, util::Random& random);
+
 class SolitaireDeck : public lang::Object {
 public:
     // Seeds the deck's generator with its own next raw draw, then builds, shuffles and saves the
@@ -46,7 +50,6 @@ public:
 
 private:
     void build(int decks, int suitMode);
-    void swapRounds();
     // Nestor's deal puts card k on column k % 6; true when a column would get three of a rank.
     bool nestorColumnHasThreeOfARank() const;
 

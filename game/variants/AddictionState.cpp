@@ -3,6 +3,7 @@
 
 #include "game/shell/Cards.h"
 #include "game/shell/GameContext.h"
+#include "game/shell/SolitaireDeck.h"
 #include "lang/IntArray.h"
 #include "lang/Integer.h"
 #include "util/Random.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-const int kRedealSwaps = 30000;
 const int kAces[4] = {0, 13, 26, 39};
 
 bool isAce(int card) {
@@ -258,13 +258,7 @@ bool AddictionState::redealShuffle(util::Random& random) {
             cards.data[next++] = ace;
         }
     }
-    for (int k = 0; k < kRedealSwaps; ++k) {
-        int i = random.nextInt(count - 1);
-        int j = random.nextInt(count - 1);
-        int card = cards.data[i];
-        cards.data[i] = cards.data[j];
-        cards.data[j] = card;
-    }
+    swapShuffle(cards, random);
     next = 0;
     for (int cell = 0; cell < CELL_COUNT && next < count; ++cell) {
         if (isEmpty(cell)) {

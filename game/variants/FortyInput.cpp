@@ -124,12 +124,7 @@ bool Forty::moveHeldToPile(int pile) {
 }
 
 void Forty::endCardMove() {
-    FennimoorCanvas* canvas = getCanvas();
-    bool carrying = canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING;
-    CardGame::endCardMove();
-    if (carrying) {
-        notify(1, "Sound: place card");
-    }
+    endCardMoveWithPlaceSound();
 }
 
 bool Forty::dropHeldCards(window::Event* event) {

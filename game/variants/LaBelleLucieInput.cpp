@@ -149,12 +149,7 @@ bool LaBelleLucie::dropHeldCards(window::Event* event) {
 }
 
 void LaBelleLucie::endCardMove() {
-    FennimoorCanvas* canvas = getCanvas();
-    bool carrying = canvas != nullptr && canvas->getState() == FennimoorCanvas::STATE_CARDS_MOVING;
-    CardGame::endCardMove();
-    if (carrying) {
-        notify(1, "Sound: place card");
-    }
+    endCardMoveWithPlaceSound();
     updateShimmer();
 }
 

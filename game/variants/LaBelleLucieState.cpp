@@ -3,6 +3,7 @@
 
 #include "game/shell/Cards.h"
 #include "game/shell/GameContext.h"
+#include "game/shell/SolitaireDeck.h"
 #include "lang/IntArray.h"
 #include "lang/Integer.h"
 #include "platform/kernel/kernel.h"
@@ -15,7 +16,6 @@
 namespace {
 
 const int kAce = 1;
-const int kRedealSwaps = 30000;
 const int kFanCards = 3;
 const int kLongFanCards = 4;
 
@@ -271,13 +271,7 @@ bool LaBelleLucieState::redealShuffle(util::Random& random) {
         m_cardLists[pile]->removeAllElements();
         m_shownLists[pile]->removeAllElements();
     }
-    for (int k = 0; k < kRedealSwaps; ++k) {
-        int i = random.nextInt(count - 1);
-        int j = random.nextInt(count - 1);
-        int card = cards.data[i];
-        cards.data[i] = cards.data[j];
-        cards.data[j] = card;
-    }
+    swapShuffle(cards, random);
     dealBack(cards.data, count);
     buildMoveTable();
     return true;

@@ -137,6 +137,13 @@ TEST_F(FortyTableTest, AQuickClickHandledLateStillPicksUp) {
     EXPECT_TRUE(spritesAgree());
 }
 
+TEST_F(FortyTableTest, EndingTheMoveSoundsOnlyForCardsInTheHand) {
+    deal(5);
+    setPosition("8: 9c 3h\n9: 4h\n");
+    click(cardPoint(8, 1));
+    expectEndOfMoveSoundsOnce(game);
+}
+
 TEST_F(FortyTableTest, DropsOntoThePilesTheRulesAllow) {
     deal(6);
     setPosition("0: Ac\n8: 7h 2c\n9: 8h\n10: 6d 7h\n11: 9s\n");

@@ -198,6 +198,15 @@ TEST_F(LaBelleLucieTableTest, MovesByDragClickAndDoubleClickAndUndo) {
     shadow->release();
 }
 
+TEST_F(LaBelleLucieTableTest, EndingTheMoveSoundsOnlyForCardsInTheHand) {
+    dealSeed(21);
+    std::pair<int, int> top = topCardPoint(S::FIRST_FAN);
+    pressOn(top.first, top.second);
+    wait(50);
+    releaseOn(top.first, top.second);
+    expectEndOfMoveSoundsOnce(lucie);
+}
+
 TEST_F(LaBelleLucieTableTest, ReshuffleDealsTheFansAgainAndKeepsTheFoundations) {
     dealSeed(21);
     canvas->setRemainingReshuffles(2);

@@ -165,6 +165,31 @@ protected:
     // Frames while a card sprite of the game moves, at most limit.
     void framesWhileMoving(CardGame* game, int limit);
 
+    // A notification of that name waits on the canvas; clearPending drops them all.
+    bool isPending(const char* name) {
+        for (int i = 0; i < canvas->notifications.size(); ++i) {
+            auto* n =
+                static_cast<sprite::GameCanvas3::FrameNotify*>(canvas->notifications.elementAt(i));
+            if (n->name.equals(name))
+                return true;
+        }
+        return false;
+    }
+    void clearPending() { canvas->notifications.removeAllElements(); }
+    // The game holds cards: ending the move puts them down with "Sound: place card" and play
+    // goes on; ending it again, with nothing carried, makes no sound.
+    void expectEndOfMoveSoundsOnce(CardGame* game) {
+        ASSERT_TRUE(game->hasHeldCards());
+        clearPending();
+        game->endCardMove();
+        EXPECT_TRUE(isPending("Sound: place card"));
+        EXPECT_FALSE(game->hasHeldCards());
+        EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
+        clearPending();
+        game->endCardMove();
+        EXPECT_FALSE(isPending("Sound: place card")) << "nothing was carried";
+    }
+
     // A pointer event of the canvas's kind at the tick count (one reference, the caller's).
     window::Event* event(int id, int x, int y, int count = 1);
     // One pointer event handed to the game as the window hands it on.
