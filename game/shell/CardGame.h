@@ -319,6 +319,10 @@ public:
     bool beginTablePress(window::Event* event, bool soundOnPutDown, int& result);
     // The held cards' shadows off and the hand emptied.
     void letGoOfHeldCards();
+    // The position has just put the held cards on top of the pile: their sprites take those
+    // places (shadows off, raised above the others when asked, flown there) and the hand
+    // empties.
+    void putHeldOnPile(int pile, bool raise);
     // The base endCardMove, with "Sound: place card" when cards were being carried (state 12).
     void endCardMoveWithPlaceSound();
     // Held cards stay over the top card they hover above; elsewhere the highlight hides.

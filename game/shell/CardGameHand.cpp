@@ -81,6 +81,21 @@ void CardGame::letGoOfHeldCards() {
     m_heldCards.removeAllElements();
 }
 
+void CardGame::putHeldOnPile(int pile, bool raise) {
+    int held = m_heldCards.size();
+    int first = runningState()->getPileSize(pile) - held;
+    for (int i = 0; i < held; ++i) {
+        auto* card = static_cast<sprite::RotateCardSprite*>(m_heldCards.elementAt(i));
+        card->pile = pile;
+        card->index = first + i;
+        card->setShadow(0, 0, 0, 0);
+        if (raise)
+            add(card);
+        placeCardSprite(card, true);
+    }
+    m_heldCards.removeAllElements();
+}
+
 void CardGame::hoverHeldCards(bool overTop) {
     if (overTop) {
         for (int i = 0; i < m_heldCards.size(); ++i)

@@ -60,16 +60,7 @@ void Forty::turnStockCards() {
 }
 
 void Forty::settleHeldOn(int pile) {
-    FortyState* state = getFortyState();
-    int held = m_heldCards.size();
-    for (int j = 0; j < held; ++j) {
-        auto* card = static_cast<sprite::RotateCardSprite*>(m_heldCards.elementAt(j));
-        card->pile = pile;
-        card->index = state->getPileSize(pile) - held + j;
-        card->setShadow(0, 0, 0, 0);
-        placeCardSprite(card, true);
-    }
-    m_heldCards.removeAllElements();
+    putHeldOnPile(pile, false);
     for (int i = 0; i < getCardSpriteCount(); ++i) {
         placeCardSprite(getCardSprite(i), true);
     }

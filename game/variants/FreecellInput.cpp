@@ -79,24 +79,13 @@ int Freecell::rateDropTarget(int pile, int x, int y) {
 }
 
 void Freecell::landHeldCards(int pile, const char* sound) {
-    FreecellState* state = getFreecellState();
     FennimoorCanvas* canvas = getCanvas();
-    int held = m_heldCards.size();
-    int first = state->getPileSize(pile) - held;
-    for (int i = 0; i < held; ++i) {
-        auto* card = static_cast<sprite::RotateCardSprite*>(m_heldCards.elementAt(i));
-        card->pile = pile;
-        card->index = first + i;
-        card->setShadow(0, 0, 0, 0);
-        add(card);
-        placeCardSprite(card, true);
-    }
+    putHeldOnPile(pile, true);
     // The cards left on the source keep their indexes; nothing else moved.
     if (m_selectionHighlight != nullptr) {
         m_selectionHighlight->setVisible(false);
     }
     notify(1, sound);
-    m_heldCards.removeAllElements();
     placeAllCardSprites();
     if (canvas != nullptr) {
         canvas->setGameInProgress(true);

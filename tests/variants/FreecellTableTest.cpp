@@ -153,6 +153,16 @@ TEST_F(FreecellTableTest, DoubleClickSendsACardUpAndAutoplayWaitsBetweenSteps) {
     EXPECT_FALSE(freecell->autoplayStep()) << "nothing more fits";
 }
 
+TEST_F(FreecellTableTest, ARunDraggedOntoAColumnLandsInOrderOnTop) {
+    dealFreecell(5);
+    ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
+    setFreecellPosition("8: Kd 7c 6h\n9: 9s 8d\n");
+    dragTo(8, 1, freecellCardPoint(9, 1));
+    EXPECT_NE(text(*position()).find("9: 9s 8d 7c 6h"), std::string::npos) << text(*position());
+    EXPECT_FALSE(freecell->hasHeldCards());
+    EXPECT_TRUE(freecellSpritesAgree());
+}
+
 TEST_F(FreecellTableTest, TwoCellChallengeMovesADropOnAFullCellToTheOtherOne) {
     useLayout("freecelltwofreecellgame", 45, 1);
     dealFreecell(9);
