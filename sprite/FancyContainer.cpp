@@ -266,6 +266,15 @@ bool FancyContainer::childrenAnnounceMotion() {
     return true;
 }
 
+void FancyContainer::takeChildrenDirtyMarks() {
+    ObjectLock guard(&children, true);
+    for (int i = 0; i < children.size(); ++i) {
+        auto* child = static_cast<SpriteBase*>(children.elementAtUnchecked(i));
+        if (child->getParentSprite() == this) // another container steps a child it names
+            child->takeDirtyMark();
+    }
+}
+
 void FancyContainer::skipIdleFrames(int count) {
     skipChildFrames(count, visible != 0);
 }
@@ -381,8 +390,7 @@ bool FancyContainer::noteRepaint(const StageMapping& mapping, const RepaintBox& 
         mapping.into(x, y, rotation, scaleX, scaleY, flip, width >> 1, height >> 1);
     // Where the children are drawn from and within is as before: a still child it steps, with
     // nothing marked, stands where it stood and is passed over.
-    const bool sameClip =
-        !whole && !childrenUnsettled && inside == m_childrenClip;
+    const bool sameClip = !whole && !childrenUnsettled && inside == m_childrenClip;
     const bool samePlace = sameClip && local == m_childrenMapping;
     if (!whole) {
         m_childrenMapping = local;

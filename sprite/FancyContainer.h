@@ -94,6 +94,10 @@ protected:
     int childrenIdleFrames(bool seen);
     // Every child announces its motion (or is still) and is stepped through this container alone.
     bool childrenAnnounceMotion();
+    // For a container that steps none of its children while hidden: each child it holds takes
+    // its dirty mark now, as the step that shows the container again would, so that a child
+    // with nothing else to do may be left out of the steps with it.
+    void takeChildrenDirtyMarks();
     // Every child is still (the still ones are all counted here: each names this container).
     bool allChildrenStill() { return stillChildren >= children.size(); }
     // A point of the parent's space in the container's local space (top-left at 0, 0).

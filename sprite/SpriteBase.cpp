@@ -720,10 +720,8 @@ bool SpriteBase::tick(int frame, util::Rectangle* outBounds, util::Region* regio
         sendFinishEvent();
     if (outBounds != nullptr)
         outBounds->setBounds(*getBounds());
-    bool changed = dirty != 0;
-    if (changed)
-        markRepaint(); // it may be left out of the steps from now on, but not of the next paint
-    dirty = 0;
+    // It may be left out of the steps from now on, but not out of the next paint.
+    bool changed = takeDirtyMark();
     lastTickFrame = frame;
     return changed;
 }

@@ -265,6 +265,15 @@ public:
     const ColorBase& getTargetColor() const { return targetColour; }
     bool isVisible() const { return visible != 0; }
     bool isDirty() const { return dirty != 0; }
+    // Takes the dirty mark as a tick does: the change goes to the next repaint walk. True when
+    // it was dirty.
+    bool takeDirtyMark() {
+        if (!dirty)
+            return false;
+        markRepaint();
+        dirty = 0;
+        return true;
+    }
     void setDirty() {
         announceMotion();
         dirty = 1;

@@ -30,7 +30,8 @@ lang::Object* MarqueeLightsDialog::MarqueeLightsDialogClass::newInstance() {
 MarqueeLightsDialog::MarqueeLightsDialog()
     : sprite::DialogSprite(false), stopped(true), stopping(false), stopRequest(0), leftLights(),
       rightLights(), running(false), fillPhase(true), emptyPhase(false), frameCounter(0),
-      stepCounter(0), lapCounter(0), selectedPattern(0), lightCount(0) {}
+      countedLastTick(false), missedFramesForgotten(false), stepCounter(0), lapCounter(0),
+      selectedPattern(0), lightCount(0) {}
 
 bool MarqueeLightsDialog::isInstanceOf(const char* className) const {
     return std::strcmp(className, "MarqueeLightsDialog") == 0 ||
@@ -143,6 +144,7 @@ bool MarqueeLightsDialog::isDark() {
 // ---------------------------------------------------------------------------------------
 
 void MarqueeLightsDialog::startShow(int pattern) {
+    announceMotion();
     running = true;
     stopRequest = 1;
     setSelectedPattern(pattern);
@@ -155,6 +157,8 @@ void MarqueeLightsDialog::setSelectedPattern(int pattern) {
 }
 
 void MarqueeLightsDialog::reset() {
+    announceMotion();
+    missedFramesForgotten = true;
     running = false;
     stopping = false;
     emptyPhase = false;
@@ -195,8 +199,7 @@ void MarqueeLightsDialog::setMenuBackground() {
 }
 
 bool MarqueeLightsDialog::isIdle() {
-    // Shown, it works every frame.
-    return !visible && DialogSprite::isIdle();
+    return (!visible || atRest()) && DialogSprite::isIdle();
 }
 
 int MarqueeLightsDialog::idleFrames() {
@@ -212,7 +215,16 @@ void MarqueeLightsDialog::skipIdleFrames(int count) {
     DialogSprite::skipIdleFrames(count);
 }
 
+void MarqueeLightsDialog::countMissedFrames(int frame) {
+    const int missed = frame - getLastTickFrame() - 1;
+    if (missed > 0 && countedLastTick && !missedFramesForgotten)
+        frameCounter += missed;
+    missedFramesForgotten = false;
+}
+
 bool MarqueeLightsDialog::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
+    countMissedFrames(frame);
+    countedLastTick = visible != 0;
     if (!visible)
         return DialogSprite::tick(frame, outBounds, region);
     {

@@ -36,9 +36,11 @@ public:
     void childrenLoaded(sprite::DataLoader* nested) override;
     // One frame of the show (only while visible).
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    // Hidden, or shown at rest (no show running, stopping or waiting for dark): at rest its tick
+    // only counts the frame, and the frames it is left out of the steps are counted by its next.
     bool isIdle() override;
-    // It works only while shown, and only setVisible, which announces it, shows it; hidden, its
-    // tick is the dialog's.
+    // Every start of its show (startShow, reset) and every change of its lights is announced;
+    // hidden, its tick is the dialog's.
     bool announcesMotion() override {
         return isExactly<MarqueeLightsDialog>() && childrenAnnounceMotion();
     }
@@ -85,6 +87,11 @@ public:
     int getLightCount() const { return lightCount; }
 
 private:
+    // No show running, stopping or waiting for dark (the pause dim aside).
+    bool atRest() const { return !running && !stopping && stopRequest <= 0; }
+    // Left out of the steps at rest, it counts at its next tick the frames it missed, as the
+    // steps would have while it was shown (a sleep's skip counted its own).
+    void countMissedFrames(int frame);
     // One tick's worth of steps of the selected pattern (MarqueeLightsDialogPatterns.cpp).
     void stepPattern();
     void stepColumnsFromMiddle();
@@ -119,6 +126,10 @@ private:
     bool fillPhase;
     bool emptyPhase;
     int frameCounter;
+    // Its last tick counted the frame (it was shown then), and so would the ticks it missed.
+    bool countedLastTick;
+    // reset() set the frame count to 0 after the frames missed so far: they are not counted.
+    bool missedFramesForgotten;
     int stepCounter;
     int lapCounter;
     int selectedPattern;

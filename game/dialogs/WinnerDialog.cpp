@@ -133,6 +133,12 @@ void WinnerDialog::childrenLoaded(sprite::DataLoader* nested) {
             m_suits[size][i] = prototype != nullptr ? asAnimation(prototype->clone()) : nullptr;
         }
     }
+    // The patterns are never shown: their spin stops, so that the hidden box is left out of the
+    // steps (each copy starts its own spin as it falls).
+    for (auto& sizes : prototypes)
+        for (sprite::AnimateSprite* prototype : sizes)
+            if (prototype != nullptr)
+                prototype->animate(0, false);
     m_gameNames = getSprite("GameNames");
     hide(m_gameNames);
     lastSeenVisible = 1;

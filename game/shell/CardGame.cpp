@@ -188,8 +188,12 @@ void CardGame::skipIdleFrames(int count) {
 }
 
 bool CardGame::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
-    if (!isVisible())
+    if (!isVisible()) {
+        // Hidden, it steps nothing; the marks its layout left on its children would be taken
+        // by the step that shows it: taken now, the hidden game is left out of the steps.
+        takeChildrenDirtyMarks();
         return false;
+    }
     ObjectLock guard(this, true);
     FennimoorCanvas* canvas = getCanvas();
     // One step a frame: a game whose own tick stepped the deal already is not stepped again.

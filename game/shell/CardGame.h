@@ -87,7 +87,7 @@ public:
     // then the dialog's tick.
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
     bool isIdle() override;
-    // Only while hidden, when its tick (and every game's) does nothing: shown, it follows the
+    // Only while hidden, when its tick (and every game's) steps nothing: shown, it follows the
     // canvas's state, the game's clock and its held cards. Only setVisible shows it.
     bool announcesMotion() override { return !visible && childrenAnnounceMotion(); }
     // Hidden, its tick does nothing at all: nothing in it counts frames either.

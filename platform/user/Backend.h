@@ -65,6 +65,9 @@ public:
     virtual void showWindow(void* native, bool visible) = 0;
     // Client rectangle on the screen, or the whole desktop (scaled) when fullScreen.
     virtual void placeWindow(void* native, const RECT& client, bool fullScreen) = 0;
+    // Full screen ends: the window takes this client size where the window manager puts it
+    // back; whoever places it next moves it in one step, never through the full-screen place.
+    virtual void leaveFullScreen(void* native, int width, int height) = 0;
     virtual void setTitle(void* native, const std::string& utf8) = 0;
     virtual void setIcon(void* native, HICON icon) = 0;
     virtual void setTopmost(void* native, bool topmost) = 0;

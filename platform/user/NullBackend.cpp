@@ -21,6 +21,7 @@ public:
     void destroyWindow(void*) override {}
     void showWindow(void*, bool) override {}
     void placeWindow(void*, const RECT&, bool) override {}
+    void leaveFullScreen(void*, int, int) override {}
     void setTitle(void*, const std::string&) override {}
     void setIcon(void*, HICON) override {}
     void setTopmost(void*, bool) override {}

@@ -232,19 +232,20 @@ public:
             coverScreen(window);
             return;
         }
-        if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-            SDL_WINDOW_FULLSCREEN_DESKTOP)
-            SDL_SetWindowFullscreen(window, 0);
-        auto covered = m_covering.find(window);
-        if (covered != m_covering.end()) {
-            SDL_SetWindowBordered(window, covered->second ? SDL_TRUE : SDL_FALSE);
-            m_covering.erase(covered);
-            if (m_covering.empty())
-                watchScreenSize(window, false);
-        }
+        uncover(window);
         SDL_SetWindowSize(window, std::max<int>(1, client.right - client.left),
                           std::max<int>(1, client.bottom - client.top));
         SDL_SetWindowPosition(window, client.left, client.top);
+    }
+
+    void leaveFullScreen(void* native, int width, int height) override {
+        if (!native || !onThread())
+            return;
+        auto* window = static_cast<SDL_Window*>(native);
+        uncover(window);
+        // No move: the place the window had in full screen is the screen's corner, and a
+        // window manager would show it passing there on the way to its next place.
+        SDL_SetWindowSize(window, std::max(1, width), std::max(1, height));
     }
 
     void setTitle(void* native, const std::string& utf8) override {
@@ -588,6 +589,20 @@ private:
         const POINT client = fitOf(record).toPicture(POINT{*x, *y});
         *x = client.x;
         *y = client.y;
+    }
+
+    // Full screen given up, whether the window manager or this back-end gave it.
+    void uncover(SDL_Window* window) {
+        if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+            SDL_WINDOW_FULLSCREEN_DESKTOP)
+            SDL_SetWindowFullscreen(window, 0);
+        auto covered = m_covering.find(window);
+        if (covered == m_covering.end())
+            return;
+        SDL_SetWindowBordered(window, covered->second ? SDL_TRUE : SDL_FALSE);
+        m_covering.erase(covered);
+        if (m_covering.empty())
+            watchScreenSize(window, false);
     }
 
     // Full screen over the display the window is on: asked of the window manager, or done here

@@ -105,8 +105,11 @@ void refreshFullScreen() {
         });
         if (!changed)
             continue;
-        if (record.nativeWindow)
-            backend().placeWindow(record.nativeWindow, record.bounds, record.fullScreen);
+        if (record.nativeWindow && record.fullScreen)
+            backend().placeWindow(record.nativeWindow, record.bounds, true);
+        else if (record.nativeWindow)
+            backend().leaveFullScreen(record.nativeWindow, record.bounds.right - record.bounds.left,
+                                      record.bounds.bottom - record.bounds.top);
         // Shown another way: everything in it is painted again.
         for (HWND each : table.subtree(top))
             InvalidateRect(each, nullptr, TRUE);

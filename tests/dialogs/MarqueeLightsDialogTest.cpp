@@ -139,6 +139,54 @@ TEST_F(MarqueeLightsDialogTest, ResetReturnsToIdleAndDark) {
     EXPECT_EQ(marquee->getLapCounter(), 0);
 }
 
+TEST_F(MarqueeLightsDialogTest, AtRestItIsLeftOutOfTheStepsAndStillCountsEveryShownFrame) {
+    // The count decides on which frame a chase's stop is noticed (every fifth): the frames the
+    // marquee spends left out at rest are counted as if it had been stepped, hidden ones not.
+    // It is read where it is up to date: on the frame a chase starts, and on the frame it stops.
+    auto steps = [&](int frames) {
+        for (int i = 0; i < frames; ++i)
+            canvas->stepFrame();
+    };
+    auto restFor = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            canvas->stepFrame();
+            EXPECT_TRUE(marquee->isStill()) << "left out at rest, frame " << i;
+        }
+    };
+    // The count on the frame a chase starts; the chase then runs to its stop.
+    auto countAtAChase = [&]() {
+        marquee->startShow(0);
+        canvas->stepFrame();
+        const int count = marquee->getFrameCounter();
+        EXPECT_LT(runUntilStopped(2000), 2000);
+        return count;
+    };
+    steps(3);
+    ASSERT_TRUE(marquee->isStill());
+    // A reset counts from 0, however long it was left out before.
+    restFor(9);
+    marquee->reset();
+    steps(3); // the lights go dark
+    restFor(7);
+    EXPECT_EQ(countAtAChase(), 3 + 7 + 1);
+    // Shown at rest after a chase: every frame counts, and so does the one that wakes it.
+    int stoppedAt = marquee->getFrameCounter();
+    steps(2);
+    restFor(11);
+    EXPECT_EQ(countAtAChase(), stoppedAt + 2 + 11 + 1);
+    // Hidden frames are not counted; shown again, they are.
+    stoppedAt = marquee->getFrameCounter();
+    steps(2);
+    restFor(4);
+    marquee->setVisible(false);
+    steps(1);
+    restFor(6);
+    marquee->setVisible(true);
+    steps(1);
+    restFor(5);
+    EXPECT_EQ(countAtAChase(), stoppedAt + 2 + 4 + 1 + 5 + 1);
+}
+
 TEST_F(MarqueeLightsDialogTest, TheBackgroundFollowsTheMode) {
     auto* back = static_cast<sprite::ImageSprite*>(marquee->getSprite("MenuBack"));
     ASSERT_NE(back, nullptr);

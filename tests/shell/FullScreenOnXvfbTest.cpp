@@ -208,8 +208,8 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 
-    // The game's top-level window: its client size and place on the screen.
-    bool gameWindow(RECT* placed) {
+    // The game's top-level window: its client size and place on the screen, and the window.
+    bool gameWindow(RECT* placed, Window* which = nullptr) {
         Window root, parent, *children = nullptr;
         unsigned count = 0;
         if (!XQueryTree(connection, DefaultRootWindow(connection), &root, &parent, &children,
@@ -228,6 +228,8 @@ protected:
                     XTranslateCoordinates(connection, window, DefaultRootWindow(connection), 0, 0,
                                           &x, &y, &child);
                     *placed = RECT{x, y, x + attributes.width, y + attributes.height};
+                    if (which)
+                        *which = window;
                     found = true;
                 }
             }
@@ -326,6 +328,19 @@ void FullScreenOnXvfb::playerUsesFullScreen(int width, int height, bool windowMa
     // the window back where it was before full screen and only then takes the program's place for
     // it, so the wait is for both the size and the place: a window of the right size in the
     // wrong place is a step on the way, and wrong only if it stays there.
+    // The window manager's frame around the game is watched from here on.
+    Window frame = None;
+    if (windowManager) {
+        Window client = None, root = None, *children = nullptr;
+        unsigned count = 0;
+        RECT full = {};
+        ASSERT_TRUE(gameWindow(&full, &client));
+        ASSERT_TRUE(XQueryTree(connection, client, &root, &frame, &children, &count));
+        if (children)
+            XFree(children);
+        XSelectInput(connection, frame, StructureNotifyMask);
+        XSync(connection, False);
+    }
     click(mark.first, mark.second);
     const int centredLeft = (width - 800) / 2, centredTop = (height - 600) / 2;
     // A window manager puts its title bar above the client: the client sits at most that lower.
@@ -344,6 +359,29 @@ void FullScreenOnXvfb::playerUsesFullScreen(int width, int height, bool windowMa
                           << centredTop << "\n"
                           << gameOutput();
     EXPECT_EQ(storedFullScreen(), 0);
+    if (!windowManager)
+        return;
+    // The window went to the screen's corner with its frame and only then to the middle: seen for
+    // a moment on the way. Once the frame has its title bar again (wider than the picture) it
+    // must stand only where the window rests. (Before that, openbox shrinks the bare window
+    // where it lay in full screen: its own step.)
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<std::pair<int, int>> places;
+    XSync(connection, False);
+    while (XPending(connection)) {
+        XEvent event;
+        XNextEvent(connection, &event);
+        if (event.type == ConfigureNotify && event.xconfigure.window == frame &&
+            event.xconfigure.width > 800)
+            places.emplace_back(event.xconfigure.x, event.xconfigure.y);
+    }
+    ASSERT_FALSE(places.empty());
+    for (const auto& place : places) {
+        EXPECT_LE(std::abs(place.first - centredLeft), slackLeft)
+            << "the frame stood at " << place.first << "," << place.second;
+        EXPECT_LE(std::abs(place.second - centredTop), slackTop)
+            << "the frame stood at " << place.first << "," << place.second;
+    }
 }
 
 TEST_F(FullScreenOnXvfb, WithAWindowManagerAt1280x800) {

@@ -3,6 +3,8 @@
 // its fireworks, the options box) a walk of the whole tree after every frame finds nothing left
 // out that has something to do, which would freeze it.
 #include "game/dialogs/ChoosePlayer.h"
+#include "game/dialogs/MainMenuDialog.h"
+#include "game/dialogs/MarqueeLightsDialog.h"
 #include "game/dialogs/PopUpMenu.h"
 #include "sprite/ButtonMixin.h"
 #include "sprite/RotateCardSprite.h"
@@ -144,6 +146,50 @@ TEST_F(StillSprites, TheMenuItsLightsAndTheOptionsLeaveOutOnlyWhatHasNothingToDo
     // A game chosen on the menu: its lights run to the end and the game comes up.
     ASSERT_NE(chooseOnMenu("bStartGame_Freecell"), nullptr);
     frames(60);
+}
+
+TEST_F(StillSprites, AtADealtTableTheHiddenMenuItsLightsTheWinnersBoxAndTheOtherGamesAreLeftOut) {
+    // Straight to the table, and from the menu with the pointer over its tiles.
+    for (bool fromTheMenu : {false, true}) {
+        SCOPED_TRACE(fromTheMenu ? "from the menu" : "straight to the table");
+        if (fromTheMenu) {
+            showMainMenu();
+            moveTo(400, 250);
+            frames(40);
+            moveTo(5, 5);
+            // A tile's chase runs to its end on the menu, then its game comes up.
+            MarqueeLightsDialog* chase = menu->getMarquee();
+            chase->startShow(0);
+            for (int i = 0; i < 2000 && !chase->isStopped(); ++i)
+                frame();
+            ASSERT_TRUE(chase->isStopped());
+            sendEvent("bStartGame_Klondike");
+            frame();
+            ASSERT_EQ(canvas->getCurrentGame(), game);
+        }
+        deal(30 + fromTheMenu);
+        frames(20);
+        auto* hiddenMenu = canvas->getSprite("mainmenudlg");
+        ASSERT_NE(hiddenMenu, nullptr);
+        EXPECT_FALSE(hiddenMenu->isVisible());
+        EXPECT_TRUE(hiddenMenu->isStill());
+        ASSERT_NE(MainMenuDialog::cast(hiddenMenu), nullptr);
+        sprite::SpriteBase* lights = MainMenuDialog::cast(hiddenMenu)->getMarquee();
+        ASSERT_NE(lights, nullptr);
+        EXPECT_TRUE(lights->isStill());
+        EXPECT_FALSE(canvas->getWinnerDialog()->isVisible());
+        EXPECT_TRUE(canvas->getWinnerDialog()->isStill());
+        int hiddenGames = 0;
+        ObjectLock guard(canvas->sprites);
+        for (int i = 0; i < canvas->sprites->size(); ++i) {
+            auto* sprite = static_cast<sprite::SpriteBase*>(canvas->sprites->elementAtUnchecked(i));
+            if (!sprite->isInstanceOf("CardGame") || sprite->isVisible())
+                continue;
+            ++hiddenGames;
+            EXPECT_TRUE(sprite->isStill()) << sprite->getName().getBytes();
+        }
+        EXPECT_GT(hiddenGames, 0);
+    }
 }
 
 } // namespace
