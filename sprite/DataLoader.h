@@ -59,6 +59,9 @@ public:
     util::Vector* sprites;
     util::Hashtable* names;
     util::Hashtable images;
+    // The pictures of this file's own entries (not of nested files) are only sized, as the
+    // children of hidden boxes are; the caller decodes them (images holds them).
+    bool sizeTopLevelPictures = false;
     // The "<sounds>" clips in file order, one reference each; they load on their first play.
     lang::ObjectArray sounds;
 

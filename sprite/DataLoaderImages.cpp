@@ -45,6 +45,24 @@ bool archiveHolds(const lang::String& itemName) {
     return true;
 }
 
+// While it lives (when on), pictures made on any thread are only sized, unless loading is forced.
+class SizesOnly {
+public:
+    explicit SizesOnly(bool on) : m_on(on) {
+        if (m_on)
+            window::ImageBase::loadingDepth++;
+    }
+    ~SizesOnly() {
+        if (m_on)
+            window::ImageBase::loadingDepth--;
+    }
+    SizesOnly(const SizesOnly&) = delete;
+    SizesOnly& operator=(const SizesOnly&) = delete;
+
+private:
+    bool m_on;
+};
+
 } // namespace
 
 window::ImageBase* DataLoader::makeImage(const lang::String& source) {
@@ -83,7 +101,11 @@ window::ImageBase* DataLoader::entryImage(const lang::String& key) {
     lang::String source = "+" + key;
     if (archiveHolds(key + "_automask"))
         source = source + "|+" + key + "_automask";
-    window::ImageBase* image = new window::ImageWinDX(source);
+    window::ImageBase* image = nullptr;
+    {
+        SizesOnly sizing(sizeTopLevelPictures && m_parent == nullptr);
+        image = new window::ImageWinDX(source);
+    }
     images.put(key, image);
     image->release();
     return image;

@@ -94,10 +94,11 @@ public:
     virtual void loadTables(lang::String directory);
     // The description is loaded: the stage is ready to draw.
     virtual void loaded(DataLoader* loader);
-    // Decodes the pictures of the sprites shown now, on a few threads, and books their places in
-    // the texture atlas for the next frame, so that the first frame (drawn on the window thread)
-    // finds them ready and makes its atlas page once.
-    void loadShownPictures();
+    // Decodes the pictures of the sprites shown now and those of loader's own entries, on a few
+    // threads, and books the places of the shown ones (but for those entries' own) in the texture
+    // atlas for the next frame, so that the first frame (drawn on the window thread) finds them
+    // ready and makes its atlas page once.
+    void loadShownPictures(DataLoader* loader);
     virtual lang::StringArray* getSecondStringTable();
     virtual lang::StringArray* getFirstStringTable();
     // Asked by the loader thread before loading; true goes on.

@@ -14,6 +14,7 @@
 #include "window/PictureBatch.h"
 
 #include <algorithm>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -69,6 +70,10 @@ void readIntTable(io::StreamTokenizer& tokens, lang::IntArray* table) {
 
 bool GameCanvas3::load() {
     auto* loader = new DataLoader(name, this, owner);
+    // Decoded one after the other as the descriptions are read, the top level's pictures took
+    // most of this thread's time: they are only sized there (where the stage lets pictures be
+    // sized only), and decoded below, together, on a few threads.
+    loader->sizeTopLevelPictures = true;
     bool ok = false;
     try {
         descriptionCount = loader->countDescription(descriptionPath);
@@ -93,18 +98,30 @@ bool GameCanvas3::load() {
             takeSounds(loader->sounds);
         }
         loaded(loader);
-        loadShownPictures();
+        loadShownPictures(loader);
     }
     loader->release();
     return ok;
 }
 
-void GameCanvas3::loadShownPictures() {
+void GameCanvas3::loadShownPictures(DataLoader* loader) {
     // Decoding is most of a picture's cost and each decodes alone; past a few threads the
     // archive's reads, which take turns, are what is waited for.
     const int most = 4;
     int threads = std::max(1, std::min(most, int(std::thread::hardware_concurrency())));
     window::PictureBatch batch;
+    // The top level's own pictures, shown or not, are decoded by the end of the loading as they
+    // always were (a later screen finds them ready), and are placed in the atlas when first drawn.
+    std::set<window::ImageBase*> topLevel;
+    if (loader) {
+        util::Hashtable::HTEnum* named = loader->images.elements();
+        while (named->hasMoreElements())
+            if (auto* picture = static_cast<window::ImageBase*>(named->nextElement())) {
+                topLevel.insert(picture);
+                picture->load();
+            }
+        named->release();
+    }
     {
         ObjectLock listGuard(sprites);
         for (int i = 0; i < sprites->size(); ++i)
@@ -112,7 +129,8 @@ void GameCanvas3::loadShownPictures() {
     }
     batch.decode(threads);
     for (window::ImageBase* picture : batch.pictures())
-        window::ImageWinDX::expectFirstDraw(picture);
+        if (!topLevel.count(picture))
+            window::ImageWinDX::expectFirstDraw(picture);
     bookingDue = true;
 }
 

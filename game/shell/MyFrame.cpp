@@ -15,6 +15,9 @@
 #include "window/WindowGlobals.h"
 
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 HINSTANCE moduleInstance = nullptr;
 
@@ -35,6 +38,22 @@ window::ImageWinDX* loadedOrNull(window::ImageWinDX* image) {
     image->release();
     return nullptr;
 }
+
+// Joins the thread at the latest when it goes out of scope.
+class JoinedOnLeaving {
+public:
+    explicit JoinedOnLeaving(std::thread& thread) : m_thread(thread) {}
+    ~JoinedOnLeaving() { join(); }
+    JoinedOnLeaving(const JoinedOnLeaving&) = delete;
+    JoinedOnLeaving& operator=(const JoinedOnLeaving&) = delete;
+    void join() {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread& m_thread;
+};
 
 void setIcon(HWND window, WPARAM which, int size) {
     HANDLE icon =
@@ -73,10 +92,25 @@ bool MyFrame::create(window::Component* parentComponent, const util::Rectangle& 
         CloseHandle(instanceMutex);
         return false;
     }
+    // The loading screen's pictures are decoded meanwhile, on a thread of their own: making the
+    // window and its device takes longer, and the pictures are wanted from its first paint on.
+    std::exception_ptr picturesFailed;
+    std::thread pictures;
+    try {
+        pictures = std::thread([this, &picturesFailed] {
+            try {
+                loadLoadingPictures();
+            } catch (...) {
+                picturesFailed = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        loadLoadingPictures();
+    }
+    JoinedOnLeaving picturesJoined(pictures);
     if (!Frame::create(parentComponent, r))
         return false;
     setBackground(ColorBase(80, 80, 76, 255));
-    loadLoadingPictures();
     SetWindowTextA(hwnd, loadText("IDS_GAMETITLE").getBytes());
     setIcon(hwnd, ICON_BIG, 32);
     setIcon(hwnd, ICON_SMALL, 16);
@@ -84,6 +118,12 @@ bool MyFrame::create(window::Component* parentComponent, const util::Rectangle& 
     FennimoorCanvas* made = new FennimoorCanvas();
     ::setCanvas(made);
     made->create(this, util::Rectangle(0, 0, width, height));
+    // Before anything may paint (full screen is entered by the start), and before the loader
+    // thread starts: while it reads the descriptions, pictures decoded on any thread may be sized
+    // only.
+    picturesJoined.join();
+    if (picturesFailed)
+        std::rethrow_exception(picturesFailed);
     start(made, "+datfile", loadText("REGISTRYNAME"));
     setVisible(true);
     made->setCursor(&window::normalCursor.get());

@@ -420,14 +420,20 @@ TEST_F(DataLoaderTest, TheStageTakesTheResultsOver) {
     EXPECT_FALSE(canvas->load());
 }
 
-TEST(DataLoaderArchive, TheGameDescriptionLoadsWhole) {
-    const char* archive = FENNIMOOR_BINARY_DIR "/bin/Fennimoor.bin";
-    if (!fs::exists(archive))
-        GTEST_SKIP() << "the archive is not built";
-    spritetest::SpriteGlobalsScope globals;
+const char* const builtArchive = FENNIMOOR_BINARY_DIR "/bin/Fennimoor.bin";
+
+// The built archive as the resource chain's root.
+void useBuiltArchive() {
     if (lang::ResourceFile::getRoot() != nullptr)
         lang::ResourceFile::getRoot()->release();
-    lang::ResourceFile::addResourceFile(archive);
+    lang::ResourceFile::addResourceFile(builtArchive);
+}
+
+TEST(DataLoaderArchive, TheGameDescriptionLoadsWhole) {
+    if (!fs::exists(builtArchive))
+        GTEST_SKIP() << "the archive is not built";
+    spritetest::SpriteGlobalsScope globals;
+    useBuiltArchive();
     std::vector<std::string> boxes;
     winuser::setMessageBoxHook([&](HWND, const char* text, const char* caption, UINT) {
         boxes.push_back(std::string(caption) + "|" + text);
@@ -448,6 +454,55 @@ TEST(DataLoaderArchive, TheGameDescriptionLoadsWhole) {
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     stage->release();
     winuser::setMessageBoxHook(nullptr);
+    lang::ResourceFile::getRoot()->release();
+}
+
+// Keeps each entry's first picture and whether it had its pixels when the entry was made.
+class PictureCanvas : public sprite::GameCanvas3 {
+public:
+    ~PictureCanvas() override {
+        for (window::ImageBase* picture : pictures)
+            picture->release();
+    }
+    sprite::SpriteBase* createSprite(lang::String, lang::ObjectArray* images, lang::IntArray*,
+                                     sprite::DataLoader*) override {
+        auto* picture = static_cast<window::ImageBase*>(images->data[0]);
+        picture->addRef();
+        pictures.push_back(picture);
+        decodedWhenMade.push_back(picture->pixels != nullptr);
+        return nullptr;
+    }
+    std::vector<window::ImageBase*> pictures;
+    std::vector<bool> decodedWhenMade;
+};
+
+TEST(DataLoaderArchive, AStageSizesItsTopLevelPicturesWhileReadingAndHasThemDecodedWhenLoaded) {
+    if (!fs::exists(builtArchive))
+        GTEST_SKIP() << "the archive is not built";
+    spritetest::SpriteGlobalsScope globals;
+    useBuiltArchive();
+    const fs::path directory =
+        fs::temp_directory_path() / ("toplevel-pictures-" + std::to_string(::getpid()));
+    fs::create_directories(directory);
+    std::ofstream(directory / "top.txt", std::ios::binary)
+        << "<sprites>\r\n a Sprite bkg_alacart 0 0\r\n b Sprite bkg_challenge 0 0\r\n";
+    // The game's stage lets description pictures be sized only; loading is forced otherwise.
+    const unsigned char forced = window::ImageBase::loadingForced.exchange(0);
+    auto* stage = new PictureCanvas();
+    stage->name = directory.string().c_str();
+    stage->descriptionPath = "top.txt";
+    EXPECT_TRUE(stage->load());
+    window::ImageBase::loadingForced = forced;
+    ASSERT_EQ(stage->pictures.size(), 2u);
+    EXPECT_EQ(stage->decodedWhenMade, (std::vector<bool>{false, false}))
+        << "sized only while the description was read";
+    for (window::ImageBase* picture : stage->pictures) {
+        EXPECT_EQ(picture->width, 800);
+        EXPECT_NE(picture->pixels, nullptr) << "decoded by the end of the load";
+    }
+    EXPECT_EQ(window::ImageBase::loadingDepth.load(), 0);
+    stage->release();
+    fs::remove_all(directory);
     lang::ResourceFile::getRoot()->release();
 }
 
