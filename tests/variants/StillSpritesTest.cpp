@@ -148,7 +148,7 @@ TEST_F(StillSprites, TheMenuItsLightsAndTheOptionsLeaveOutOnlyWhatHasNothingToDo
     frames(60);
 }
 
-TEST_F(StillSprites, AtADealtTableTheHiddenMenusTheirLightsTheWinnersBoxAndTheOtherGamesAreLeftOut) {
+TEST_F(StillSprites, AtADealtTableTheHiddenMenusLightsWinnersBoxAndGamesAreLeftOut) {
     // Straight to the table, and from the menu with the pointer over its tiles.
     for (bool fromTheMenu : {false, true}) {
         SCOPED_TRACE(fromTheMenu ? "from the menu" : "straight to the table");
