@@ -81,6 +81,10 @@ public:
     // (deleting a profile never touches a setting that shares its name).
     virtual void removeKey(const lang::String& name);
 
+    // The open key's path under HKEY_CURRENT_USER ("Software\Tallowick\" + the product key); empty
+    // before open.
+    const std::string& keyPath() const { return productPath; }
+
     bool isInstanceOf(const char* className) const override;
     const char* getClassName() const override { return "User"; }
 

@@ -68,6 +68,11 @@ public:
     // "FlyIn", "DisplayWinBling_" + i, "DisplaySparkles_" + i, "HideSparkles_" + i.
     void onNotify(lang::Object* argument, lang::String* notifyName) override;
     bool tick(int frame, util::Rectangle* outBounds, util::Region* region) override;
+    // Only while hidden, when its tick is the dialog's (the resting places forgotten once):
+    // shown, it follows the pointer over its places every frame. Only setVisible shows it.
+    bool announcesMotion() override {
+        return !visible && isExactly<ChallengeDialog>() && childrenAnnounceMotion();
+    }
     void childrenLoaded(sprite::DataLoader* nested) override;
     int mousePressed(window::Event* event) override;
     bool mouseMoved(window::Event* event) override;

@@ -132,6 +132,9 @@ public:
     virtual bool acceptLoadedState(SolitaireState*, bool) { return true; }
     // The one debug line of a refused record of this game.
     void refuseRecord(bool current, const char* reason) const;
+    // A stored record of game the game refused, kept beside it (SavedGameStore::keepAside); when
+    // it is the game in progress and newly kept, the canvas tells the player.
+    void keepRefusedRecord(sprite::User* profile, int game, bool current);
     // An empty position of the game's own kind for a saved game to be read into; null for a
     // game that keeps no saved game.
     virtual SolitaireState* newGameState();

@@ -74,13 +74,28 @@ bool CardGame::loadGame(SolitaireState* state, bool current) {
         !canvas->getGameKey().equals(loadText(ChallengeLadder::GAME_NAME_KEYS[game])))
         return false;
     SavedGameRecord::CommonBlock common;
-    if (!SavedGameStore::loadGame(profile, state, state->getFormat(), game, getDeckGameId(),
-                                  current, &common) ||
-        !acceptLoadedState(state, current))
+    bool refused = false;
+    const bool read = SavedGameStore::loadGame(profile, state, state->getFormat(), game,
+                                               getDeckGameId(), current, &common, &refused);
+    if (!read || !acceptLoadedState(state, current)) {
+        // A record read whole and then turned down by the game is refused as much as a damaged one.
+        if (refused || read)
+            keepRefusedRecord(profile, game, current);
         return false;
+    }
     if (current)
         applyCommonState(common);
     return true;
+}
+
+void CardGame::keepRefusedRecord(sprite::User* profile, int game, bool current) {
+    // The game starts afresh and its next save writes over the record: a copy keeps it, and the
+    // player hears once that the game in progress is lost (a deal as dealt going costs nothing
+    // they see).
+    if (!SavedGameStore::keepAside(profile, game, current) || !current)
+        return;
+    if (FennimoorCanvas* canvas = getCanvas())
+        canvas->noteUnreadableSavedGame(loadText(ChallengeLadder::GAME_NAME_KEYS[game]));
 }
 
 int CardGame::getDeckGameId() const {

@@ -5,6 +5,7 @@
 #include "game/dialogs/GlobalHighScores.h"
 #include "game/shell/CardGame.h"
 #include "game/shell/ChallengeLadder.h"
+#include "game/shell/NoticeBox.h"
 #include "lang/ObjectLock.h"
 #include "lang/ProcessSettings.h"
 #include "lang/loadText.h"
@@ -168,7 +169,26 @@ void FennimoorCanvas::stepFrame() {
     lang::String failedAddress;
     if (m_webLink.takeFailure(&failedAddress))
         tellWebLinkFailed(hwnd, failedAddress);
+    tellUnreadableSavedGame();
     GameCanvas3::stepFrame();
+}
+
+void FennimoorCanvas::noteUnreadableSavedGame(const lang::String& gameName) {
+    m_unreadableSavedGame = gameName;
+}
+
+void FennimoorCanvas::tellUnreadableSavedGame() {
+    if (m_unreadableSavedGame.isEmpty())
+        return;
+    if (state == STATE_INSTRUCTIONS) {
+        for (sprite::DialogSprite* book : {m_instructions, m_challengeInstructions})
+            if (book != nullptr && book->isVisible() && book->isFading())
+                return;
+    }
+    lang::String text = loadText("IDS_SAVEDGAME_UNREADABLE");
+    text.replace(lang::String("%1"), m_unreadableSavedGame);
+    m_unreadableSavedGame = lang::String();
+    tellPlayer(hwnd, text.getBytes(), MB_ICONWARNING);
 }
 
 bool FennimoorCanvas::isStepSuspended() {
@@ -180,7 +200,8 @@ bool FennimoorCanvas::isQuiet() {
         return GameCanvas3::isQuiet();
     {
         ObjectLock guard(this);
-        if (isGameStartDue() || (pauseRequested && isTableState(state)))
+        if (isGameStartDue() || (pauseRequested && isTableState(state)) ||
+            !m_unreadableSavedGame.isEmpty())
             return false;
         if (currentGame != nullptr && isGameClockLive() == currentGame->getGameTimer().isStopped())
             return false; // the next step starts or stops the clock

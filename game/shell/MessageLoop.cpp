@@ -10,11 +10,22 @@ namespace {
 std::atomic<DispatchObserver> dispatchObserver{nullptr};
 
 std::atomic<HWND> closedOnSignal{nullptr};
+// A signal came; the close it asks for has been posted. Each is set once.
+std::atomic<bool> endAsked{false};
+std::atomic<bool> closePosted{false};
 
-// Runs on the signal thread of the kernel stand-in: the close goes through the frame's queue.
+// Whichever sees both the signal and the frame first posts the one close.
+void postCloseOnce(HWND frame) {
+    if (frame != nullptr && endAsked.load() && !closePosted.exchange(true))
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+}
+
+// Runs on the signal thread of the kernel stand-in: the close goes through the frame's queue;
+// one that comes before the frame exists waits for it.
 BOOL WINAPI closeFrame(DWORD) {
-    HWND frame = closedOnSignal.load();
-    return frame != nullptr && PostMessageA(frame, WM_CLOSE, 0, 0) ? TRUE : FALSE;
+    endAsked.store(true);
+    postCloseOnce(closedOnSignal.load());
+    return TRUE;
 }
 
 } // namespace
@@ -37,4 +48,5 @@ void closeOnEndSignals(HWND frame) {
     closedOnSignal.store(frame);
     static const bool added = SetConsoleCtrlHandler(&closeFrame, TRUE) != FALSE;
     (void)added;
+    postCloseOnce(frame);
 }

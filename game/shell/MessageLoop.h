@@ -16,5 +16,6 @@ void setDispatchObserver(DispatchObserver observer);
 
 // From now on SIGTERM, SIGHUP and SIGINT close the frame as its close box does (the game in
 // progress saved, the orderly exit recorded, the sound engine closed); a second one while that
-// runs ends the program at once. A null frame ends it at once already on the first.
+// runs ends the program at once. With a null frame (not made yet) the first is kept, and closes
+// the frame as soon as it is given here.
 void closeOnEndSignals(HWND frame);

@@ -5,8 +5,10 @@
 #include "game/shell/FennimoorCanvas.h"
 #include "game/shell/GameContext.h"
 #include "lang/loadText.h"
+#include "platform/kernel/kernel.h"
 #include "sprite/User.h"
 
+#include <algorithm>
 #include <string>
 
 const char* const SavedGameStore::CHALLENGE_SAVE_KEY = "ChallengeModeSavedGame";
@@ -67,11 +69,44 @@ bool SavedGameStore::saveGame(sprite::User* profile, SolitaireState* state,
 
 bool SavedGameStore::loadGame(sprite::User* profile, SolitaireState* state,
                               const PositionFormat& format, int game, int deckGameId, bool current,
-                              SavedGameRecord::CommonBlock* common) {
+                              SavedGameRecord::CommonBlock* common, bool* refused) {
+    if (refused != nullptr) {
+        *refused = false;
+    }
     lang::ByteArray record;
     if (!lookUp(profile, game, current, &record)) {
         return false;
     }
-    return SavedGameRecord::read(record.data, record.length, state, format, deckGameId, common,
-                                 valueName(game, current).getBytes());
+    if (SavedGameRecord::read(record.data, record.length, state, format, deckGameId, common,
+                              valueName(game, current).getBytes())) {
+        return true;
+    }
+    if (refused != nullptr) {
+        *refused = !(record.length == 1 && record.data[0] == 0);
+    }
+    return false;
+}
+
+lang::String SavedGameStore::asideName(int game, bool current) {
+    return valueName(game, current).append("_Unreadable");
+}
+
+bool SavedGameStore::keepAside(sprite::User* profile, int game, bool current) {
+    const lang::String name = valueName(game, current);
+    const lang::String aside = asideName(game, current);
+    lang::ByteArray record;
+    if (profile == nullptr || !profile->getBinary(name, &record)) {
+        return false;
+    }
+    lang::ByteArray kept;
+    if (profile->getBinary(aside, &kept) && kept.length == record.length &&
+        std::equal(record.data, record.data + record.length, kept.data)) {
+        return false;
+    }
+    profile->setBinary(aside, record);
+    OutputDebugStringA((std::string("The refused record \"") + name.getBytes() +
+                        "\" is kept, unchanged, as \"" + aside.getBytes() + "\" beside it, in " +
+                        profile->keyPath() + " of the settings store\n")
+                           .c_str());
+    return true;
 }

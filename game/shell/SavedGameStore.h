@@ -30,8 +30,16 @@ public:
     static bool saveGame(sprite::User* profile, SolitaireState* state, const PositionFormat& format,
                          int game, bool current);
     // Looks the record up and reads it into the state (see SavedGameRecord::read). Nothing in
-    // the store changes, whatever the record holds.
+    // the store changes, whatever the record holds. refused, when given, says whether a stored
+    // record was turned down (not a missing or empty one, nor one of another challenge).
     static bool loadGame(sprite::User* profile, SolitaireState* state, const PositionFormat& format,
                          int game, int deckGameId, bool current,
-                         SavedGameRecord::CommonBlock* common);
+                         SavedGameRecord::CommonBlock* common, bool* refused = nullptr);
+
+    // Where a record the game could not take back is kept: its value name + "_Unreadable".
+    static lang::String asideName(int game, bool current);
+    // Copies the stored record, byte for byte, to asideName, so that the next save (which
+    // writes over the record) loses nothing a later mend could recover; one debug line says
+    // where. True when the copy is new: the same bytes kept there already are no news.
+    static bool keepAside(sprite::User* profile, int game, bool current);
 };

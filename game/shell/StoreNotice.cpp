@@ -2,7 +2,7 @@
 // a debug line, and learns where the old file is kept.
 #include "game/shell/StoreNotice.h"
 
-#include "lang/loadText.h"
+#include "game/shell/NoticeBox.h"
 #include "platform/registry/registry.h"
 
 #include <string>
@@ -25,8 +25,5 @@ void tellAboutSettingsStore(HWND owner) {
     } else {
         return;
     }
-    std::string caption = loadText("IDS_GAMETITLE").getBytes();
-    if (caption.empty())
-        caption = "Tallowick";
-    MessageBoxA(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+    tellPlayer(owner, text, MB_ICONWARNING);
 }

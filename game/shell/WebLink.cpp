@@ -2,7 +2,7 @@
 // out; a failure is told in a plain box.
 #include "game/shell/WebLink.h"
 
-#include "lang/loadText.h"
+#include "game/shell/NoticeBox.h"
 #include "platform/kernel/kernel.h"
 #include "platform/shell/shell.h"
 
@@ -67,8 +67,5 @@ void tellWebLinkFailed(HWND owner, const lang::String& address) {
     const std::string text = std::string("No web browser could be opened to show\n    ") +
                              address.getBytes() +
                              "\n\nTo visit our site, open this address in your web browser.";
-    std::string caption = loadText("IDS_GAMETITLE").getBytes();
-    if (caption.empty())
-        caption = "Fennimoor";
-    MessageBoxA(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONINFORMATION);
+    tellPlayer(owner, text, MB_ICONINFORMATION);
 }

@@ -50,6 +50,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         return 1;
     moduleInstance = instance;
     MyFrame* frame = nullptr;
+    // Before the loader starts with the frame: a signal to end that comes while the game loads
+    // closes the frame once it exists, as its close box would, rather than killing the program
+    // with the orderly exit unwritten.
+    closeOnEndSignals(nullptr);
     try {
         frame = new MyFrame();
         if (frame->create(nullptr, util::Rectangle(0, 0, 800, 600))) {

@@ -88,7 +88,10 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         return !m_coverRefused;
     }
-    bool messageBox(const std::string&, const std::string&, UINT) override { return false; }
+    bool messageBox(const std::string&, const std::string&, UINT) override {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_boxesClaimed;
+    }
 
     void inject(const RawEvent& event) {
         WindowRecord record;
@@ -108,6 +111,7 @@ public:
     Desktop m_desktop{1024, 768, RECT{0, 0, 1024, 736}};
     std::vector<DisplayMode> m_modes;
     bool m_coverRefused = false;
+    bool m_boxesClaimed = false;
 };
 
 NullBackend* installedNull = nullptr;
@@ -147,6 +151,11 @@ void NullDisplay::setDisplayModes(const std::vector<ScriptedMode>& modes) {
 void NullDisplay::refuseFullScreen(bool refused) {
     std::lock_guard<std::mutex> guard(installedNull->m_lock);
     installedNull->m_coverRefused = refused;
+}
+
+void NullDisplay::claimBoxesShown(bool claimed) {
+    std::lock_guard<std::mutex> guard(installedNull->m_lock);
+    installedNull->m_boxesClaimed = claimed;
 }
 
 void NullDisplay::setScreenDepth(int bitsPerPixel) {

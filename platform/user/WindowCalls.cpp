@@ -701,10 +701,13 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (hook)
         return hook(owner, text ? text : "", caption ? caption : "", type);
     int answer = (type & 0xF) == MB_YESNO || (type & 0xF) == MB_YESNOCANCEL ? IDYES : IDOK;
-    if (winuser::backend().messageBox(wrappedForBox(toUtf8(text ? text : "")),
-                                      toUtf8(caption ? caption : ""), type))
-        return answer;
-    // Without a display the box is a line on the error output; the answer is the default button.
+    // Every box is also a line on the error output, written before the box is tried: a desktop
+    // box may be counted as shown when it never appeared (a dialog program that finds no display
+    // still ends as if it had been closed), and then the line is all that tells anyone. Without
+    // a display the line is the box; the answer is the default button.
     std::fprintf(stderr, "[%s] %s\n", caption ? caption : "", text ? text : "");
+    std::fflush(stderr);
+    winuser::backend().messageBox(wrappedForBox(toUtf8(text ? text : "")),
+                                  toUtf8(caption ? caption : ""), type);
     return answer;
 }

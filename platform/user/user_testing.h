@@ -41,6 +41,9 @@ public:
     void setScreenDepth(int bitsPerPixel);
     // A display that cannot show a window over the whole screen: full screen is refused.
     void refuseFullScreen(bool refused);
+    // Message boxes answer as shown although nothing appears, as a desktop's dialog program may
+    // when it finds no display.
+    void claimBoxesShown(bool claimed);
 
     // Pointer positions are client pixels of the top-level window.
     void moveMouse(HWND topLevel, int x, int y);

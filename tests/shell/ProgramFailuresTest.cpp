@@ -218,6 +218,18 @@ TEST_F(ProgramFailures, AStoreThatCannotBeUsedKeepsItsBytesAndTheGameSaysWhatItM
     }
 }
 
+// A signal to end that comes while the window is being made, before anything is loaded, ends the
+// game as its close box would: code 0, the orderly exit written, the settings whole in their file.
+TEST_F(ProgramFailures, ASignalWhileTheGameStartsEndsItInOrder) {
+    RunningProgram game(program, {}, environment());
+    // The first line comes from the window's making; the loader starts after it.
+    ASSERT_TRUE(game.waitFor("WM_SIZE", 60)) << game.output();
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.wait(30), 0) << game.output();
+    EXPECT_EQ(normalExit(), 1);
+    EXPECT_EQ(readFile(store + "-wal"), "");
+}
+
 // The position a Klondike demonstration shows, asked with "state" (its lines up to "end").
 std::string askPosition(RunningProgram& game) {
     const size_t from = game.output().size();

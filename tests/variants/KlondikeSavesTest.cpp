@@ -1,7 +1,8 @@
 // Klondike's saved game through the canvas, over a store file that outlives the canvas as the
 // profile outlives the program: resumed after leaving for the menu and after closing the window,
 // cleared when the game is decided, and a damaged record met with a fresh deal that leaves the
-// store as it was.
+// store as it was, keeps the record aside and tells the player.
+#include "platform/user/user_testing.h"
 #include "tests/shell/DamagedRecords.h"
 #include "tests/variants/KlondikePlayer.h"
 #include "tests/variants/KlondikeTableFixture.h"
@@ -279,7 +280,19 @@ TEST_F(KlondikeSavesTest, ADecidedGameLeavesOneZeroByteInBothRecords) {
     }
 }
 
-TEST_F(KlondikeSavesTest, ADamagedRecordGivesAFreshDealAndLeavesTheStoreAsItWas) {
+// A damaged record gives a fresh deal and changes nothing the game stores; the record is kept,
+// byte for byte, under a name of its own beside it, where it outlives the next save, and the
+// player is told once, in a box over the rule page, that the game could not be continued.
+TEST_F(KlondikeSavesTest, ADamagedRecordGivesAFreshDealIsKeptAsideAndThePlayerIsToldOnce) {
+    std::vector<std::string> boxes;
+    winuser::setMessageBoxHook([&](HWND, const char* text, const char* caption, UINT) {
+        boxes.push_back(std::string(caption) + "|" + text);
+        return IDOK;
+    });
+    struct Unhook {
+        ~Unhook() { winuser::setMessageBoxHook(nullptr); }
+    } unhook;
+    const std::string aside = valueName("_Current_Unreadable");
     chooseKlondike();
     dealFromInstructions();
     play(6);
@@ -313,11 +326,28 @@ TEST_F(KlondikeSavesTest, ADamagedRecordGivesAFreshDealAndLeavesTheStoreAsItWas)
         std::map<std::string, int> intsBefore = intsOf();
 
         backToMenu();
+        boxes.clear();
         kernel_testing::DebugCapture capture;
         chooseKlondike();
         std::string lines = capture.text();
 
         EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS) << "a fresh deal";
+        // The box waits for the rule page to come up, and comes once.
+        EXPECT_TRUE(boxes.empty()) << "told before the rule page was up";
+        frames(60);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], std::string(loadText("IDS_GAMETITLE").getBytes()) +
+                                "|Your saved game of Klondike could not be read, so it cannot be "
+                                "continued: a new game starts instead.\n\nThe saved game is "
+                                "kept, unchanged, in your settings.");
+        EXPECT_TRUE(canvas->getInstructionsDialog()->isVisible());
+        EXPECT_EQ(stored(aside), damaged);
+        EXPECT_NE(lines.find("The refused record \"" + valueName("_Current") +
+                             "\" is kept, unchanged, as \"" + aside +
+                             "\" beside it, in Software\\Tallowick\\Fennimoor\\ANN of the "
+                             "settings store\n"),
+                  std::string::npos)
+            << lines;
         size_t first = lines.find("Saved game");
         ASSERT_NE(first, std::string::npos) << lines;
         EXPECT_EQ(lines.find("Saved game", first + 1), std::string::npos)
@@ -332,14 +362,24 @@ TEST_F(KlondikeSavesTest, ADamagedRecordGivesAFreshDealAndLeavesTheStoreAsItWas)
         EXPECT_EQ(intsOf(), intsBefore);
     }
 
-    // The fresh deal is a new game; the damaged value stays until the game is saved.
+    // The same record met again is kept already, and was told of: no second box.
     Bytes damaged = stored(valueName("_Current"));
+    backToMenu();
+    boxes.clear();
+    chooseKlondike();
+    frames(60);
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+    // The fresh deal is a new game; the damaged value stays until the game is saved, and its
+    // copy after that.
     dealFromInstructions();
     EXPECT_EQ(state()->getUndoCount(), 0);
     EXPECT_EQ(stored(valueName("_Current")), damaged);
     play(2);
     leaveForMenu();
     EXPECT_NE(stored(valueName("_Current")), damaged);
+    EXPECT_EQ(stored(aside), damaged);
     restart();
     chooseKlondike();
     EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);

@@ -148,7 +148,7 @@ TEST_F(StillSprites, TheMenuItsLightsAndTheOptionsLeaveOutOnlyWhatHasNothingToDo
     frames(60);
 }
 
-TEST_F(StillSprites, AtADealtTableTheHiddenMenuItsLightsTheWinnersBoxAndTheOtherGamesAreLeftOut) {
+TEST_F(StillSprites, AtADealtTableTheHiddenMenusLightsWinnersBoxAndGamesAreLeftOut) {
     // Straight to the table, and from the menu with the pointer over its tiles.
     for (bool fromTheMenu : {false, true}) {
         SCOPED_TRACE(fromTheMenu ? "from the menu" : "straight to the table");
@@ -177,6 +177,10 @@ TEST_F(StillSprites, AtADealtTableTheHiddenMenuItsLightsTheWinnersBoxAndTheOther
         sprite::SpriteBase* lights = MainMenuDialog::cast(hiddenMenu)->getMarquee();
         ASSERT_NE(lights, nullptr);
         EXPECT_TRUE(lights->isStill());
+        auto* challenges = canvas->getSprite("challengedlg");
+        ASSERT_NE(challenges, nullptr);
+        EXPECT_FALSE(challenges->isVisible());
+        EXPECT_TRUE(challenges->isStill());
         EXPECT_FALSE(canvas->getWinnerDialog()->isVisible());
         EXPECT_TRUE(canvas->getWinnerDialog()->isStill());
         int hiddenGames = 0;

@@ -220,10 +220,17 @@ TEST_F(UserFixture, TitleUserDataAndIcon) {
     EXPECT_NE(process, 0u);
 }
 
-TEST_F(UserFixture, MessageBoxWithoutADisplayGoesToTheErrorOutput) {
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(MessageBoxA(nullptr, "Unable to switch", "Some Error", MB_OK), IDOK);
-    std::string written = testing::internal::GetCapturedStderr();
-    EXPECT_NE(written.find("Some Error"), std::string::npos);
-    EXPECT_NE(written.find("Unable to switch"), std::string::npos);
+// A box is a line on the error output whether the desktop shows it, cannot, or only says it
+// did: one line each time, with the caption and the text, and the default button's answer.
+TEST_F(UserFixture, EveryMessageBoxIsOneLineOnTheErrorOutput) {
+    for (bool claimed : {false, true}) {
+        SCOPED_TRACE(claimed ? "counted as shown" : "no display");
+        display.claimBoxesShown(claimed);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(MessageBoxA(nullptr, "Unable to switch", "Some Error", MB_OK), IDOK);
+        EXPECT_EQ(MessageBoxA(nullptr, "Leave now?", "Question", MB_YESNO), IDYES);
+        std::string written = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(written, "[Some Error] Unable to switch\n[Question] Leave now?\n");
+    }
+    display.claimBoxesShown(false);
 }
