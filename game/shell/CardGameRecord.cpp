@@ -92,7 +92,12 @@ void CardGame::keepRefusedRecord(sprite::User* profile, int game, bool current) 
     // The game starts afresh and its next save writes over the record: a copy keeps it, and the
     // player hears once that the game in progress is lost (a deal as dealt going costs nothing
     // they see).
-    if (!SavedGameStore::keepAside(profile, game, current) || !current)
+    const bool news = SavedGameStore::keepAside(profile, game, current);
+    if (!current)
+        return;
+    // A challenge that cannot be continued must not be offered for resuming again.
+    SavedGameStore::forgetRefusedChallenge(profile);
+    if (!news)
         return;
     if (FennimoorCanvas* canvas = getCanvas())
         canvas->noteUnreadableSavedGame(loadText(ChallengeLadder::GAME_NAME_KEYS[game]));
