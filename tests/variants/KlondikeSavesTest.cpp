@@ -385,9 +385,10 @@ TEST_F(KlondikeSavesTest, ADamagedRecordGivesAFreshDealIsKeptAsideAndThePlayerIs
     EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
 }
 
-// A challenge's game that cannot be read is told of once, after the resume question led to it; its copy and its challenge are kept aside, and the ladder no longer
+// A challenge's game that cannot be read is told of once, by the challenge's name, after the
+// resume question led to it; its copy and its challenge are kept aside, and the ladder no longer
 // offers it, so the window closed at the rule page does not bring the question back.
-TEST_F(KlondikeSavesTest, AnUnreadableChallengeIsToldOfOnceAndNotOfferedAgain) {
+TEST_F(KlondikeSavesTest, AnUnreadableChallengeIsToldOfByItsNameAndNotOfferedAgain) {
     std::vector<std::string> boxes;
     winuser::setMessageBoxHook([&](HWND, const char* text, const char*, UINT) {
         boxes.push_back(text);
@@ -415,6 +416,9 @@ TEST_F(KlondikeSavesTest, AnUnreadableChallengeIsToldOfOnceAndNotOfferedAgain) {
     EXPECT_EQ(canvas->getCurrentId(), 11);
     frames(60);
     ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Your saved challenge, Klondike: No Undos, could not be read, so it "
+                        "cannot be continued: the challenge starts again with a new game.\n\n"
+                        "The saved game is kept, unchanged, in your settings.");
     EXPECT_EQ(stored("ChallengeModeSavedGame_Current_Unreadable"), damaged);
     EXPECT_EQ(canvas->getProfileStore()->getInt(lang::String("ChallengeModeSavedGame_Unreadable"),
                                                 -1),
