@@ -268,6 +268,10 @@ int OptionsDialog::mouseReleased(window::Event* event) {
         if (m_dragged == m_knob) {
             m_knob->setLocation(x, m_knobY);
             window::AudioClip::setEffectsVolume(x - m_dragMinimum);
+            // The player has heard the new volume: it is kept however the box is left, as
+            // the other choices of the box are kept as soon as they are made.
+            if (m_settingsStore != nullptr)
+                m_settingsStore->setInt(VolumeValue, x - m_dragMinimum);
             if (m_testSound != nullptr)
                 m_testSound->stop();
             clipOverlayToKnob();

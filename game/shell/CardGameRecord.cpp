@@ -88,14 +88,38 @@ bool CardGame::loadGame(SolitaireState* state, bool current) {
     return true;
 }
 
+namespace {
+
+// What the player is told of their game in progress that cannot be read, by the name they know
+// it by: the base game's, or the challenge's (its game and its rule) in challenge mode.
+lang::String unreadableNotice(int game, int challengeId) {
+    lang::String gameName;
+    lang::String ruleName;
+    lang::String text;
+    if (challengeId >= 0 && ChallengeLadder::getChallengeTexts(challengeId, gameName, ruleName))
+        text = loadOptionalText("IDS_SAVEDCHALLENGE_UNREADABLE");
+    if (text.isEmpty()) {
+        gameName = loadText(ChallengeLadder::GAME_NAME_KEYS[game]);
+        text = loadText("IDS_SAVEDGAME_UNREADABLE");
+    }
+    return text.substitute("%", gameName.getBytes(), ruleName.getBytes(), nullptr);
+}
+
+} // namespace
+
 void CardGame::keepRefusedRecord(sprite::User* profile, int game, bool current) {
     // The game starts afresh and its next save writes over the record: a copy keeps it, and the
     // player hears once that the game in progress is lost (a deal as dealt going costs nothing
     // they see).
-    if (!SavedGameStore::keepAside(profile, game, current) || !current)
+    const bool news = SavedGameStore::keepAside(profile, game, current);
+    if (!current)
+        return;
+    // A challenge that cannot be continued must not be offered for resuming again.
+    const int challengeId = SavedGameStore::forgetRefusedChallenge(profile);
+    if (!news)
         return;
     if (FennimoorCanvas* canvas = getCanvas())
-        canvas->noteUnreadableSavedGame(loadText(ChallengeLadder::GAME_NAME_KEYS[game]));
+        canvas->noteUnreadableSavedGame(unreadableNotice(game, challengeId));
 }
 
 int CardGame::getDeckGameId() const {

@@ -173,8 +173,8 @@ void FennimoorCanvas::stepFrame() {
     GameCanvas3::stepFrame();
 }
 
-void FennimoorCanvas::noteUnreadableSavedGame(const lang::String& gameName) {
-    m_unreadableSavedGame = gameName;
+void FennimoorCanvas::noteUnreadableSavedGame(const lang::String& notice) {
+    m_unreadableSavedGame = notice;
 }
 
 void FennimoorCanvas::tellUnreadableSavedGame() {
@@ -185,8 +185,7 @@ void FennimoorCanvas::tellUnreadableSavedGame() {
             if (book != nullptr && book->isVisible() && book->isFading())
                 return;
     }
-    lang::String text = loadText("IDS_SAVEDGAME_UNREADABLE");
-    text.replace(lang::String("%1"), m_unreadableSavedGame);
+    lang::String text = m_unreadableSavedGame;
     m_unreadableSavedGame = lang::String();
     tellPlayer(hwnd, text.getBytes(), MB_ICONWARNING);
 }

@@ -341,10 +341,10 @@ public:
     // The program-wide settings store (the stage's owner) and the current profile's store.
     sprite::User* getSettings() const;
     sprite::User* getProfileStore() const { return profileStore; }
-    // The saved game of the named game could not be read and a new deal starts: the player is
-    // told in a box once its rule page is up (frame steps), the record's place on the debug
-    // output already.
-    void noteUnreadableSavedGame(const lang::String& gameName);
+    // A saved game could not be read and a new deal starts: the player is told so, in the
+    // notice's words, in a box once its rule page is up (frame steps); the record's place is on
+    // the debug output already.
+    void noteUnreadableSavedGame(const lang::String& notice);
     CardGame* getCurrentGame() const { return currentGame; }
     // The running game's position, null when no game runs.
     virtual SolitaireState* getGameState() const;
@@ -671,7 +671,7 @@ protected:
     bool m_dealing = false;
     // The menus' web link, watched until its opener has answered (frame steps).
     WebLink m_webLink;
-    // The game whose unreadable saved game the player is still to be told of; empty: none.
+    // What the player is still to be told of an unreadable saved game; empty: nothing.
     lang::String m_unreadableSavedGame;
     // Tells it once the rule page has come up: the box stands over the page it explains.
     void tellUnreadableSavedGame();

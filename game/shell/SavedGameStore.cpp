@@ -110,3 +110,16 @@ bool SavedGameStore::keepAside(sprite::User* profile, int game, bool current) {
                            .c_str());
     return true;
 }
+
+int SavedGameStore::forgetRefusedChallenge(sprite::User* profile) {
+    GameContext& context = GameContext::get();
+    if (profile == nullptr || !context.isChallengeMode()) {
+        return -1;
+    }
+    const lang::String key = FennimoorCanvas::getChallengeSaveKey();
+    // Only the challenge that saved the record may read it (lookUp): the one being played.
+    const int challenge = context.getCurrentId();
+    profile->setInt(lang::String(key).append("_Unreadable"), challenge);
+    profile->setInt(key, -1);
+    return challenge;
+}

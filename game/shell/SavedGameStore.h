@@ -42,4 +42,9 @@ public:
     // writes over the record) loses nothing a later mend could recover; one debug line says
     // where. True when the copy is new: the same bytes kept there already are no news.
     static bool keepAside(sprite::User* profile, int game, bool current);
+    // In challenge mode, after the game in progress was refused: the challenge it belongs to is
+    // kept beside its copy (CHALLENGE_SAVE_KEY + "_Unreadable") and the ladder holds no game in
+    // progress any more (-1), so that it is not offered for resuming again. Returns that
+    // challenge's id; -1 and nothing changed in plain mode.
+    static int forgetRefusedChallenge(sprite::User* profile);
 };

@@ -86,6 +86,9 @@ bool TriPeaks::playPlace(int pile) {
     }
     if (canvas != nullptr) {
         canvas->setGameInProgress(true);
+        // The table stays in its state, so nothing else tells the button the play can be
+        // undone.
+        canvas->updateUndoButton();
     }
     checkEnd();
     notify(UPDATE_DELAY, kUpdateEvent);

@@ -54,6 +54,20 @@ protected:
     }
 
     bool handCursor() { return canvas->cursor == &window::handCursor.get(); }
+
+    // The pointer on the Klondike tile, with these statistics stored for the game.
+    void hoverKlondikeWith(int won, int lost, int currentStreak, int longestStreak) {
+        sprite::User* profile = canvas->getProfileStore();
+        ASSERT_NE(profile, nullptr);
+        const lang::String klondike = loadText("IDS_KLONDIKE_GAMENAME");
+        profile->setInt(klondike + "_Won", won);
+        profile->setInt(klondike + "_Lost", lost);
+        profile->setInt(klondike + "_CWS", currentStreak);
+        profile->setInt(klondike + "_LWS", longestStreak);
+        int gx, gy;
+        pointAt("bStartGame_Klondike", &gx, &gy);
+        moveTo(gx, gy);
+    }
 };
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
@@ -307,17 +321,9 @@ TEST_F(MainMenuDialogTest, LeavingTheWindowFromAGameButtonEndsTheHover) {
 
 TEST_F(MainMenuDialogTest, HoveringAGameShowsItsStatisticsAndLeavingHidesThem) {
     loadMenu();
-    sprite::User* profile = canvas->getProfileStore();
-    ASSERT_NE(profile, nullptr);
-    const lang::String klondike = loadText("IDS_KLONDIKE_GAMENAME");
-    profile->setInt(klondike + "_Won", 3);
-    profile->setInt(klondike + "_Lost", 1);
-    profile->setInt(klondike + "_CWS", 0);
-    profile->setInt(klondike + "_LWS", 2);
+    hoverKlondikeWith(3, 1, 0, 2);
     int gx, gy;
     pointAt("bStartGame_Klondike", &gx, &gy);
-
-    moveTo(gx, gy);
     sprite::NumberSprite* numbers[] = {canvas->getNumberWon(), canvas->getNumberLost(),
                                        canvas->getNumberWinPercent(), canvas->getNumberStreak()};
     const int shownValues[] = {3, 1, 75, 2};
@@ -367,6 +373,51 @@ TEST_F(MainMenuDialogTest, HoveringAGameShowsItsStatisticsAndLeavingHidesThem) {
     canvas->hideMenuStatistics();
     menu()->tick(4, nullptr, nullptr);
     EXPECT_FALSE(caption(0)->isVisible());
+}
+
+// The marquee's banks light along the screen's edges while a chosen game waits for its show to
+// end, with the statistics of the game still up: no caption, number or star may stand over a bulb.
+TEST_F(MainMenuDialogTest, TheStatisticsStandClearOfTheMarqueeBulbs) {
+    loadMenu();
+    // Numbers as wide as a player's are likely to grow.
+    hoverKlondikeWith(1999, 1888, 0, 188);
+    menu()->tick(1, nullptr, nullptr);
+    std::vector<std::pair<std::string, util::Rectangle>> shownParts;
+    sprite::SpriteBase* numbers[] = {canvas->getNumberWon(), canvas->getNumberLost(),
+                                     canvas->getNumberWinPercent(), canvas->getNumberStreak()};
+    for (int i = 0; i < MainMenuDialog::StatisticsCount; ++i) {
+        sprite::SpriteBase* caption = menu()->getSprite(MainMenuDialog::StatisticsLabelNames[i]);
+        ASSERT_TRUE(caption != nullptr && caption->isVisible()) << i;
+        ASSERT_TRUE(numbers[i] != nullptr && numbers[i]->isVisible()) << i;
+        shownParts.emplace_back(MainMenuDialog::StatisticsLabelNames[i], *caption->getBounds());
+        shownParts.emplace_back("number " + std::to_string(i), *numbers[i]->getBounds());
+    }
+    ASSERT_TRUE(canvas->getDifficultyLevels()->isVisible());
+    shownParts.emplace_back("stars", *canvas->getDifficultyLevels()->getBounds());
+
+    MarqueeLightsDialog* marquee = menu()->getMarquee();
+    ASSERT_NE(marquee, nullptr);
+    int bulbs = 0;
+    for (const char* bank : {"LM", "RM"}) {
+        for (int row = 1; row <= 10; ++row) {
+            for (int position = 1; position <= 61; ++position) {
+                sprite::SpriteBase* bulb = marquee->getSprite(
+                    lang::String(bank) + "_light" + row + "-" + position);
+                if (bulb == nullptr)
+                    continue;
+                ++bulbs;
+                for (const auto& part : shownParts) {
+                    const util::Rectangle& shown = part.second;
+                    const bool over = bulb->getX() < shown.x + shown.width &&
+                                      shown.x < bulb->getX() + bulb->getWidth() &&
+                                      bulb->getY() < shown.y + shown.height &&
+                                      shown.y < bulb->getY() + bulb->getHeight();
+                    EXPECT_FALSE(over) << part.first << " over " << bank << row << "-" << position;
+                }
+            }
+        }
+    }
+    EXPECT_GT(bulbs, 0) << "the banks were found";
 }
 
 // Back on the menu after a game, the pointer going straight to the tile of that game showed the

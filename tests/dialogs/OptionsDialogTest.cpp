@@ -111,7 +111,7 @@ TEST_F(OptionsDialogTest, TheKnobRunsTheSliderFromEndToEndInsideTheBox) {
     EXPECT_LE(knob->getX() + knob->getWidth(), options->getWidth() - 16);
 }
 
-TEST_F(OptionsDialogTest, DragKeepsTheKnobOnTheSliderAndStoresTheVolumeOnlyOnClose) {
+TEST_F(OptionsDialogTest, DragKeepsTheKnobOnTheSliderAndStoresTheVolumeWhenLetGo) {
     settings->setInt(lang::String("VOLUMEFX"), 100);
     options->updateControls();
     int x = 0, y = 0;
@@ -125,11 +125,13 @@ TEST_F(OptionsDialogTest, DragKeepsTheKnobOnTheSliderAndStoresTheVolumeOnlyOnClo
     send(window::Event::MOUSE_MOVE, x - 1000, y);
     EXPECT_EQ(child("butfxknob")->getX(), KnobLeft);
     send(window::Event::MOUSE_MOVE, x + 50, y);
+    EXPECT_EQ(settings->getInt(lang::String("VOLUMEFX"), -1), 100) << "stored while dragging";
     send(window::Event::MOUSE_UP, x + 50, y);
     EXPECT_FALSE(options->isDraggingKnob());
     EXPECT_EQ(child("butfxknob")->getX(), KnobLeft + 150);
     EXPECT_EQ(clip->calls.back(), "stop");
-    EXPECT_EQ(settings->getInt(lang::String("VOLUMEFX"), -1), 100) << "not stored before close";
+    // Heard, so kept: the box may yet be left without its Close (the window closed).
+    EXPECT_EQ(settings->getInt(lang::String("VOLUMEFX"), -1), 150) << "lost unless closed";
     click("bcloseoptions", 10, 10);
     EXPECT_STREQ(options->getResultName().getBytes(), "boptionsclose");
     EXPECT_EQ(settings->getInt(lang::String("VOLUMEFX"), -1), 150);

@@ -385,4 +385,56 @@ TEST_F(KlondikeSavesTest, ADamagedRecordGivesAFreshDealIsKeptAsideAndThePlayerIs
     EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
 }
 
+// A challenge's game that cannot be read is told of once, by the challenge's name, after the
+// resume question led to it; its copy and its challenge are kept aside, and the ladder no longer
+// offers it, so the window closed at the rule page does not bring the question back.
+TEST_F(KlondikeSavesTest, AnUnreadableChallengeIsToldOfByItsNameAndNotOfferedAgain) {
+    std::vector<std::string> boxes;
+    winuser::setMessageBoxHook([&](HWND, const char* text, const char*, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    struct Unhook {
+        ~Unhook() { winuser::setMessageBoxHook(nullptr); }
+    } unhook;
+    choose(FennimoorCanvas::makeChallengeName(11).getBytes());
+    dealFromInstructions();
+    play(6);
+    leaveForMenu();
+    ASSERT_EQ(savedChallenge(), 11);
+    Bytes damaged = stored("ChallengeModeSavedGame_Current");
+    damaged_records::rows(damaged).front().damage(damaged);
+    store("ChallengeModeSavedGame_Current", damaged);
+
+    restart();
+    menu->getMarquee()->setStopped(true);
+    sendEvent("btn_onmainmenu_challenges");
+    ASSERT_TRUE(canvas->getResumeGameDialog()->isVisible());
+    sendEvent("okresume");
+    transitionMidpoint(FennimoorCanvas::TRANSITION_RESUME_CHALLENGE_GAME);
+    EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS) << "a fresh deal";
+    EXPECT_EQ(canvas->getCurrentId(), 11);
+    frames(60);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Your saved challenge, Klondike: No Undos, could not be read, so it "
+                        "cannot be continued: the challenge starts again with a new game.\n\n"
+                        "The saved game is kept, unchanged, in your settings.");
+    EXPECT_EQ(stored("ChallengeModeSavedGame_Current_Unreadable"), damaged);
+    EXPECT_EQ(canvas->getProfileStore()->getInt(lang::String("ChallengeModeSavedGame_Unreadable"),
+                                                -1),
+              11);
+    EXPECT_EQ(savedChallenge(), -1);
+
+    // The window closes at the rule page: the next start asks nothing and tells nothing.
+    canvas->stop();
+    restart();
+    menu->getMarquee()->setStopped(true);
+    sendEvent("btn_onmainmenu_challenges");
+    EXPECT_FALSE(canvas->getResumeGameDialog()->isVisible()) << "offered again";
+    EXPECT_EQ(canvas->getPendingTransition(), FennimoorCanvas::TRANSITION_MAIN_TO_CHALLENGES);
+    frames(60);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(stored("ChallengeModeSavedGame_Current_Unreadable"), damaged);
+}
+
 } // namespace

@@ -336,4 +336,36 @@ TEST_F(TriPeaksTableTest, UndoingEveryMoveTurnsTheUndoButtonOff) {
     EXPECT_TRUE(spritesAgree());
 }
 
+// A play leaves the table in its playing state, so nothing but the play itself can tell the
+// console's undo button that there is now a move to take back.
+TEST_F(TriPeaksTableTest, APlayLightsTheUndoButtonAsATurnDoes) {
+    // A deal whose first discard fits a place at once, found on the position alone.
+    int seed = 1;
+    for (; seed < 200; ++seed) {
+        TriPeaksState* dealt = tripeaks_fixture::deal(seed);
+        dealt->turnStock();
+        dealt->buildMoveTable();
+        const bool fits = playablePlace(dealt) >= 0;
+        dealt->release();
+        if (fits)
+            break;
+    }
+    ASSERT_LT(seed, 200);
+    choose("bStartGame_TriPeaks");
+    dealFromInstructions(seed);
+    auto* undo =
+        dynamic_cast<sprite::ButtonMixin*>(canvas->getConsoleDialog()->getSprite("btn_undo"));
+    ASSERT_NE(undo, nullptr);
+    ASSERT_EQ(undo->getState(), sprite::ButtonMixin::DISABLED);
+    const int pile = playablePlace(state());
+    ASSERT_GE(pile, 0);
+    clickPile(pile);
+    ASSERT_EQ(state()->getUndoCount(), 1);
+    EXPECT_NE(undo->getState(), sprite::ButtonMixin::DISABLED) << "after a play";
+    game->undo();
+    settle();
+    EXPECT_EQ(undo->getState(), sprite::ButtonMixin::DISABLED) << "after its undo";
+    EXPECT_TRUE(spritesAgree());
+}
+
 } // namespace
