@@ -175,10 +175,18 @@ int AnimateSprite::unseenIdleFrames() {
 void AnimateSprite::skipUnseenFrames(int count) {
     ImageSprite::skipIdleFrames(count);
     // It shows where the cycle stands once it is seen again.
-    if (!held && step != 0) {
-        for (int i = 0; i < count; ++i)
-            advanceFrameClock();
+    if (held || step == 0)
+        return;
+    // A plain cycle, one picture a frame, stands where it stood after every round of its
+    // pictures: a long absence replays only the rounds' remainder.
+    if (count > 0 && cyclesEndlessly() && step == 1 && delay <= 1 && startDelay < 1 &&
+        loopPeriod == 0 && currentFrame >= firstFrame && currentFrame <= lastFrame) {
+        const int round = lastFrame - firstFrame + 1;
+        clock += count - count % round;
+        count %= round;
     }
+    for (int i = 0; i < count; ++i)
+        advanceFrameClock();
 }
 
 bool AnimateSprite::tick(int frame, util::Rectangle* outBounds, util::Region* region) {

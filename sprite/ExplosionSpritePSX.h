@@ -23,6 +23,8 @@ public:
     const char* getClassName() const override { return "ExplosionSpritePSX"; }
     SpriteBase* clone() override;
     void initParticle(Particle* p) override;
+    // Its own work is its particles' start, which start announces.
+    bool announcesMotion() override { return isExactly<ExplosionSpritePSX>(); }
 };
 
 } // namespace sprite

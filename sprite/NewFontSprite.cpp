@@ -543,7 +543,7 @@ bool NewFontSprite::restsButForCaret() {
 }
 
 bool NewFontSprite::isIdle() {
-    return !caretOn && restsButForCaret();
+    return (!caretOn || caretBlinksUnseen()) && restsButForCaret();
 }
 
 int NewFontSprite::idleFrames() {
@@ -551,7 +551,7 @@ int NewFontSprite::idleFrames() {
         return unseenIdleFrames();
     if (!restsButForCaret())
         return 0;
-    if (!caretOn)
+    if (!caretOn || caretBlinksUnseen())
         return IdleForever;
     if (caretPhase < 0)
         return 0; // the next tick takes the phase
@@ -580,6 +580,14 @@ void NewFontSprite::skipIdleFrames(int count) {
     BoundsSprite::skipIdleFrames(count);
 }
 
+void NewFontSprite::setCaretSeen(bool seen) {
+    const unsigned char unseen = seen ? 0 : 1;
+    if (unseen == caretUnseen)
+        return;
+    announceMotion();
+    caretUnseen = unseen;
+}
+
 void NewFontSprite::restartCaretBlink() {
     caretVisible = 1;
     caretPhase = -1;
@@ -587,6 +595,10 @@ void NewFontSprite::restartCaretBlink() {
 }
 
 bool NewFontSprite::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
+    // The blinks of the frames it was left out of; a restart since forgets them.
+    const int missed = frame - lastTickFrame - 1;
+    if (owesMissedBlinks && missed > 0 && caretOn && caretPhase >= 0)
+        skipIdleFrames(missed);
     if (caretOn && caretPhase < 0) {
         caretPhase = (frame % BlinkFrames + BlinkFrames) % BlinkFrames;
     } else if (caretOn && frame % BlinkFrames == caretPhase) {
@@ -611,6 +623,7 @@ bool NewFontSprite::tick(int frame, util::Rectangle* outBounds, util::Region* re
     }
     if (marqueeSteps())
         stepMarquee();
+    owesMissedBlinks = caretBlinksUnseen() ? 1 : 0;
     return BoundsSprite::tick(frame, outBounds, region);
 }
 

@@ -92,6 +92,11 @@ public:
     void setAppendOnly(bool on) { appendOnly = on ? 1 : 0; }
     void setAlignLines(bool on) { alignLines = on ? 1 : 0; }
     void setCaretColour(uint32_t argb) { defaultCaretColour.value = argb; }
+    // Whether the field can be seen, as the dialog holding it knows (a sprite cannot tell that a
+    // container around it is hidden). Unseen, its caret's blink does not keep it in the steps:
+    // the blinks it is left out of are counted by its next tick, so that it shows where the blink
+    // stands once it is seen again.
+    void setCaretSeen(bool seen);
     // Marquee: pixels per step (negative moves left) and whether it wraps.
     void setScroll(int step, bool loop);
     void setScrollDelay(int frames);
@@ -139,6 +144,8 @@ private:
     }
     // Nothing but the caret's blink works at the next tick.
     bool restsButForCaret();
+    // The caret blinks unseen on a known phase: its blinks may be counted rather than stepped.
+    bool caretBlinksUnseen() const { return caretOn && caretUnseen && caretPhase >= 0; }
     // Width of the line starting at index start; *end gets the index of its line break or the
     // text's length.
     int lineWidth(int start, int* end, int* lineOverhang) const;
@@ -203,6 +210,11 @@ private:
     // The blink toggles on frames whose number leaves this remainder by BlinkFrames (0 until a
     // restart; -1 while a restart waits for its first frame).
     int caretPhase;
+    // See setCaretSeen.
+    unsigned char caretUnseen = 0;
+    // Its last tick left the caret blinking unseen: the frames until the next one, if it is
+    // left out of the steps meanwhile, blinked all the same.
+    unsigned char owesMissedBlinks = 0;
 };
 
 } // namespace sprite

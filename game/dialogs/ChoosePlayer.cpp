@@ -33,6 +33,12 @@ lang::String hiliteName(int row) {
     return lang::String("Hilite") + row;
 }
 
+// The prompt's caret blinks in the steps only while the chooser holding it is shown.
+void tellPromptHolderShown(sprite::SpriteBase* prompt, bool shown) {
+    if (prompt != nullptr && prompt->isInstanceOf("ProfileInputPrompt"))
+        static_cast<ProfileInputPrompt*>(prompt)->setHolderShown(shown);
+}
+
 } // namespace
 
 lang::StartupGlobal<ChoosePlayer::ChoosePlayerClass> ChoosePlayer::classObject;
@@ -108,6 +114,7 @@ void ChoosePlayer::childrenLoaded(sprite::DataLoader* nested) {
             static_cast<sprite::ButtonSprite*>(hilite)->setStateFrames(2, 0, -1, 1, -1, -2, -2);
     }
     show(getSprite("selectPlayer_title"), false);
+    tellPromptHolderShown(getSprite("inputPrompt"), isVisible());
 }
 
 // ---- The list
@@ -225,6 +232,7 @@ void ChoosePlayer::setVisible(bool on) {
         }
     }
     DialogSprite::setVisible(on);
+    tellPromptHolderShown(getSprite("inputPrompt"), on);
 }
 
 void ChoosePlayer::openInputPrompt() {

@@ -57,6 +57,11 @@ public:
     int keyPressed(int key) override;
     // Remembers whether the press was the second click of a double click.
     int mousePressed(window::Event* event) override;
+    // Its tick is the dialog's: what it changes from input and the canvas goes through its
+    // children's setters and setVisible, which announce it.
+    bool announcesMotion() override {
+        return isExactly<ChoosePlayer>() && childrenAnnounceMotion();
+    }
 
     void listProfiles();
     void refreshList();

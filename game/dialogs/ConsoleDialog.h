@@ -41,6 +41,11 @@ public:
     void childrenLoaded(sprite::DataLoader* nested) override;
     int mousePressed(window::Event* event) override;
     bool mouseMoved(window::Event* event) override;
+    // Its tick is the dialog's: what it changes from input and the canvas goes through its
+    // children's setters and setVisible, which announce it.
+    bool announcesMotion() override {
+        return isExactly<ConsoleDialog>() && childrenAnnounceMotion();
+    }
 
     sprite::ButtonSprite* getUndoButton() const { return m_undoButton; }
     sprite::ButtonSprite* getReshuffleButton() const { return m_reshuffleButton; }

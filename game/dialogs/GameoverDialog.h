@@ -25,6 +25,11 @@ public:
     static GameoverDialog* cast(sprite::SpriteBase* sprite);
     void childrenLoaded(sprite::DataLoader* nested) override;
     int mousePressed(window::Event* event) override;
+    // Its tick is the dialog's: what it changes from input and the canvas goes through its
+    // children's setters and setVisible, which announce it.
+    bool announcesMotion() override {
+        return isExactly<GameoverDialog>() && childrenAnnounceMotion();
+    }
 
     void hideContents();
     void fadeInBackground(bool immediate);

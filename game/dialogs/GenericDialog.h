@@ -34,6 +34,11 @@ public:
     int filterResult(const lang::String& buttonName, lang::String* outName) override;
     // Enter presses the default button while it is shown.
     int keyPressed(int key) override;
+    // Its tick is the dialog's: what it changes from input and the canvas goes through its
+    // children's setters and setVisible, which announce it.
+    bool announcesMotion() override {
+        return isExactly<GenericDialog>() && childrenAnnounceMotion();
+    }
 
     const lang::String& getResult1() const { return result1; }
     const lang::String& getResult2() const { return result2; }

@@ -34,6 +34,11 @@ public:
     // The page position from the description's first two numbers, the three pages made and
     // added, the buttons bound with a rectangle hit test and raised; then page 1.
     void childrenLoaded(sprite::DataLoader* nested) override;
+    // Its tick is the dialog's: what it changes from input and the canvas goes through its
+    // children's setters and setVisible, which announce it.
+    bool announcesMotion() override {
+        return isExactly<InstructionsDialog>() && childrenAnnounceMotion();
+    }
     // The arrows turn the pages; any other button goes to the canvas by its name.
     int mousePressed(window::Event* event) override;
     bool mouseMoved(window::Event* event) override;

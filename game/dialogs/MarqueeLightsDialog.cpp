@@ -30,7 +30,8 @@ lang::Object* MarqueeLightsDialog::MarqueeLightsDialogClass::newInstance() {
 MarqueeLightsDialog::MarqueeLightsDialog()
     : sprite::DialogSprite(false), stopped(true), stopping(false), stopRequest(0), leftLights(),
       rightLights(), running(false), fillPhase(true), emptyPhase(false), frameCounter(0),
-      countedLastTick(false), missedFramesForgotten(false), stepCounter(0), lapCounter(0),
+      countedLastTick(false), missedFramesForgotten(false), missedRequestFramesForgotten(false),
+      stepCounter(0), lapCounter(0),
       selectedPattern(0), lightCount(0) {}
 
 bool MarqueeLightsDialog::isInstanceOf(const char* className) const {
@@ -145,6 +146,7 @@ bool MarqueeLightsDialog::isDark() {
 
 void MarqueeLightsDialog::startShow(int pattern) {
     announceMotion();
+    missedRequestFramesForgotten = true;
     running = true;
     stopRequest = 1;
     setSelectedPattern(pattern);
@@ -205,21 +207,31 @@ bool MarqueeLightsDialog::isIdle() {
 int MarqueeLightsDialog::idleFrames() {
     if (!visible)
         return DialogSprite::idleFrames();
-    bool resting = !stopping && stopRequest <= 0 && (!running || isPaused());
-    return resting && DialogSprite::isIdle() ? childrenIdleFrames() : 0;
+    return atRest() && DialogSprite::isIdle() ? childrenIdleFrames() : 0;
 }
 
 void MarqueeLightsDialog::skipIdleFrames(int count) {
     if (visible)
-        frameCounter += count;
+        countFrames(count);
     DialogSprite::skipIdleFrames(count);
+}
+
+void MarqueeLightsDialog::countFrames(int count) {
+    if (stopRequest > 0)
+        stopRequest += count;
+    frameCounter += count;
 }
 
 void MarqueeLightsDialog::countMissedFrames(int frame) {
     const int missed = frame - getLastTickFrame() - 1;
-    if (missed > 0 && countedLastTick && !missedFramesForgotten)
-        frameCounter += missed;
+    if (missed > 0 && countedLastTick) {
+        if (stopRequest > 0 && !missedRequestFramesForgotten)
+            stopRequest += missed;
+        if (!missedFramesForgotten)
+            frameCounter += missed;
+    }
     missedFramesForgotten = false;
+    missedRequestFramesForgotten = false;
 }
 
 bool MarqueeLightsDialog::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
@@ -229,7 +241,7 @@ bool MarqueeLightsDialog::tick(int frame, util::Rectangle* outBounds, util::Regi
         return DialogSprite::tick(frame, outBounds, region);
     {
         ObjectLock guard(this, true);
-        if (stopRequest > 0)
+        if (stopRequest > 0 && !missedRequestFramesForgotten)
             ++stopRequest;
         ++frameCounter;
         if (!stopping) {

@@ -87,11 +87,14 @@ public:
     int getLightCount() const { return lightCount; }
 
 private:
-    // No show running, stopping or waiting for dark (the pause dim aside).
-    bool atRest() const { return !running && !stopping && stopRequest <= 0; }
+    // No show running or stopping: its tick only counts the frame, and the stop request a
+    // reset may have left in the middle of a chase (the pause dim aside).
+    bool atRest() const { return !running && !stopping; }
     // Left out of the steps at rest, it counts at its next tick the frames it missed, as the
     // steps would have while it was shown (a sleep's skip counted its own).
     void countMissedFrames(int frame);
+    // The frames a tick would have counted, counted at once.
+    void countFrames(int count);
     // One tick's worth of steps of the selected pattern (MarqueeLightsDialogPatterns.cpp).
     void stepPattern();
     void stepColumnsFromMiddle();
@@ -130,6 +133,9 @@ private:
     bool countedLastTick;
     // reset() set the frame count to 0 after the frames missed so far: they are not counted.
     bool missedFramesForgotten;
+    // startShow() set the stop request to 1 after the frames missed so far: they are not
+    // counted in it.
+    bool missedRequestFramesForgotten;
     int stepCounter;
     int lapCounter;
     int selectedPattern;

@@ -47,6 +47,7 @@ void ProfileInputPrompt::childrenLoaded(sprite::DataLoader* nested) {
     DialogSprite::childrenLoaded(nested);
     if (sprite::NewFontSprite* entry = asFont(getSprite("name")))
         entry->setCaret(true);
+    updateCaretSeen();
     if (sprite::SpriteBase* submit = getSprite("submitNewProfile"))
         submitX = submit->getX();
     if (sprite::SpriteBase* cancel = getSprite("cancelAddProfile"))
@@ -79,6 +80,17 @@ void ProfileInputPrompt::setVisible(bool on) {
         setButtonState(submit, sprite::ButtonMixin::DISABLED);
     }
     DialogSprite::setVisible(on);
+    updateCaretSeen();
+}
+
+void ProfileInputPrompt::setHolderShown(bool shown) {
+    holderShown = shown;
+    updateCaretSeen();
+}
+
+void ProfileInputPrompt::updateCaretSeen() {
+    if (sprite::NewFontSprite* entry = asFont(getSprite("name")))
+        entry->setCaretSeen(isVisible() && holderShown);
 }
 
 lang::String ProfileInputPrompt::getTypedName() {

@@ -31,6 +31,14 @@ public:
     // Enter submits (or cancels while submit is disabled), Escape cancels; any other key edits
     // the name and is not counted as handled.
     int keyPressed(int key) override;
+    // The chooser holding it was shown or hidden: the entry's caret blinks in the steps only
+    // while it can be seen.
+    void setHolderShown(bool shown);
+    // Its tick is the dialog's: what it changes from input and the canvas goes through its
+    // children's setters and setVisible, which announce it.
+    bool announcesMotion() override {
+        return isExactly<ProfileInputPrompt>() && childrenAnnounceMotion();
+    }
 
     // The entry's text as typed (untrimmed), empty without an entry.
     lang::String getTypedName();
@@ -41,4 +49,10 @@ public:
     int hasProfiles;
     int submitX;
     int cancelX;
+
+private:
+    // Tells the entry whether it can be seen: the prompt shown, in a shown chooser.
+    void updateCaretSeen();
+
+    bool holderShown = true;
 };

@@ -75,7 +75,8 @@ WinnerDialog::WinnerDialog()
       m_background(nullptr), m_medal(nullptr), m_shimmer(nullptr), m_pop(nullptr),
       m_youTitle(nullptr), m_winTitle(nullptr), m_streakLine(nullptr), m_winLossLine(nullptr),
       m_newDealButton(nullptr), m_mainMenuButton(nullptr), m_challengeMenuButton(nullptr),
-      m_nextInRunButton(nullptr), m_suits{}, m_gameNames(nullptr), m_asideMask(0) {}
+      m_nextInRunButton(nullptr), m_suits{}, m_suitRestFrame{}, m_gameNames(nullptr),
+      m_asideMask(0) {}
 
 WinnerDialog::~WinnerDialog() {
     for (auto& size : m_suits)
@@ -366,11 +367,17 @@ bool WinnerDialog::receive(window::Event* event) {
     return true;
 }
 
-void WinnerDialog::dropSuit(int size) {
+void WinnerDialog::dropSuit(int size, int frame) {
     int x = m_random.nextInt(StageWidth);
-    for (sprite::AnimateSprite* suit : m_suits[size]) {
+    for (int i = 0; i < SuitCount; ++i) {
+        sprite::AnimateSprite* suit = m_suits[size][i];
         if (suit == nullptr || suit->getY() < ScreenBottom)
             continue;
+        if (suit->isHeld()) {
+            // It spun on unseen through every frame since it came to rest, this one excepted.
+            suit->setHeld(false);
+            suit->skipUnseenFrames(frame - m_suitRestFrame[size][i] - 1);
+        }
         suit->setLocation(x, SuitStartY);
         suit->moveTo(x, SuitRestY, 40 + m_random.nextInt(30));
         suit->setDelay(1);
@@ -383,15 +390,31 @@ void WinnerDialog::dropSuit(int size) {
     }
 }
 
-void WinnerDialog::stepSuitRain() {
+void WinnerDialog::stepSuitRain(int frame) {
     if (!m_suitRain || m_random.nextInt(2) != 0)
         return;
     if (m_random.nextInt(2) == 0)
-        dropSuit(SMALL);
+        dropSuit(SMALL, frame);
     else if (m_random.nextInt(2) == 1)
-        dropSuit(MEDIUM);
+        dropSuit(MEDIUM, frame);
     else if (m_random.nextInt(2) == 2)
-        dropSuit(LARGE);
+        dropSuit(LARGE, frame);
+}
+
+void WinnerDialog::restFallenSuits(int frame) {
+    for (int size = 0; size < SIZE_COUNT; ++size) {
+        for (int i = 0; i < SuitCount; ++i) {
+            sprite::AnimateSprite* suit = m_suits[size][i];
+            // Only a suit that fell spins in the steps (the box holds it); one still falling,
+            // or still in sight, spins on.
+            if (suit == nullptr || suit->isHeld() || suit->getParentSprite() != this ||
+                suit->getStep() == 0 || suit->getMoveFrames() > 0 ||
+                suit->getBounds()->y < ScreenBottom)
+                continue;
+            suit->setHeld(true);
+            m_suitRestFrame[size][i] = frame;
+        }
+    }
 }
 
 bool WinnerDialog::isIdle() {
@@ -400,10 +423,14 @@ bool WinnerDialog::isIdle() {
 }
 
 bool WinnerDialog::tick(int frame, util::Rectangle* outBounds, util::Region* region) {
+    bool changed;
     if (visible) {
         ObjectLock guard(this, true);
-        stepSuitRain();
-        return DialogSprite::tick(frame, outBounds, region);
+        stepSuitRain(frame);
+        changed = DialogSprite::tick(frame, outBounds, region);
+    } else {
+        changed = DialogSprite::tick(frame, outBounds, region);
     }
-    return DialogSprite::tick(frame, outBounds, region);
+    restFallenSuits(frame);
+    return changed;
 }

@@ -80,8 +80,11 @@ public:
 private:
     void fanOut(sprite::SpriteBase* title, const char* completeEvent, bool immediate);
     bool titlePosition(sprite::SpriteBase* title, int& x, int& y);
-    void stepSuitRain();
-    void dropSuit(int size);
+    void stepSuitRain(int frame);
+    void dropSuit(int size, int frame);
+    // A suit that has fallen below the screen stops spinning in the steps (it is held), so that
+    // it is left out of them: where its spin would stand is caught up when it falls again.
+    void restFallenSuits(int frame);
     // The end listener of an animation: this dialog, hearing name.
     void listenTo(sprite::SpriteBase* sprite, const char* name);
     // The pieces of the box itself, in a fixed order (null where the description has none).
@@ -105,6 +108,8 @@ private:
     sprite::SpriteBase* m_challengeMenuButton;
     sprite::SpriteBase* m_nextInRunButton;
     sprite::AnimateSprite* m_suits[SIZE_COUNT][SuitCount];
+    // The frame on which each resting suit last spun.
+    int m_suitRestFrame[SIZE_COUNT][SuitCount];
     sprite::SpriteBase* m_gameNames;
     // Bit i: panel part i was shown when the contents stood aside.
     unsigned m_asideMask;

@@ -512,6 +512,9 @@ public:
     // Rocket n flies from the bottom edge to (targetX, targetY); frames gets its flight time
     // (1 when it cannot fly).
     void launchFirework(int n, int targetX, int targetY, int& frames);
+    // A rocket out of sight puts out its flame, so that it is left out of the steps: every
+    // launch lights the flame again from its first picture, and nothing of it carries over.
+    static void putOutFlame(sprite::SpriteBase* rocket);
     // The consent box: may results go to the high-score service?
     void showGlobalScoresPrompt();
     // The board picture of the current id under the running game, just above "bkg_alacart";

@@ -175,6 +175,7 @@ void FennimoorCanvas::bindSprites(sprite::DataLoader* loader) {
         if (rocket) {
             fireworkRockets[i] = rocket->clone();
             fireworkRockets[i]->setVisible(false);
+            putOutFlame(fireworkRockets[i]);
             addSprite("", fireworkRockets[i], -1);
         }
         fireworkExplosions[i] = explosion->clone();
@@ -182,6 +183,8 @@ void FennimoorCanvas::bindSprites(sprite::DataLoader* loader) {
         addSprite("", fireworkExplosions[i], -1);
     }
     explosion->release();
+    // The pattern itself is never shown.
+    putOutFlame(rocket);
 
     // 7. The particles' pictures.
     for (int i = 0; i < PARTICLE_IMAGE_COUNT; ++i) {

@@ -59,6 +59,11 @@ int halfHeightLoss(sprite::SpriteBase* rocket) {
 
 } // namespace
 
+void FennimoorCanvas::putOutFlame(sprite::SpriteBase* rocket) {
+    if (rocket != nullptr && rocket->isInstanceOf("AnimateSprite"))
+        static_cast<sprite::AnimateSprite*>(rocket)->animate(0, false);
+}
+
 void FennimoorCanvas::launchFirework(int n, int targetX, int targetY, int& frames) {
     frames = 1;
     sprite::SpriteBase* rocket = getFireworkRocket(n);
@@ -104,6 +109,7 @@ bool FennimoorCanvas::onFireworkEvent(lang::Object* /*source*/, const lang::Stri
         return false;
     rocket->setFinishListener(nullptr, nullptr);
     rocket->setVisible(false);
+    putOutFlame(rocket);
 
     // The tip: the turn's width gain taken back on the side the rocket leans to.
     int gain = halfWidthGain(rocket);

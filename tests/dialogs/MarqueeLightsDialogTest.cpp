@@ -187,6 +187,34 @@ TEST_F(MarqueeLightsDialogTest, AtRestItIsLeftOutOfTheStepsAndStillCountsEverySh
     EXPECT_EQ(countAtAChase(), stoppedAt + 2 + 4 + 1 + 5 + 1);
 }
 
+TEST_F(MarqueeLightsDialogTest, AResetInTheMiddleOfAChaseLetsThemRestAndTheRequestCountsOn) {
+    marquee->startShow(0);
+    for (int i = 0; i < 10; ++i)
+        canvas->stepFrame();
+    // The request a reset leaves behind counts on for every frame shown, stepped or not.
+    const int request = marquee->getStopRequest();
+    ASSERT_GT(request, 0);
+    menu()->resetMenu();
+    for (int i = 0; i < 3; ++i)
+        canvas->stepFrame(); // the lights go dark
+    for (int i = 0; i < 12; ++i) {
+        canvas->stepFrame();
+        EXPECT_TRUE(marquee->isStill()) << "left out at rest, frame " << i;
+    }
+    // Hidden, it is stepped once more, and counts what it missed but not that frame.
+    marquee->setVisible(false);
+    canvas->stepFrame();
+    EXPECT_EQ(marquee->getStopRequest(), request + 3 + 12);
+    // A game chosen after a rest: its request counts from 1, whatever was missed before.
+    marquee->setVisible(true);
+    for (int i = 0; i < 8; ++i)
+        canvas->stepFrame();
+    EXPECT_TRUE(marquee->isStill());
+    marquee->startShow(0);
+    canvas->stepFrame();
+    EXPECT_EQ(marquee->getStopRequest(), 2);
+}
+
 TEST_F(MarqueeLightsDialogTest, TheBackgroundFollowsTheMode) {
     auto* back = static_cast<sprite::ImageSprite*>(marquee->getSprite("MenuBack"));
     ASSERT_NE(back, nullptr);

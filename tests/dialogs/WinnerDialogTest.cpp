@@ -8,6 +8,8 @@
 #include "tests/dialogs/TableDialogFixture.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <fstream>
 
 namespace {
@@ -139,6 +141,75 @@ TEST_F(WinnerDialogTest, AllSmallSuitsInFlightSkipTheSmallDropButLargerOnesStill
     ticks(300);
     EXPECT_EQ(falling(WinnerDialog::SMALL), WinnerDialog::SuitCount);
     EXPECT_GT(falling(WinnerDialog::MEDIUM) + falling(WinnerDialog::LARGE), 0);
+}
+
+TEST_F(WinnerDialogTest, FallenSuitsAreLeftOutAndFallAgainWithTheSpinTheyWouldHaveHad) {
+    // Each suit that comes to rest below the screen gets a twin that spins on, stepped every
+    // frame; when the suit falls again, after the box was hidden and left out of the steps, it
+    // shows the picture its twin has come to.
+    std::map<sprite::AnimateSprite*, sprite::AnimateSprite*> twins;
+    std::map<sprite::AnimateSprite*, int> lastY;
+    int compared = 0;
+    auto forEachSuit = [&](const std::function<void(sprite::AnimateSprite*)>& visit) {
+        for (int size = 0; size < WinnerDialog::SIZE_COUNT; ++size)
+            for (int i = 0; i < WinnerDialog::SuitCount; ++i)
+                visit(winner->getSuit(size, i));
+    };
+    auto step = [&]() {
+        ++frame;
+        // As the stage steps it: left out once it may be.
+        if (!winner->isStill()) {
+            winner->tick(frame, nullptr, nullptr);
+            if (winner->mayBecomeStill())
+                winner->becomeStill();
+        }
+        for (auto& [suit, twin] : twins)
+            twin->tick(frame, nullptr, nullptr);
+        forEachSuit([&](sprite::AnimateSprite* suit) {
+            const int before = lastY.count(suit) != 0 ? lastY[suit] : suit->getY();
+            lastY[suit] = suit->getY();
+            const bool landed = before < WinnerDialog::ScreenBottom &&
+                                suit->getY() >= WinnerDialog::ScreenBottom;
+            const bool fellAgain = before >= WinnerDialog::ScreenBottom &&
+                                   suit->getY() < WinnerDialog::ScreenBottom;
+            if (fellAgain && twins.count(suit) != 0) {
+                EXPECT_EQ(suit->getFrame(), twins[suit]->getFrame()) << "frame " << frame;
+                ++compared;
+                twins[suit]->release();
+                twins.erase(suit);
+            }
+            if (landed && twins.count(suit) == 0) {
+                auto* twin = static_cast<sprite::AnimateSprite*>(suit->clone());
+                twin->setHeld(false);
+                twins[suit] = twin;
+            }
+        });
+    };
+    winner->getRandom().setSeed(11);
+    winner->startSuitRain();
+    for (int i = 0; i < 150; ++i)
+        step();
+    ASSERT_GT(twins.size(), 5u);
+    // Hidden: the suits still falling come to rest, and then the whole box is left out.
+    winner->hideContents(false);
+    winner->setVisible(false);
+    for (int i = 0; i < 80; ++i)
+        step();
+    EXPECT_TRUE(winner->isStill());
+    // A sleep of the stage as well.
+    winner->skipIdleFrames(37);
+    for (int i = 0; i < 37; ++i) {
+        ++frame;
+        for (auto& [suit, twin] : twins)
+            twin->tick(frame, nullptr, nullptr);
+    }
+    winner->setVisible(true);
+    winner->startSuitRain();
+    for (int i = 0; i < 400; ++i)
+        step();
+    EXPECT_GT(compared, 20);
+    for (auto& [suit, twin] : twins)
+        twin->release();
 }
 
 TEST_F(WinnerDialogTest, FallingSuitsPassBehindTheBoxAndItsButtons) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 using sprite::AnimateSprite;
@@ -231,6 +232,59 @@ TEST(AnimateSprite, HeldAnimationsWaitAndRangesWrittenBackwardsNeverDivideByZero
     animation->tick(4, nullptr, nullptr); // 6 is past 3, and 3 - 5 + 2 is 0
     EXPECT_EQ(animation->getFrame(), 5);
     animation->release();
+}
+
+TEST(AnimateSprite, FramesSkippedUnseenLeaveItWhereTickingWouldHave) {
+    // Long absences included: a plain cycle skips whole rounds of its pictures at once.
+    struct Case {
+        const char* what;
+        std::function<void(AnimateSprite*)> setup;
+    } cases[] = {
+        {"one picture a frame", [](AnimateSprite* a) { a->animate(1, true); }},
+        {"over a range", [](AnimateSprite* a) {
+             a->setFrameRange(2, 6);
+             a->setFrame(3);
+             a->animate(1, true);
+         }},
+        {"every other frame", [](AnimateSprite* a) {
+             a->setDelay(2);
+             a->animate(1, true);
+         }},
+        {"after a start delay", [](AnimateSprite* a) {
+             a->setStartDelay(3);
+             a->animate(1, true);
+         }},
+        {"two pictures a frame", [](AnimateSprite* a) { a->animate(2, true); }},
+        {"backwards", [](AnimateSprite* a) { a->animate(-1, true); }},
+        {"ping-pong", [](AnimateSprite* a) {
+             a->setPingPong(true);
+             a->animate(1, true);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (int count : {1, 5, 7, 8, 9, 16, 1003}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(count) + " frames");
+            window::ImageWinDX* image = strip();
+            auto* skipped = new AnimateSprite(image, 4, 2);
+            auto* ticked = new AnimateSprite(image, 4, 2);
+            image->release();
+            c.setup(skipped);
+            c.setup(ticked);
+            skipped->tick(1, nullptr, nullptr);
+            ticked->tick(1, nullptr, nullptr);
+            skipped->skipUnseenFrames(count);
+            for (int frame = 2; frame < 2 + count; ++frame)
+                ticked->tick(frame, nullptr, nullptr);
+            // Then on together, frame for frame.
+            for (int frame = 2 + count; frame < 2 + count + 10; ++frame) {
+                ASSERT_EQ(skipped->getFrame(), ticked->getFrame()) << "frame " << frame;
+                skipped->tick(frame, nullptr, nullptr);
+                ticked->tick(frame, nullptr, nullptr);
+            }
+            skipped->release();
+            ticked->release();
+        }
+    }
 }
 
 TEST(AnimateSprite, CreatedByNameWithItsInitContract) {

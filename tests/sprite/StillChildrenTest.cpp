@@ -1,6 +1,7 @@
 // A container steps only what moves: a child with nothing to do is left out of the steps until it
 // announces motion, and then moves frame for frame as one that was stepped all along.
 #include "sprite/BoundsSprite.h"
+#include "sprite/ExplosionSpritePSX.h"
 #include "sprite/FancyContainer.h"
 #include "sprite/NewFontSprite.h"
 #include "sprite/NumberSprite.h"
@@ -188,6 +189,19 @@ TEST(StillChildren, EachClassThatMovesOfItselfIsSteppedAgainWhenItsOwnMotionStar
              auto* particles = static_cast<sprite::ParticleSpritePSX*>(s);
              return std::to_string(particles->isRunning()) + std::to_string(s->isVisible());
          }},
+        {"a burst started while shown",
+         [] {
+             auto* burst = new sprite::ExplosionSpritePSX(8);
+             burst->setLifetime(0.1, 0.0, 0.0);
+             burst->setVisible(true);
+             return static_cast<SpriteBase*>(burst);
+         },
+         [](SpriteBase* s) { static_cast<sprite::ExplosionSpritePSX*>(s)->start(); },
+         [](SpriteBase* s) {
+             auto* burst = static_cast<sprite::ExplosionSpritePSX*>(s);
+             return std::to_string(burst->isRunning()) + std::to_string(s->isVisible()) +
+                    std::to_string(burst->getParticleCount());
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,3 +217,34 @@ TEST(StillChildren, EachClassThatMovesOfItselfIsSteppedAgainWhenItsOwnMotionStar
     }
 }
 
+TEST(StillChildren, AnUnseenCaretIsLeftOutAndBlinksOnAsOneSteppedAllAlong) {
+    // Left out through and across its blinks, and through a sleep of the stage as well.
+    for (int absence : {5, 18, 19, 20, 21, 40, 47}) {
+        for (int slept : {0, 13}) {
+            SCOPED_TRACE(std::to_string(absence) + " frames left out, " + std::to_string(slept) +
+                         " slept");
+            Nest nest(new NewFontSprite(), new NewFontSprite());
+            auto* field = static_cast<NewFontSprite*>(nest.box);
+            auto* alone = static_cast<NewFontSprite*>(nest.alone);
+            for (NewFontSprite* text : {field, alone}) {
+                text->setText(lang::String("Bo"));
+                text->setCaret(true);
+                text->setCaretSeen(false);
+            }
+            nest.steps(2);
+            ASSERT_TRUE(field->isStill());
+            nest.steps(absence);
+            nest.outer->skipIdleFrames(slept);
+            for (int i = 0; i < slept; ++i)
+                alone->tick(nest.frame++, nullptr, nullptr);
+            EXPECT_TRUE(field->isStill());
+            field->setCaretSeen(true);
+            alone->setCaretSeen(true);
+            for (int i = 0; i < 45; ++i) {
+                nest.step();
+                ASSERT_EQ(field->isCaretVisible(), alone->isCaretVisible()) << "frame " << i;
+            }
+            EXPECT_FALSE(field->isStill()) << "seen, its blink keeps it in the steps";
+        }
+    }
+}

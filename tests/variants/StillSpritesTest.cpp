@@ -196,4 +196,44 @@ TEST_F(StillSprites, AtADealtTableTheHiddenMenusLightsWinnersBoxAndGamesAreLeftO
     }
 }
 
+TEST_F(StillSprites, AfterAWinTheNextDealLeavesOutEveryHiddenScreenItsRocketsAndBursts) {
+    deal(30);
+    setPosition(game, OneKingShortOfTheWin);
+    frame();
+    drag(6, 0, pilePoint(4).first, pilePoint(4).second);
+    // The rockets fly and burst, and the suits rain behind the winner's box.
+    for (int i = 0; i < 600 && !canvas->getWinnerDialog()->isVisible(); ++i)
+        frame();
+    ASSERT_TRUE(canvas->getWinnerDialog()->isVisible());
+    frames(300);
+    // The player chooser comes up over the win with its name prompt, and goes.
+    auto* chooser = static_cast<ChoosePlayer*>(canvas->getChoosePlayerDialog());
+    ASSERT_NE(chooser, nullptr);
+    chooser->setVisible(true);
+    chooser->openInputPrompt();
+    frames(30);
+    chooser->setVisible(false);
+    sendEvent("bcontinuefromwin_newdeal");
+    for (int i = 0; i < 900 && canvas->getState() != FennimoorCanvas::STATE_PLAYING; ++i)
+        frame();
+    ASSERT_EQ(canvas->getState(), FennimoorCanvas::STATE_PLAYING);
+    frames(60);
+    // The console, shown on the table, rests too.
+    auto* console = canvas->getSprite("consoledlg");
+    ASSERT_NE(console, nullptr);
+    EXPECT_TRUE(console->isVisible());
+    EXPECT_TRUE(console->isStill());
+    int hidden = 0;
+    ObjectLock guard(canvas->sprites);
+    for (int i = 0; i < canvas->sprites->size(); ++i) {
+        auto* sprite = static_cast<sprite::SpriteBase*>(canvas->sprites->elementAtUnchecked(i));
+        if (sprite->isVisible())
+            continue;
+        ++hidden;
+        EXPECT_TRUE(sprite->isStill())
+            << sprite->getClassName() << " \"" << sprite->getName().getBytes() << "\"";
+    }
+    EXPECT_GT(hidden, 2 * FennimoorCanvas::FIREWORK_COUNT);
+}
+
 } // namespace
