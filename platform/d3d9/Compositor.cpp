@@ -33,12 +33,16 @@ void Compositor::present(HWND window, RenderTarget& image, bool windowed,
     shown.heldByWindow = false;
     HWND top = winuser::WindowTable::instance().topLevelOf(window);
     top = top ? top : window;
+    // A child window not shown adds nothing to what its top-level window shows: its image is
+    // kept for when it is shown, and the screen keeps what it shows until then.
+    const bool hidden = hiddenWithin(top, window);
     // A window whose image makes up its whole composition (the top-level window's own, or a
     // child's that covers it) gets it straight from the image; the window's own pixels stand for
     // the copy kept of it until something needs that copy. A full-screen image holds the
     // children already.
     GlContext* context = GlRuntime::instance().context();
-    if (context && context->showsImages(top) && makesComposition(top, window, image, windowed)) {
+    if (!hidden && context && context->showsImages(top) &&
+        makesComposition(top, window, image, windowed)) {
         // The pixels another window's image left there go back to it first.
         if (holderOf(top) != window)
             takeBack(top);
@@ -61,7 +65,8 @@ void Compositor::present(HWND window, RenderTarget& image, bool windowed,
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, shown.image->framebuffer());
     gl.BlitFramebuffer(0, 0, image.width(), image.height(), 0, 0, image.width(), image.height(),
                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    compose(top);
+    if (!hidden)
+        compose(top);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -77,6 +82,19 @@ void Compositor::forget(HWND window) {
     for (auto composition = m_compositions.begin(); composition != m_compositions.end();)
         composition = composition->second == image ? m_compositions.erase(composition)
                                                    : std::next(composition);
+}
+
+bool Compositor::hiddenWithin(HWND topLevel, HWND window) {
+    auto& table = winuser::WindowTable::instance();
+    for (HWND at = window; at && at != topLevel;) {
+        winuser::WindowRecord record;
+        if (!table.find(at, &record))
+            return false;
+        if (!record.visible)
+            return true;
+        at = record.parent;
+    }
+    return false;
 }
 
 bool Compositor::showsScaled(HWND topLevel) {

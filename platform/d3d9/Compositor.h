@@ -34,6 +34,8 @@ private:
     };
 
     Compositor() = default;
+    // The window is a child of the top-level window that is not shown, or lies within one.
+    bool hiddenWithin(HWND topLevel, HWND window);
     // The window whose image the top-level window's pixels hold, when they hold one: its own,
     // or a child's that covers it.
     HWND holderOf(HWND topLevel) const;

@@ -14,6 +14,12 @@ const int mostPages = 8; // 128 MB of pages at most; textures past that use thei
 // makes, and a page made taller is a new texture, so a page grows seldom and never far past
 // what its shelves use (three full-screen pictures take 1280 rows, not 2048).
 const int rowStep = 256;
+// The first page's texture is made at least this tall: what the first screen after the loading
+// screen holds (a full-screen background with a menu's tiles, bars and captions) takes a little
+// over a thousand rows. The loading screen's pictures go first and are given back as that
+// screen's first frame books its own on the emptied page; made this tall at once, the page's
+// texture serves both, and that frame does not make and clear a new one of ten megabytes.
+const int firstPageRows = 1280;
 
 // A texture of the page's width and `rows` (texels as the page's, contents undefined).
 GLuint makePageTexture(int rows) {
@@ -191,7 +197,9 @@ void TextureAtlas::giveLocked(AtlasSlot slot) {
 int TextureAtlas::neededRowsLocked(int index) const {
     const int made = index < int(m_heights.size()) ? m_heights[size_t(index)] : 0;
     const int fill = std::max(1, m_pageFill[size_t(index)]);
-    const int rows = std::min(PageSide, (fill + rowStep - 1) / rowStep * rowStep);
+    int rows = std::min(PageSide, (fill + rowStep - 1) / rowStep * rowStep);
+    if (index == 0)
+        rows = std::max(rows, firstPageRows);
     return std::max(made, rows);
 }
 

@@ -7,9 +7,9 @@
 // handed out on shelves; a rectangle given back serves the next texture it holds without wasting
 // more than its size again, and a page whose rectangles are all back starts empty. Pages are made
 // as they fill, up to a bound; the atlas lives as long as the context. A page's texture holds only
-// the rows its shelves reach, in steps, made taller as they grow (its contents copied over): a
-// texture's storage is cleared by the driver when made, and a page mostly empty would cost its
-// whole size.
+// the rows its shelves reach (the first page at least what a first screen takes), in steps, made
+// taller as they grow (its contents copied over): a texture's storage is cleared by the driver
+// when made, and a page mostly empty would cost its whole size.
 #pragma once
 
 #include "platform/d3d9/GlApi.h"

@@ -3,6 +3,8 @@
 // Headless: EGL surfaceless on software GL.
 #include "tests/platform/d3d9/DeviceFixture.h"
 
+#include "platform/d3d9/TextureAtlas.h"
+
 using DeviceTest = DeviceFixture;
 
 namespace {
@@ -293,4 +295,35 @@ TEST_F(DeviceTest, HeadlessPointSegmentsAppendBehindEarlierOnesInOneBuffer) {
     EXPECT_EQ(at(back, 1, 3), 0xFF000000u);
     // A draw past the end of the buffer is refused.
     EXPECT_EQ(device->DrawPrimitive(D3DPT_POINTLIST, 995, 10), D3DERR_INVALIDCALL);
+}
+
+// The loading screen's picture goes on the first page; the first screen after it books its
+// pictures on that page once the loading picture is given back. The page's texture made for the
+// loading screen serves them: no new texture (a new name) in that first frame.
+TEST_F(DeviceTest, HeadlessTheFirstPageMadeForTheLoadingScreenServesTheFirstScreenAfterIt) {
+    d3d9gl::TextureAtlas atlas;
+    d3d9gl::AtlasSlot loading = atlas.take(800, 600);
+    ASSERT_EQ(loading.page, 0);
+    const GLuint made = atlas.page(0);
+    ASSERT_NE(made, 0u);
+    atlas.endFrame();
+
+    atlas.give(loading);
+    // The main menu's first frame: its background, ten tiles, bars and captions.
+    std::vector<std::pair<int, int>> firstScreen = {{800, 600}, {1024, 96}, {420, 38}, {1024, 41},
+                                                    {480, 50},  {480, 50},  {480, 50}, {480, 40}};
+    firstScreen.insert(firstScreen.begin() + 1, 10, {390, 114});
+    for (const auto& size : firstScreen)
+        atlas.book(size.first, size.second);
+    std::vector<d3d9gl::AtlasSlot> taken;
+    for (const auto& size : firstScreen) {
+        taken.push_back(atlas.take(size.first, size.second));
+        ASSERT_EQ(taken.back().page, 0);
+        EXPECT_FALSE(atlas.pageWillChange(0));
+        EXPECT_EQ(atlas.page(0), made) << "the page's texture was made anew";
+    }
+    atlas.endFrame();
+    for (const auto& slot : taken)
+        atlas.give(slot);
+    atlas.endFrame();
 }

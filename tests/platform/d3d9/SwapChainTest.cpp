@@ -55,3 +55,45 @@ TEST_F(SwapChainTest, HeadlessSwapChainPerChildReadsBackAndComposesIntoTheWindow
         c.chain->Release();
     winuser::WindowTable::instance().remove(child);
 }
+
+// The stage's child window presents its first frame while it is still hidden, after the frame's
+// own swap chain has gone: the window keeps the picture it shows until the child is shown and
+// presents, rather than being composed anew without either (all black).
+TEST_F(SwapChainTest, HeadlessAHiddenChildsPresentLeavesTheWindowAsItIsUntilItShows) {
+    HWND child = winuser::WindowTable::instance().add(window, RECT{0, 0, Width, Height});
+    ASSERT_TRUE(winuser::WindowTable::instance().setVisible(child, false));
+    auto presentFilled = [&](HWND target, D3DCOLOR colour, IDirect3DSwapChain9** chain) {
+        D3DPRESENT_PARAMETERS pp = parameters(D3DFMT_D24S8);
+        pp.BackBufferWidth = pp.BackBufferHeight = 0;
+        pp.hDeviceWindow = target;
+        if (!*chain)
+            ASSERT_EQ(device->CreateAdditionalSwapChain(&pp, chain), D3D_OK);
+        IDirect3DSurface9* back = nullptr;
+        ASSERT_EQ((*chain)->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+        ASSERT_EQ(device->SetRenderTarget(0, back), D3D_OK);
+        back->Release();
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        clear(colour);
+        ASSERT_EQ((*chain)->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+    };
+    IDirect3DSwapChain9* frameChain = nullptr;
+    IDirect3DSwapChain9* childChain = nullptr;
+    presentFilled(window, 0xFFFF0000, &frameChain);
+    std::vector<DWORD> screen;
+    int w = 0, h = 0;
+    ASSERT_TRUE(d3d9testing::readWindowImage(window, &screen, &w, &h));
+    EXPECT_EQ(screen[0], 0xFFFF0000u);
+    frameChain->Release(); // the frame paints nothing more: the child covers it from now on
+
+    presentFilled(child, 0xFF00FF00, &childChain);
+    EXPECT_FALSE(d3d9testing::readWindowImage(window, &screen, &w, &h))
+        << "composed without the hidden child: the window would show " << std::hex << screen[0];
+
+    ASSERT_TRUE(winuser::WindowTable::instance().setVisible(child, true));
+    presentFilled(child, 0xFF0000FF, &childChain);
+    ASSERT_TRUE(d3d9testing::readWindowImage(window, &screen, &w, &h));
+    EXPECT_EQ(screen[0], 0xFF0000FFu);
+    EXPECT_EQ(screen[(h - 1) * w + w - 1], 0xFF0000FFu);
+    childChain->Release();
+    winuser::WindowTable::instance().remove(child);
+}
