@@ -63,8 +63,9 @@ void DealerArt::paintFrame(cairo_t* cr, int frame) {
     double lower = stopping ? step * 6.0 : 0.0; // the hands sink as the deal ends
     const double deckX = 80, deckY = 52 + lower;
     const double scale = 0.42;
-    // deck: a few stacked backs
-    for (int k = 3; k >= 0; --k) {
+    // deck: a few stacked backs. The stopping frames follow a deal of any back and the deck is
+    // dealt out by then: the hands are empty.
+    for (int k = 3; k >= 0 && !stopping; --k) {
         cairo_save(cr);
         cairo_translate(cr, deckX - CardArt::kWidth * scale / 2 + k * 0.8,
                         deckY - CardArt::kHeight * scale / 2 + k * 1.2);
@@ -88,11 +89,13 @@ void DealerArt::paintFrame(cairo_t* cr, int frame) {
     hand(cr, deckX + 26, deckY + 10 - bob, stopping ? -0.1 : -0.35 + 0.08 * step, false);
 }
 
+Picture DealerArt::paintStrip() {
+    return Strip::build(kFrames, 6, kFrameWidth, kFrameHeight,
+                        [](cairo_t* cr, int f) { paintFrame(cr, f); });
+}
+
 void DealerArt::paintAll(Catalog& catalog) {
-    catalog.add("idealerhands",
-                Strip::build(kFrames, 6, kFrameWidth, kFrameHeight,
-                             [](cairo_t* cr, int f) { paintFrame(cr, f); }),
-                6, 6);
+    catalog.add("idealerhands", paintStrip(), 6, 6);
 }
 
 } // namespace assetgen

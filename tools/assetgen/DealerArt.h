@@ -1,6 +1,6 @@
 // The dealer's hands strip: 36 frames of 160x100 in 6 columns. Frames d*6 to d*6+5 deal from a
-// deck showing back design d (row 4 repeats design 0), frames 30 to 35 put the deck down; the
-// resting loop plays frames 0 to 4.
+// deck showing back design d (row 4 repeats design 0); frames 30 to 35, which every back shares,
+// lower the emptied hands once the deal is done; the resting loop plays frames 0 to 4.
 #pragma once
 
 #include "tools/assetgen/Catalog.h"
@@ -16,6 +16,8 @@ public:
     static constexpr int kFrames = 36;
 
     static void paintAll(Catalog& catalog);
+    // The whole strip, as the item "idealerhands" holds it.
+    static Picture paintStrip();
 
 private:
     static void paintFrame(cairo_t* cr, int frame);
