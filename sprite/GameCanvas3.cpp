@@ -297,7 +297,14 @@ void GameCanvas3::stepFrame() {
     if (rampingSounds.size() > 0)
         stepSoundRamps();
     ++frameCounter;
-    if (leftoversDueIn > 0 && --leftoversDueIn == 0)
+    countLeftoverSteps(1);
+}
+
+void GameCanvas3::countLeftoverSteps(int steps) {
+    if (leftoversDueIn <= 0)
+        return;
+    leftoversDueIn -= steps;
+    if (leftoversDueIn <= 0)
         letLoadLeftoversGo();
 }
 

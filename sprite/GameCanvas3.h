@@ -304,6 +304,8 @@ protected:
     // Lets what the load left behind go: the pictures' pixels their textures hold, and the free
     // pages of the heap back to the system.
     void letLoadLeftoversGo();
+    // Steps run or slept through count towards it.
+    void countLeftoverSteps(int steps);
 
 private:
     void placeSprite(const char* spriteName, SpriteBase* sprite, int index, SpriteBase* below);

@@ -74,13 +74,14 @@ void GameCanvas3::planSleep() {
     sleepBudget = std::min(stepsBeforeNextNotification(), stepsBeforeNextLook());
     if (sleepBudget > 0)
         sleepBudget = std::min(sleepBudget, spritesIdleFrames());
+    // What the load left behind is due within the sleep: it ends in time for it.
+    if (sleepBudget > 0 && leftoversDueIn > 0)
+        sleepBudget = std::min(sleepBudget, leftoversDueIn);
     sleepPlanned = sleepBudget > 0;
-    // A stage that goes quiet first lets them go before it sleeps.
-    if (sleepPlanned && leftoversDueIn > 0)
-        letLoadLeftoversGo();
 }
 
 void GameCanvas3::skipQuietSteps(int count) {
+    countLeftoverSteps(count);
     if (isStepSuspended())
         return; // a suspended step counts nothing either
     if (!paused) {

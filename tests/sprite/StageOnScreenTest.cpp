@@ -194,6 +194,26 @@ TEST_F(StageOnScreen, ThePicturesOfTheFirstFrameLetTheirPixelsGoAfterTheFirstScr
     image->release();
 }
 
+// A still stage sleeps between its ticks as the window's timer runs them; it does not sleep until
+// woken while what the load left behind still waits, which would keep it for ever.
+TEST_F(StageOnScreen, AStillStageLetsThePicturesPixelsGoWhileItSleeps) {
+    auto* image = new window::ImageWinDX(lang::String("+loadbar"));
+    auto* picture = new Picture(image);
+    stage->addSprite("picture", picture, -1);
+    frameStep();
+    ASSERT_NE(image->pixels, nullptr);
+    for (int tick = 0; tick < 40 && !image->pixelsLetGo; ++tick) {
+        const int ms = stage->msUntilNextTick(sprite::GameCanvas3::NoLongestSleep);
+        ASSERT_NE(ms, sprite::GameCanvas3::UntilWoken) << "asleep with the pixels kept";
+        Sleep(DWORD(ms));
+        stage->timerTick();
+    }
+    EXPECT_TRUE(image->pixelsLetGo);
+    stage->removeSprite(picture);
+    picture->release();
+    image->release();
+}
+
 // A click the window system still holds when the first frame is drawn was made on what the
 // window showed before (the loading picture): it must not reach the stage that appears under it.
 TEST_F(StageOnScreen, AClickMadeBeforeTheFirstFrameIsNotTakenByTheStage) {
