@@ -25,6 +25,10 @@ namespace sprite {
 
 namespace {
 
+// What the load left behind goes this many steps after the first frame: after a first screen's
+// arrival (a fade of seven steps), while its frames cost little.
+const int leftoverSteps = 10;
+
 // Until the first frame is on the screen the window shows the loading picture, and a press the
 // window system still holds was made there: over a stage nobody has seen yet. Taken now, it would
 // choose whatever lies under it on that stage, seconds later. Both halves of such clicks go.
@@ -293,6 +297,8 @@ void GameCanvas3::stepFrame() {
     if (rampingSounds.size() > 0)
         stepSoundRamps();
     ++frameCounter;
+    if (leftoversDueIn > 0 && --leftoversDueIn == 0)
+        letLoadLeftoversGo();
 }
 
 void GameCanvas3::tickSprites() {
@@ -391,12 +397,19 @@ void GameCanvas3::paintFrame() {
     if (takeShowOnce()) {
         PostMessageA(hwnd, window::WMP_SHOW, 0, 0);
         dropPressesMadeBeforeTheFirstFrame();
-        // Loading is over and the first frame's pictures are in their textures: they keep only
-        // what hit tests read, and what the loader threads decoded and freed on the way goes
-        // back to the system.
-        window::ImageWinDX::letTexturedPixelsGo();
-        HeapCompact(GetProcessHeap(), 0);
+        // Loading is over and the first frame's pictures are in their textures. What the load
+        // left behind goes once the first screen has arrived: done now, it would hold back the
+        // frames of its arrival, which are counted from here.
+        leftoversDueIn = leftoverSteps;
     }
+}
+
+void GameCanvas3::letLoadLeftoversGo() {
+    leftoversDueIn = 0;
+    // The pictures keep only what hit tests read, and what the loader threads decoded and freed
+    // on the way goes back to the system.
+    window::ImageWinDX::letTexturedPixelsGo();
+    HeapCompact(GetProcessHeap(), 0);
 }
 
 int GameCanvas3::firstUncoveredSprite() {

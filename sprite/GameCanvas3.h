@@ -298,6 +298,12 @@ protected:
     std::atomic<bool> bookingDue{false};
     // The next paint draws everything: nothing painted yet, or the last frame cannot be trusted.
     bool wholeRepaint = true;
+    // Steps until what the load left behind goes (decoded pixels the textures hold, the heap's
+    // free pages); 0: nothing waits.
+    int leftoversDueIn = 0;
+    // Lets what the load left behind go: the pictures' pixels their textures hold, and the free
+    // pages of the heap back to the system.
+    void letLoadLeftoversGo();
 
 private:
     void placeSprite(const char* spriteName, SpriteBase* sprite, int index, SpriteBase* below);

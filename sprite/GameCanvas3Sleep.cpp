@@ -75,6 +75,9 @@ void GameCanvas3::planSleep() {
     if (sleepBudget > 0)
         sleepBudget = std::min(sleepBudget, spritesIdleFrames());
     sleepPlanned = sleepBudget > 0;
+    // A stage that goes quiet first lets them go before it sleeps.
+    if (sleepPlanned && leftoversDueIn > 0)
+        letLoadLeftoversGo();
 }
 
 void GameCanvas3::skipQuietSteps(int count) {

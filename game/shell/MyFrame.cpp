@@ -270,10 +270,12 @@ void MyFrame::beforeDispatch(const MSG& message) {
 void MyFrame::loadFinished() {
     loaded = true;
     KillTimer(hwnd, LOADING_TIMER);
+    // Before the stage's first frame can come: the loading screen's pictures give their places
+    // in the texture atlas back in time for the first screen's pictures to take them.
+    releaseLoadingPictures();
     SetTimer(hwnd, FRAME_TIMER, FRAME_PERIOD, &MyFrame::timerProc);
     setDispatchObserver(&MyFrame::beforeDispatch);
     LoaderFrame2::loadFinished();
-    releaseLoadingPictures();
     // The frame paints nothing of its own from now on: the canvas covers it. Its back buffer and
     // the copy of the loading screen kept for it go.
     window::Graphics* g = getGraphics();

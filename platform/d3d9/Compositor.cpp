@@ -33,16 +33,19 @@ void Compositor::present(HWND window, RenderTarget& image, bool windowed,
     shown.heldByWindow = false;
     HWND top = winuser::WindowTable::instance().topLevelOf(window);
     top = top ? top : window;
-    // A child window not shown adds nothing to what its top-level window shows: its image is
-    // kept for when it is shown, and the screen keeps what it shows until then.
-    const bool hidden = hiddenWithin(top, window);
+    // A child window not shown adds nothing to what its top-level window shows, and keeps
+    // nothing: shown, it is painted and presents again. The screen keeps what it shows until then.
+    if (hiddenWithin(top, window)) {
+        if (shown.image->framebuffer())
+            shown.image = std::make_shared<RenderTarget>(image.width(), image.height());
+        return;
+    }
     // A window whose image makes up its whole composition (the top-level window's own, or a
     // child's that covers it) gets it straight from the image; the window's own pixels stand for
     // the copy kept of it until something needs that copy. A full-screen image holds the
     // children already.
     GlContext* context = GlRuntime::instance().context();
-    if (!hidden && context && context->showsImages(top) &&
-        makesComposition(top, window, image, windowed)) {
+    if (context && context->showsImages(top) && makesComposition(top, window, image, windowed)) {
         // The pixels another window's image left there go back to it first.
         if (holderOf(top) != window)
             takeBack(top);
@@ -65,8 +68,7 @@ void Compositor::present(HWND window, RenderTarget& image, bool windowed,
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, shown.image->framebuffer());
     gl.BlitFramebuffer(0, 0, image.width(), image.height(), 0, 0, image.width(), image.height(),
                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    if (!hidden)
-        compose(top);
+    compose(top);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -23,6 +23,8 @@ void setHeapDefaults() {
         mallopt(M_MMAP_THRESHOLD, 1 << 20);
     if (!std::getenv("MALLOC_ARENA_MAX"))
         mallopt(M_ARENA_MAX, 2);
+    if (!std::getenv("MALLOC_TRIM_THRESHOLD_"))
+        mallopt(M_TRIM_THRESHOLD, 4 << 20);
 }
 
 } // namespace kernel

@@ -12,6 +12,7 @@
 #include "window/Direct3DGlobals.h"
 #include "window/Frame.h"
 #include "window/Graphics.h"
+#include "window/ImageWinDX.h"
 #include "window/SleepMode.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,35 @@ TEST_F(StageOnScreen, TheFirstPaintShowsTheWindowAndAStillStagePaintsNoMore) {
     frameStep();
     frameStep();
     EXPECT_EQ(stage->paints, paints) << "nothing changed";
+}
+
+// A sprite showing a named picture of the archive.
+class Picture : public sprite::BoundsSprite {
+public:
+    explicit Picture(window::ImageWinDX* shown)
+        : BoundsSprite(0, 0, shown->width, shown->height), image(shown) {}
+    void paint(window::Graphics* g) override { g->drawImage(image, getX(), getY()); }
+    window::ImageWinDX* image;
+};
+
+// The first frame puts the load's pictures in their textures; their decoded pixels go later,
+// once the first screen has arrived, so that the frames of its arrival come on time.
+TEST_F(StageOnScreen, ThePicturesOfTheFirstFrameLetTheirPixelsGoAfterTheFirstScreenArrives) {
+    auto* image = new window::ImageWinDX(lang::String("+loadbar"));
+    ASSERT_NE(image->pixels, nullptr);
+    auto* picture = new Picture(image);
+    stage->addSprite("picture", picture, -1);
+    frameStep();
+    ASSERT_TRUE(sprite::isShowOnceTaken());
+    EXPECT_NE(image->pixels, nullptr) << "let go in the first frame";
+    EXPECT_FALSE(image->pixelsLetGo);
+    for (int step = 0; step < 10 && !image->pixelsLetGo; ++step)
+        frameStep();
+    EXPECT_TRUE(image->pixelsLetGo) << "kept after the first screen arrived";
+    EXPECT_EQ(image->pixels, nullptr);
+    stage->removeSprite(picture);
+    picture->release();
+    image->release();
 }
 
 // A click the window system still holds when the first frame is drawn was made on what the
