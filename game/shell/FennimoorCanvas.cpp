@@ -180,6 +180,10 @@ void FennimoorCanvas::noteUnreadableSavedGame(const lang::String& notice) {
 void FennimoorCanvas::tellUnreadableSavedGame() {
     if (m_unreadableSavedGame.isEmpty())
         return;
+    // A box up while the screens change (a resumed challenge comes through a transition) would
+    // hold the change half-way until it is answered.
+    if (transition != nullptr)
+        return;
     if (state == STATE_INSTRUCTIONS) {
         for (sprite::DialogSprite* book : {m_instructions, m_challengeInstructions})
             if (book != nullptr && book->isVisible() && book->isFading())

@@ -673,7 +673,8 @@ protected:
     WebLink m_webLink;
     // What the player is still to be told of an unreadable saved game; empty: nothing.
     lang::String m_unreadableSavedGame;
-    // Tells it once the rule page has come up: the box stands over the page it explains.
+    // Tells it once the rule page has come up, the screens no longer changing: the box stands
+    // over the page it explains.
     void tellUnreadableSavedGame();
 };
 

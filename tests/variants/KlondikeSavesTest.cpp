@@ -414,6 +414,12 @@ TEST_F(KlondikeSavesTest, AnUnreadableChallengeIsToldOfByItsNameAndNotOfferedAga
     transitionMidpoint(FennimoorCanvas::TRANSITION_RESUME_CHALLENGE_GAME);
     EXPECT_EQ(canvas->getState(), FennimoorCanvas::STATE_INSTRUCTIONS) << "a fresh deal";
     EXPECT_EQ(canvas->getCurrentId(), 11);
+    // The box waits for the screens to finish changing: up at once, it held the change half-way.
+    // (Without a window nothing paints, so the change ends here as its last painted frame would.)
+    ASSERT_NE(canvas->transition, nullptr);
+    frames(60);
+    EXPECT_TRUE(boxes.empty()) << "told while the screens change";
+    canvas->setTransition(nullptr);
     frames(60);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Your saved challenge, Klondike: No Undos, could not be read, so it "
