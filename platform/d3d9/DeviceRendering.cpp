@@ -221,7 +221,7 @@ bool Device::ensureTarget() {
 
 DepthStencilBuffer* Device::usableDepth() {
     DepthStencilBuffer* depth = m_states.depth.get();
-    return depth && depth->ensure() ? depth : nullptr;
+    return depth && depth->usable() ? depth : nullptr;
 }
 
 DrawState Device::describe(GLenum mode, Texture* texture) {
@@ -635,6 +635,10 @@ void setOptimisedDrawing(bool on) {
 
 uint64_t glDrawCalls() {
     return d3d9gl::DrawBatch::instance().drawCalls();
+}
+
+uint64_t glDepthBuffersMade() {
+    return d3d9gl::DepthStencilBuffer::made();
 }
 
 } // namespace d3d9testing

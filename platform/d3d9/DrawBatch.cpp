@@ -43,6 +43,10 @@ bool bindDrawTarget(RenderTarget& target, DepthStencilBuffer* depth) {
         shared.colour = &target;
         shared.colourTexture = target.texture();
     }
+    // A depth buffer's storage is made when first attached: a stage that never tests depth for
+    // real never pays for clearing one.
+    if (depth && !depth->ensure())
+        return false;
     GLuint depthName = depth ? depth->renderbuffer() : 0;
     if (shared.depth != depth || shared.depthBuffer != depthName) {
         gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);

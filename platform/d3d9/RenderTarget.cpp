@@ -5,6 +5,7 @@
 #include "platform/d3d9/GlRuntime.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace d3d9gl {
 
@@ -81,6 +82,14 @@ void RenderTarget::write(const RECT& area, const DWORD* pixels, int pitch) {
                      GL_UNSIGNED_INT_8_8_8_8_REV, bottomUp.data());
 }
 
+namespace {
+std::atomic<uint64_t> depthBuffersMade{0};
+} // namespace
+
+uint64_t DepthStencilBuffer::made() {
+    return depthBuffersMade.load();
+}
+
 DepthStencilBuffer::~DepthStencilBuffer() {
     GlRuntime::instance().release(GlName::Renderbuffer, m_renderbuffer);
 }
@@ -95,6 +104,7 @@ bool DepthStencilBuffer::ensure() {
     gl.RenderbufferStorage(GL_RENDERBUFFER, m_stencil ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16,
                            m_width, m_height);
     gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
+    ++depthBuffersMade;
     return true;
 }
 

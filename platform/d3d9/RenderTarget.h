@@ -5,6 +5,7 @@
 #include "platform/d3d9/GlApi.h"
 #include "platform/kernel/wintypes.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -50,7 +51,12 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
     bool hasStencil() const { return m_stencil; }
+    // Whether ensure() can make the buffer: the device hands it to draws and clears on that
+    // ground, and the GL storage is made only when one of them attaches it.
+    bool usable() const { return m_width > 0 && m_height > 0; }
     bool ensure();
+    // How many buffers have had their storage made (for tests).
+    static uint64_t made();
     GLuint renderbuffer() const { return m_renderbuffer; }
 
     // What the device knows of the depths held and the writes kept back (DepthShortcut).

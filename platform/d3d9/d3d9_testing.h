@@ -53,6 +53,8 @@ void setOptimisedDrawing(bool on);
 void setSoftwareFramesByProcessor(bool on);
 // GL draw calls the batches have issued so far.
 uint64_t glDrawCalls();
+// Depth-stencil buffers whose GL storage has been made so far.
+uint64_t glDepthBuffersMade();
 // GL names released on another thread and not yet deleted by the owning thread.
 size_t pendingGlReleases();
 

@@ -593,4 +593,25 @@ TEST_F(DeviceBatchTest, HeadlessBatchedScenesReadBackAsDrawnOneByOne) {
     }
 }
 
+// Drawn in layers that all pass the depth test, a frame never reads or writes the depth buffer:
+// its storage (cleared by the driver when made) waits until a draw tells depths apart, and that
+// draw still hides what lies behind.
+TEST_F(DeviceBatchTest, HeadlessDepthBufferMadeOnlyWhenADrawTestsDepth) {
+    IDirect3DTexture9* a = texture(16, 16, 1);
+    const uint64_t before = d3d9testing::glDepthBuffersMade();
+    startingStates();
+    clear(0xFF000000);
+    drawImage(a, 40, 4, 16, 16, 0xFF808080);
+    ASSERT_EQ(fillAt(10, 10, 30, 30, 0xFFFF0000, 0.0f), D3D_OK);
+    std::vector<DWORD> layered = readBack();
+    EXPECT_EQ(at(layered, 20, 20), 0xFFFF0000u);
+    EXPECT_EQ(d3d9testing::glDepthBuffersMade(), before);
+
+    ASSERT_EQ(fillAt(0, 0, 24, 24, 0xFF00FF00, 0.5f), D3D_OK);
+    std::vector<DWORD> tested = readBack();
+    EXPECT_EQ(at(tested, 20, 20), 0xFFFF0000u); // behind the red fill
+    EXPECT_EQ(at(tested, 4, 4), 0xFF00FF00u);
+    EXPECT_EQ(d3d9testing::glDepthBuffersMade(), before + 1);
+}
+
 } // namespace
