@@ -15,9 +15,8 @@
 #include "window/WindowGlobals.h"
 
 #include <cstring>
-#include <exception>
+#include <future>
 #include <system_error>
-#include <thread>
 
 HINSTANCE moduleInstance = nullptr;
 
@@ -38,22 +37,6 @@ window::ImageWinDX* loadedOrNull(window::ImageWinDX* image) {
     image->release();
     return nullptr;
 }
-
-// Joins the thread at the latest when it goes out of scope.
-class JoinedOnLeaving {
-public:
-    explicit JoinedOnLeaving(std::thread& thread) : m_thread(thread) {}
-    ~JoinedOnLeaving() { join(); }
-    JoinedOnLeaving(const JoinedOnLeaving&) = delete;
-    JoinedOnLeaving& operator=(const JoinedOnLeaving&) = delete;
-    void join() {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    std::thread& m_thread;
-};
 
 void setIcon(HWND window, WPARAM which, int size) {
     HANDLE icon =
@@ -94,20 +77,14 @@ bool MyFrame::create(window::Component* parentComponent, const util::Rectangle& 
     }
     // The loading screen's pictures are decoded meanwhile, on a thread of their own: making the
     // window and its device takes longer, and the pictures are wanted from its first paint on.
-    std::exception_ptr picturesFailed;
-    std::thread pictures;
+    // A future of std::async waits for its thread when it goes, and hands a failure over to
+    // whoever takes its result.
+    std::future<void> pictures;
     try {
-        pictures = std::thread([this, &picturesFailed] {
-            try {
-                loadLoadingPictures();
-            } catch (...) {
-                picturesFailed = std::current_exception();
-            }
-        });
+        pictures = std::async(std::launch::async, [this] { loadLoadingPictures(); });
     } catch (const std::system_error&) {
         loadLoadingPictures();
     }
-    JoinedOnLeaving picturesJoined(pictures);
     if (!Frame::create(parentComponent, r))
         return false;
     setBackground(ColorBase(80, 80, 76, 255));
@@ -121,9 +98,8 @@ bool MyFrame::create(window::Component* parentComponent, const util::Rectangle& 
     // Before anything may paint (full screen is entered by the start), and before the loader
     // thread starts: while it reads the descriptions, pictures decoded on any thread may be sized
     // only.
-    picturesJoined.join();
-    if (picturesFailed)
-        std::rethrow_exception(picturesFailed);
+    if (pictures.valid())
+        pictures.get();
     start(made, "+datfile", loadText("REGISTRYNAME"));
     setVisible(true);
     made->setCursor(&window::normalCursor.get());

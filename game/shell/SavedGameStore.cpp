@@ -13,6 +13,11 @@
 
 const char* const SavedGameStore::CHALLENGE_SAVE_KEY = "ChallengeModeSavedGame";
 
+namespace {
+// What is kept beside a value the game could not take back is named after it, with this after.
+const char* const asideSuffix = "_Unreadable";
+} // namespace
+
 lang::String SavedGameStore::valueName(int game, bool current) {
     lang::String name;
     if (GameContext::get().isChallengeMode()) {
@@ -88,7 +93,7 @@ bool SavedGameStore::loadGame(sprite::User* profile, SolitaireState* state,
 }
 
 lang::String SavedGameStore::asideName(int game, bool current) {
-    return valueName(game, current).append("_Unreadable");
+    return valueName(game, current).append(asideSuffix);
 }
 
 bool SavedGameStore::keepAside(sprite::User* profile, int game, bool current) {
@@ -119,7 +124,7 @@ int SavedGameStore::forgetRefusedChallenge(sprite::User* profile) {
     const lang::String key = FennimoorCanvas::getChallengeSaveKey();
     // Only the challenge that saved the record may read it (lookUp): the one being played.
     const int challenge = context.getCurrentId();
-    profile->setInt(lang::String(key).append("_Unreadable"), challenge);
+    profile->setInt(lang::String(key).append(asideSuffix), challenge);
     profile->setInt(key, -1);
     return challenge;
 }
