@@ -233,18 +233,27 @@ public:
             return;
         }
         uncover(window);
+        // The place first: resizing a window of fixed size also moves it, to where SDL last
+        // saw it, which right after full screen may still be the screen's corner.
+        SDL_SetWindowPosition(window, client.left, client.top);
         SDL_SetWindowSize(window, std::max<int>(1, client.right - client.left),
                           std::max<int>(1, client.bottom - client.top));
-        SDL_SetWindowPosition(window, client.left, client.top);
     }
 
     void leaveFullScreen(void* native, int width, int height) override {
         if (!native || !onThread())
             return;
         auto* window = static_cast<SDL_Window*>(native);
+        // A window manager gives the window back its size and place from before full screen.
+        // Asked for a size here, SDL would move it to where it last saw it (the screen's
+        // corner, until the window manager's answer comes in), and a slow window manager would
+        // show it there with its frame for a moment.
+        const bool byWindowManager = m_covering.count(window) == 0;
         uncover(window);
-        // No move: the place the window had in full screen is the screen's corner, and a
-        // window manager would show it passing there on the way to its next place.
+        if (byWindowManager)
+            return;
+        // Covered by ourselves: no move, the screen's corner is where it lies already; whoever
+        // places it next moves it in one step.
         SDL_SetWindowSize(window, std::max(1, width), std::max(1, height));
     }
 
