@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -147,10 +148,16 @@ protected:
         ASSERT_NE(connection, nullptr);
     }
 
+    // What the game wrote, and how it ended if it has.
     std::string gameOutput() {
         std::ifstream in(folder.file("game.log"));
         std::stringstream text;
-        text << in.rdbuf();
+        // An empty log would leave the stream failed, and it would take nothing more.
+        text << std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (ended >= 0 && WIFSIGNALED(ended))
+            text << "(the game was ended by signal " << WTERMSIG(ended) << ")\n";
+        else if (ended >= 0)
+            text << "(the game exited with " << WEXITSTATUS(ended) << ")\n";
         return text.str();
     }
 
@@ -192,6 +199,7 @@ protected:
             int status;
             if (waitpid(game, &status, WNOHANG) == game) {
                 game = 0;
+                ended = status;
                 return false;
             }
             if (condition())
@@ -257,6 +265,7 @@ protected:
     std::unique_ptr<test_support::XvfbDisplay> server;
     std::string program;
     pid_t game = 0;
+    int ended = -1; // the game's wait status once it has ended by itself
     Display* connection = nullptr;
 };
 

@@ -108,11 +108,22 @@ public:
     }
 
 private:
+    // Asks the process to end and, should it not within a few seconds (a window manager that
+    // took the request while starting up may never act on it), ends it outright.
     static void stop(pid_t& process) {
         if (process <= 0)
             return;
         kill(process, SIGTERM);
         int status;
+        for (int tries = 0; tries < 300; ++tries) {
+            const pid_t ended = waitpid(process, &status, WNOHANG);
+            if (ended == process || (ended < 0 && errno != EINTR)) {
+                process = 0;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(process, SIGKILL);
         while (waitpid(process, &status, 0) < 0 && errno == EINTR) {
         }
         process = 0;
