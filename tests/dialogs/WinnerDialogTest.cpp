@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,27 @@ TEST_F(WinnerDialogTest, ButtonsFollowTheModeAndTheRun) {
         EXPECT_EQ(shown("bcontinue_inarowchallengegames"), c.nextInRun) << where;
         EXPECT_EQ(shown("bmainmenufromwinnerdialog"), c.mainMenu) << where;
         EXPECT_EQ(shown("btn_challengemenu_fromwin"), c.challengeMenu) << where;
+        // The two shown ways on stand side by side on one row inside the panel, whichever
+        // pair the mode and the run pick.
+        std::vector<sprite::SpriteBase*> row;
+        for (const char* name : {"bcontinuefromwin_newdeal", "bcontinue_inarowchallengegames",
+                                 "bmainmenufromwinnerdialog", "btn_challengemenu_fromwin"})
+            if (shown(name))
+                row.push_back(winner->getSprite(name));
+        ASSERT_EQ(row.size(), 2u) << where;
+        std::sort(row.begin(), row.end(), [](sprite::SpriteBase* a, sprite::SpriteBase* b) {
+            return a->getX() < b->getX();
+        });
+        EXPECT_EQ(row[0]->getY(), row[1]->getY()) << where << ": the buttons stand askew";
+        EXPECT_LT(row[0]->getX() + row[0]->getWidth(), row[1]->getX()) << where;
+        sprite::SpriteBase* panel = winner->getSprite("background");
+        for (sprite::SpriteBase* button : row) {
+            EXPECT_GE(button->getX(), panel->getX()) << where;
+            EXPECT_LE(button->getX() + button->getWidth(), panel->getX() + panel->getWidth())
+                << where;
+            EXPECT_LE(button->getY() + button->getHeight(), panel->getY() + panel->getHeight())
+                << where;
+        }
     }
 }
 
