@@ -146,6 +146,10 @@ LRESULT MyFrame::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
+    if (msg == WMP_LOADING_SCREEN_GONE) {
+        releaseLoadingScreenChain();
+        return 0;
+    }
     if (msg == WM_PAINT && !loaded)
         planBarStrip();
     return LoaderFrame2::handleMessage(msg, wParam, lParam);
@@ -252,6 +256,13 @@ void MyFrame::loadFinished() {
     SetTimer(hwnd, FRAME_TIMER, FRAME_PERIOD, &MyFrame::timerProc);
     setDispatchObserver(&MyFrame::beforeDispatch);
     LoaderFrame2::loadFinished();
+    // Not here: this is the loader's thread, and the device's swap chains are the painting
+    // thread's. Let go from here, the chain could go in the middle of a paint that still
+    // presents through it.
+    PostMessageA(hwnd, WMP_LOADING_SCREEN_GONE, 0, 0);
+}
+
+void MyFrame::releaseLoadingScreenChain() {
     // The frame paints nothing of its own from now on: the canvas covers it. Its back buffer and
     // the copy of the loading screen kept for it go.
     window::Graphics* g = getGraphics();

@@ -23,6 +23,9 @@ public:
     static const UINT_PTR LOADING_TIMER = 1;
     static const UINT_PTR FRAME_TIMER = 2;
     static const UINT LOADING_PERIOD = 60;
+    // Posted by the loader thread when loading has ended: the window's thread, which alone
+    // paints, lets the loading screen's swap chain go.
+    static const UINT WMP_LOADING_SCREEN_GONE = 0x512;
     static const UINT FRAME_PERIOD = 16;
     // Where the bar and its frame lie on the loading screen.
     static const int BAR_X = 266;
@@ -49,6 +52,8 @@ public:
     void onActivate(bool active) override;
     // Loader thread, at the end of loading: timer 1 stops, timer 2 starts, the pictures go.
     void loadFinished() override;
+    // Window thread: the frame's own swap chain (the loading screen's) goes.
+    void releaseLoadingScreenChain();
 
     // Timer 2's procedure: one tick of the canvas, when there is one.
     // After the tick it sets itself again for when the canvas next has something due.

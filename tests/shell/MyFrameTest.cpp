@@ -20,12 +20,14 @@
 #include "window/GraphicsWWinDX.h"
 #include "window/ImageWinDX.h"
 #include "window/SleepMode.h"
+#include "window/SwapChain.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -283,6 +285,24 @@ TEST_F(MyFrameHeadless, OnceLoadedNothingIsPaintedAndThePicturesAreLetGo) {
     EXPECT_EQ(frame->loadBarImage, nullptr);
     const std::vector<uint32_t> after = paint();
     EXPECT_EQ(after[300 * Width + 400], 0xFF0000FFu) << "the screen is left to the canvas";
+}
+
+// Loading ends on the loader's thread while the window's thread may be painting through the
+// frame's swap chain: that chain goes only when the window's thread takes the frame's message,
+// and the loader's thread selects no chain of its own on the way.
+TEST_F(MyFrameHeadless, TheLoadingScreensChainGoesOnTheWindowsThreadOnly) {
+    paint();
+    window::Graphics* g = frame->getGraphics();
+    auto* graphics = window::GraphicsWWinDX::of(g);
+    ASSERT_NE(graphics, nullptr);
+    window::SwapChain* chain = graphics->findSwapChain(frame->hwnd);
+    ASSERT_NE(chain, nullptr);
+    std::thread loader([&] { frame->loadFinished(); });
+    loader.join();
+    EXPECT_EQ(graphics->findSwapChain(frame->hwnd), chain) << "let go off the window's thread";
+    test_support::pumpMessages();
+    EXPECT_EQ(graphics->findSwapChain(frame->hwnd), nullptr);
+    g->release();
 }
 
 TEST_F(MyFrameHeadless, ActivationPausesAndResumesTheCanvasOnlyWhileItIsShown) {
