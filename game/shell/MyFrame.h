@@ -52,8 +52,6 @@ public:
     void onActivate(bool active) override;
     // Loader thread, at the end of loading: timer 1 stops, timer 2 starts, the pictures go.
     void loadFinished() override;
-    // Window thread: the frame's own swap chain (the loading screen's) goes.
-    void releaseLoadingScreenChain();
 
     // Timer 2's procedure: one tick of the canvas, when there is one.
     // After the tick it sets itself again for when the canvas next has something due.
@@ -86,4 +84,6 @@ protected:
     util::Rectangle barStrip;
     // Releases the three pictures, under the frame's monitor.
     void releaseLoadingPictures();
+    // Window thread: the frame's own swap chain (the loading screen's) goes.
+    void releaseLoadingScreenChain();
 };

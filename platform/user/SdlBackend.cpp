@@ -248,9 +248,7 @@ public:
         // Asked for a size here, SDL would move it to where it last saw it (the screen's
         // corner, until the window manager's answer comes in), and a slow window manager would
         // show it there with its frame for a moment.
-        const bool byWindowManager = m_covering.count(window) == 0;
-        uncover(window);
-        if (byWindowManager)
+        if (!uncover(window))
             return;
         // Covered by ourselves: no move, the screen's corner is where it lies already; whoever
         // places it next moves it in one step.
@@ -600,18 +598,20 @@ private:
         *y = client.y;
     }
 
-    // Full screen given up, whether the window manager or this back-end gave it.
-    void uncover(SDL_Window* window) {
+    // Full screen given up, whether the window manager or this back-end gave it; true when this
+    // back-end had covered the screen itself.
+    bool uncover(SDL_Window* window) {
         if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
             SDL_WINDOW_FULLSCREEN_DESKTOP)
             SDL_SetWindowFullscreen(window, 0);
         auto covered = m_covering.find(window);
         if (covered == m_covering.end())
-            return;
+            return false;
         SDL_SetWindowBordered(window, covered->second ? SDL_TRUE : SDL_FALSE);
         m_covering.erase(covered);
         if (m_covering.empty())
             watchScreenSize(window, false);
+        return true;
     }
 
     // Full screen over the display the window is on: asked of the window manager, or done here
